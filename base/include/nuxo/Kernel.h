@@ -59,6 +59,72 @@ constexpr VError VE_CONVERSION_FAILED = MakeNuxoError(300);
 constexpr VError VE_NO_COLLATOR = MakeNuxoError(305);
 constexpr VError VE_MALFORMED_JSON = MakeNuxoError(550);
 
+// Character sets of every conversion between strings and bytes. 1 to 8 are the Unicode forms; the
+// values are stored in files and settings, so they never change.
+constexpr CharSet VTC_SYSTEM = -2;                   // the system's 8-bit set (Mac Roman)
+constexpr CharSet VTC_NONE = -1;
+constexpr CharSet VTC_UNKNOWN = 0;
+constexpr CharSet VTC_UTF_16_BIGENDIAN = 1;
+constexpr CharSet VTC_UTF_16 = 2;                    // native (little-endian) order
+constexpr CharSet VTC_UTF_32_BIGENDIAN = 3;
+constexpr CharSet VTC_UTF_32 = 4;                    // native order
+constexpr CharSet VTC_UTF_32_RAW_BIGENDIAN = 5;      // 32-bit units cut to 16 bits, no surrogates
+constexpr CharSet VTC_UTF_32_RAW = 6;                // the platform's wchar_t units, cut to 16 bits
+constexpr CharSet VTC_UTF_8 = 7;
+constexpr CharSet VTC_UTF_7 = 8;
+constexpr CharSet VTC_US_ASCII = 9;
+constexpr CharSet VTC_EBCDIC_037 = 10;
+constexpr CharSet VTC_IBM437 = 11;
+constexpr CharSet VTC_MAC_ROMAN = 100;
+constexpr CharSet VTC_WIN_ROMAN = 101;               // windows-1252
+constexpr CharSet VTC_MAC_CENTRAL_EUROPE = 102;
+constexpr CharSet VTC_WIN_CENTRAL_EUROPE = 103;      // windows-1250
+constexpr CharSet VTC_MAC_CYRILLIC = 104;
+constexpr CharSet VTC_WIN_CYRILLIC = 105;            // windows-1251
+constexpr CharSet VTC_MAC_GREEK = 106;
+constexpr CharSet VTC_WIN_GREEK = 107;               // windows-1253
+constexpr CharSet VTC_MAC_TURKISH = 108;
+constexpr CharSet VTC_WIN_TURKISH = 109;             // windows-1254
+constexpr CharSet VTC_MAC_ARABIC = 110;
+constexpr CharSet VTC_WIN_ARABIC = 111;              // windows-1256
+constexpr CharSet VTC_MAC_HEBREW = 112;
+constexpr CharSet VTC_WIN_HEBREW = 113;              // windows-1255
+constexpr CharSet VTC_MAC_BALTIC = 114;              // named "x-mac-ce" in the name table
+constexpr CharSet VTC_WIN_BALTIC = 115;              // windows-1257
+constexpr CharSet VTC_MAC_SIMPLIFIED_CHINESE = 116;
+constexpr CharSet VTC_WIN_SIMPLIFIED_CHINESE = 117;  // GBK, code page 936
+constexpr CharSet VTC_MAC_TRADITIONAL_CHINESE = 118;
+constexpr CharSet VTC_WIN_TRADITIONAL_CHINESE = 119; // code page 950
+constexpr CharSet VTC_MAC_JAPANESE = 120;
+constexpr CharSet VTC_SHIFT_JIS = 1000;
+constexpr CharSet VTC_ISO_2022_JP = 1001;
+constexpr CharSet VTC_BIG5 = 1002;
+constexpr CharSet VTC_EUC_KR = 1003;
+constexpr CharSet VTC_KOI8_R = 1004;
+constexpr CharSet VTC_ISO_8859_1 = 1005;             // 1005 to 1014: ISO 8859-1 to 8859-10
+constexpr CharSet VTC_ISO_8859_2 = 1006;
+constexpr CharSet VTC_ISO_8859_3 = 1007;
+constexpr CharSet VTC_ISO_8859_4 = 1008;
+constexpr CharSet VTC_ISO_8859_5 = 1009;
+constexpr CharSet VTC_ISO_8859_6 = 1010;
+constexpr CharSet VTC_ISO_8859_7 = 1011;
+constexpr CharSet VTC_ISO_8859_8 = 1012;
+constexpr CharSet VTC_ISO_8859_9 = 1013;
+constexpr CharSet VTC_ISO_8859_10 = 1014;
+constexpr CharSet VTC_ISO_8859_13 = 1015;
+constexpr CharSet VTC_GB2312 = 1016;                 // as code page 936
+constexpr CharSet VTC_GB2312_80 = 1017;
+constexpr CharSet VTC_ISO_8859_15 = 1018;
+constexpr CharSet VTC_WINDOWS_31J = 1019;            // code page 932
+
+// Line-ending conventions of text conversions.
+enum ECarriageReturnMode : int32_t {
+    eCRM_NONE = 1,  // keep line endings as they are
+    eCRM_CRLF = 2,
+    eCRM_CR = 3,
+    eCRM_LF = 4
+};
+
 // Version of the programs, set by the build.
 const char* GetProductVersion();
 
