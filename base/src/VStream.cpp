@@ -9,11 +9,6 @@ namespace nuxo {
 
 namespace {
 
-// Pushes an error on the calling task's error stack.
-void Throw(VError inError) {
-    (void)inError;  // no error stack exists yet in this library build
-}
-
 constexpr VSize kCopyChunk = 4096;
 
 }  // namespace
@@ -22,6 +17,10 @@ VStream::VStream() = default;
 
 VStream::~VStream() {
     // Destroying a stream does not close it: a concrete stream closes its medium itself.
+}
+
+VError VStream::Throw(VError inError) {
+    return inError;  // no error stack exists yet in this library build
 }
 
 VError VStream::ThrowAndStore(VError inError) {

@@ -121,7 +121,9 @@ protected:
     virtual VError DoSetPos(int64_t /*inPosition*/) { return VE_OK; }
     virtual VError DoFlush() { return VE_OK; }
 
-    // Pushes inError on the task's error stack and keeps it as the stream's error.
+    // Pushes inError on the task's error stack and returns it.
+    static VError Throw(VError inError);
+    // The same, and keeps it as the stream's error.
     VError ThrowAndStore(VError inError);
 
 private:

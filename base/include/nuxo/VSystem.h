@@ -1,0 +1,133 @@
+// System services: clocks and time zones, user-interface timings, processors and memory, virtual
+// memory, other processes and random numbers. All static and callable from any task.
+// Queries never push errors: failures show as 0, false, null or an unchanged output.
+#pragma once
+
+#include <atomic>
+#include <vector>
+
+#include "nuxo/Kernel.h"
+
+namespace nuxo {
+
+// A broken-down date: year, month (1-12), day, hour, minute, second, millisecond.
+using VSystemDate = int16_t[7];
+
+class VSystem {
+public:
+    static bool Init();
+    static void DeInit() {}
+
+    // ---- clocks and time
+    // Milliseconds and 1/60 s ticks of the monotonic clock (time since the machine started),
+    // wrapping at 2^32.
+    static uint32_t GetCurrentTime();
+    static uint32_t GetCurrentTicks();
+    // The distance in ticks between now and inStartTicks, whichever comes first.
+    static uint32_t GetCurrentDeltaTicks(uint32_t inStartTicks);
+    // Seconds since the system started; uint32_t(-1) when that cannot be read.
+    static uint32_t GetUptime();
+    // The raw monotonic counter (nanoseconds), also stored in outCounter.
+    static uint64_t GetProfilingCounter(uint64_t& outCounter);
+    static uint64_t GetProfilingFrequency();
+    static uint64_t GetMicrosecFromProfilingCounter();
+
+    static void GetSystemUTCTime(VSystemDate& outDate);
+    static void GetSystemLocalTime(VSystemDate& outDate);
+    // Convert the first six fields in place between the default time zone and UTC; the
+    // millisecond is left alone, and a date with year 0 and month or hour 0 is not touched.
+    static void LocalToUTCTime(VSystemDate& ioDate);
+    static void UTCToLocalTime(VSystemDate& ioDate);
+    // Seconds east of UTC, with or without the daylight-saving shift now in force.
+    static int32_t GetGMTOffset(bool inWithDayLight);
+    static void UpdateGMTOffset();
+    // Forgets the cached time zone (after the user changed it) and recomputes the offsets.
+    static void SystemDateTimeChanged();
+    static void SetCenturyPivotYear(int16_t inYear) { sCenturyPivotYear = inYear; }
+    static int16_t GetCenturyPivotYear() { return sCenturyPivotYear; }
+    // Sleeps that long; an interrupted sleep goes on with the time that is left.
+    static void Delay(int32_t inMilliseconds);
+
+    // ---- user-interface timings, in ticks or pixels
+    static uint32_t GetDoubleClicTicks();
+    static int32_t GetDoubleClicOffsetWidth() { return 2; }
+    static int32_t GetDoubleClicOffsetHeight() { return 2; }
+    static int32_t GetDragOffset() { return 2; }
+    static uint32_t GetCaretTicks() { return 60; }
+    static uint32_t GetTipsDelayTicks() { return 60; }
+    static uint32_t GetTipsTimeoutTicks() { return 600; }
+    static uint32_t GetSelectDelayTicks() { return 15; }
+
+    // ---- versions
+    static bool IsSystemVersionOrAbove(int32_t inVersion);
+    // The running kernel's version as major * 10000 + minor * 100 + patch; 0 when unknown.
+    static int32_t MAC_GetSystemVersionDecimal();
+
+    // ---- processors and memory
+    static uint32_t GetNumberOfLogicalProcessors();
+    static uint32_t GetNumberOfPhysicalProcessors();
+    static uint32_t GetEnabledCoresNumber();
+    static uint64_t GetPhysicalMemSize();
+    static uint64_t GetPhysicalFreeMemSize();
+    static uint64_t GetApplicationPhysicalMemSize();
+    static uint64_t VirtualMemoryUsedSize();
+    // The share (0 to 1) of non-idle processor time of the whole machine since the previous
+    // call; false with 0 on the first call and on failure.
+    static bool GetProcessorsPercentageUse(double& outPercentage);
+    // This process's share (0 to 1) of the whole machine's processor time since the previous
+    // call (since the process started, on the first call); -1 on failure.
+    static double GetApplicationProcessorsPercentageUse();
+    // Empties the vector, then appends the input and output rates in bytes per second of the
+    // non-loopback interfaces since the previous call; true when it appended them.
+    static bool GetInOutNetworkStats(std::vector<double>& outStats);
+    static bool AllowedToGetSystemInfo() { return true; }
+
+    // ---- virtual memory; sizes are rounded up to whole pages
+    static VSize GetVMPageSize();
+    static VSize RoundUpVMPageSize(VSize inSize);
+    // Zero-filled pages, at inHint when given (never over pages already mapped); null on failure.
+    static void* VirtualAlloc(VSize inSize, const void* inHint);
+    static void* VirtualAllocPhysicalMemory(VSize inSize, const void* inHint, bool* outFirstTry);
+    static void VirtualFree(void* inAddress, VSize inSize, bool inPhysicalMemory);
+    // Describes the region at or after inAddress: a gap before the next region (outFree true,
+    // outBase = inAddress) or the region itself (outFree false, outBase = its start).
+    static bool VirtualQuery(const void* inAddress, VSize* outSize, bool* outFree, void** outBase);
+
+    // ---- processes
+    // Appends the ids of all processes of the machine.
+    static void GetProcessList(std::vector<int32_t>& ioPids);
+    // Sends the kill signal; false for an id that does not name one process.
+    static bool KillProcess(int32_t inPid);
+    // Waits for a child to end: a negative time-out waits, any other only looks. On false,
+    // outReason (when given) is 1 when inPid is not a child of this process, 2 while it runs.
+    static bool WaitForProcess(int32_t inPid, int32_t inTimeoutMs, int32_t* outReason);
+
+    // ---- utilities
+    // With inSeeded, the next number of the process's seeded generator; else a number from the
+    // system's strong generator. Both are non-negative 31-bit.
+    static int32_t Random(bool inSeeded = true);
+    static void Beep();
+
+private:
+    static void ComputeGMTOffsets();
+
+    static int16_t sCenturyPivotYear;
+    static std::atomic<int32_t> sGMTOffset;
+    static std::atomic<int32_t> sGMTOffsetWithDayLight;
+    static std::atomic<bool> sGMTOffsetValid;
+    // Wall-clock second at which the offsets stop being current (the next daylight-saving change).
+    static std::atomic<int64_t> sGMTOffsetValidUntil;
+    static std::atomic<uint32_t> sLogicalProcessors;
+    static std::atomic<uint32_t> sPhysicalProcessors;
+    static std::atomic<VSize> sPageSize;
+};
+
+// Random UUIDs from the system's generator.
+class XMacUUID {
+public:
+    // Fills 16 bytes with a new version-4 UUID in canonical order; false, the buffer untouched,
+    // when the system gives no random bytes.
+    static bool Generate(uint8_t* outBytes);
+};
+
+}  // namespace nuxo
