@@ -97,8 +97,8 @@ public:
     VError PutReals(const double* inData, int32_t inCount) { return PutArray(inData, inCount, 8); }
 
     CharSet GetCharSet() const { return fCharSet; }
-    int32_t GetCarriageReturnMode() const { return fCarriageReturnMode; }
-    void SetCarriageReturnMode(int32_t inMode) { fCarriageReturnMode = inMode; }
+    ECarriageReturnMode GetCarriageReturnMode() const { return fCarriageReturnMode; }
+    void SetCarriageReturnMode(ECarriageReturnMode inMode) { fCarriageReturnMode = inMode; }
 
     // Reverses the bytes of one value of inWidth bytes.
     static void SwapBytesInPlace(void* ioData, VSize inWidth);
@@ -143,8 +143,8 @@ private:
     bool fWriteOnly = false;
     bool fNeedSwap = false;
     VError fLastError = VE_OK;
-    CharSet fCharSet = -2;               // the system's default 8-bit set
-    int32_t fCarriageReturnMode = 3;     // text is written with CR line ends unless told otherwise
+    CharSet fCharSet = VTC_SYSTEM;
+    ECarriageReturnMode fCarriageReturnMode = eCRM_CR;  // text is written with CR line ends unless told otherwise
 };
 
 }  // namespace nuxo
