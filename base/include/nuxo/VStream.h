@@ -13,6 +13,9 @@ namespace nuxo {
 
 class VProgressIndicator;
 
+// True when the bytes are well-formed UTF-8 ending on a character boundary (true when empty).
+bool DetectUTF8(const void* inBytes, int64_t inLength);
+
 class VStream {
 public:
     VStream();
@@ -96,7 +99,17 @@ public:
     VError PutLong8s(const int64_t* inData, int32_t inCount) { return PutArray(inData, inCount, 8); }
     VError PutReals(const double* inData, int32_t inCount) { return PutArray(inData, inCount, 8); }
 
+    // ---- text
     CharSet GetCharSet() const { return fCharSet; }
+    // Changes the character set of text; an open stream makes its converter at once and keeps
+    // VE_STREAM_NO_TEXT_CONVERTER when the set has none.
+    VError SetCharSet(CharSet inCharSet);
+    // Chooses the character set from the first bytes (a byte-order mark, UTF-16 patterns and,
+    // with inDetectUTF8, well-formed UTF-8), consuming a mark and putting back every other byte.
+    VError GuessCharSetFromLeadingBytes(CharSet inDefault, bool inDetectUTF8, bool* outFoundBOM = nullptr);
+    // Writes the byte-order mark of the stream's character set (nothing for sets without one).
+    VError WriteBOM();
+
     ECarriageReturnMode GetCarriageReturnMode() const { return fCarriageReturnMode; }
     void SetCarriageReturnMode(ECarriageReturnMode inMode) { fCarriageReturnMode = inMode; }
 

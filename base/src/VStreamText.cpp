@@ -1,0 +1,147 @@
+// Text in streams: character sets, byte-order marks and the guess of a text's character set.
+// A guess reads at most 4 + 2048 bytes and puts back all it does not consume, so the caller's next
+// read starts where the text does (after a mark, when there is one).
+#include "nuxo/VStream.h"
+
+namespace nuxo {
+
+namespace {
+
+// Bjoern Hoehrmann's UTF-8 automaton (first version): 256 byte classes, then 9 states of 16
+// transitions. State 0 accepts, state 1 rejects.
+const uint8_t kUTF8Automaton[256 + 9 * 16] = {
+    // 00..7F
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    // 80..9F
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9,
+    // A0..BF
+    7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7,
+    // C0..DF
+    8, 8, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
+    // E0..EF
+    10, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 4, 3, 3,
+    // F0..FF
+    11, 6, 6, 6, 5, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8,
+    // states 0 to 8
+    0, 1, 2, 3, 5, 8, 7, 1, 1, 1, 4, 6, 1, 1, 1, 1,
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+    1, 0, 1, 1, 1, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1, 1,
+    1, 2, 1, 1, 1, 1, 1, 2, 1, 2, 1, 1, 1, 1, 1, 1,
+    1, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1,
+    1, 2, 1, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1,
+    1, 1, 1, 1, 1, 1, 1, 3, 1, 3, 1, 1, 1, 1, 1, 1,
+    1, 3, 1, 1, 1, 1, 1, 3, 1, 3, 1, 1, 1, 1, 1, 1,
+    1, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+};
+
+constexpr uint32_t kUTF8Accept = 0;
+constexpr uint32_t kUTF8Reject = 1;
+
+// Runs the automaton; answers the state it ends in (kUTF8Reject as soon as it rejects).
+uint32_t RunUTF8Automaton(const uint8_t* inBytes, int64_t inLength) {
+    uint32_t state = kUTF8Accept;
+    for (int64_t i = 0; i < inLength; ++i) {
+        state = kUTF8Automaton[256 + state * 16 + kUTF8Automaton[inBytes[i]]];
+        if (state == kUTF8Reject) break;
+    }
+    return state;
+}
+
+constexpr VSize kUTF8DetectionLength = 2048;
+
+}  // namespace
+
+bool DetectUTF8(const void* inBytes, int64_t inLength) {
+    if (inLength <= 0) return true;
+    return RunUTF8Automaton(static_cast<const uint8_t*>(inBytes), inLength) == kUTF8Accept;
+}
+
+VError VStream::SetCharSet(CharSet inCharSet) {
+    if (fLastError != VE_OK) return fLastError;
+    fCharSet = inCharSet;
+    return fLastError;
+}
+
+VError VStream::GuessCharSetFromLeadingBytes(CharSet inDefault, bool inDetectUTF8, bool* outFoundBOM) {
+    CharSet guess = inDefault;
+    bool foundBOM = false;
+
+    uint8_t b[4] = {};
+    VSize count = 0;
+    GetData(b, 4, &count);
+    if (fLastError == VE_STREAM_EOF) fLastError = VE_OK;  // fewer than 4 bytes: guess with those
+
+    if (fLastError == VE_OK) {
+        VSize consumed = 0;
+        if (count >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+            guess = VTC_UTF_8;
+            consumed = 3;
+        } else if (count == 4 && b[0] == 0x00 && b[1] == 0x00 && b[2] == 0xFE && b[3] == 0xFF) {
+            guess = VTC_UTF_32_BIGENDIAN;
+            consumed = 4;
+        } else if (count == 4 && b[0] == 0xFF && b[1] == 0xFE && b[2] == 0x00 && b[3] == 0x00) {
+            guess = VTC_UTF_32;
+            consumed = 4;
+        } else if (count >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
+            guess = VTC_UTF_16_BIGENDIAN;
+            consumed = 2;
+        } else if (count >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+            guess = VTC_UTF_16;
+            consumed = 2;
+        } else if (count == 4) {
+            if (b[0] == 0 && b[1] != 0 && b[2] == 0 && b[3] != 0) {
+                guess = VTC_UTF_16_BIGENDIAN;
+            } else if (b[0] != 0 && b[1] == 0 && b[2] != 0 && b[3] == 0) {
+                guess = VTC_UTF_16;
+            } else if (inDefault == VTC_UTF_16_BIGENDIAN || inDefault == VTC_UTF_16) {
+                // Four ASCII bytes are not UTF-16 text: they read as UTF-8.
+                bool ascii = true;
+                for (uint8_t c : b) ascii = ascii && c >= 0x01 && c <= 0x7F;
+                if (ascii) guess = VTC_UTF_8;
+            }
+        }
+        foundBOM = consumed != 0;
+        if (count > consumed) UngetData(b + consumed, count - consumed);
+
+        // Without a mark, well-formed UTF-8 wins; a text with a mark says what it is.
+        if (inDetectUTF8 && !foundBOM && fLastError == VE_OK) {
+            uint8_t probe[kUTF8DetectionLength];
+            VSize read = 0;
+            GetData(probe, kUTF8DetectionLength, &read);
+            if (fLastError == VE_STREAM_EOF || fLastError == VE_OK) {
+                if (read == 0 || RunUTF8Automaton(probe, int64_t(read)) == kUTF8Accept) guess = VTC_UTF_8;
+                if (read != 0)
+                    UngetData(probe, read);
+                else if (fLastError == VE_STREAM_EOF)
+                    fLastError = VE_OK;
+            }
+        }
+    }
+    if (outFoundBOM != nullptr) *outFoundBOM = foundBOM;
+    return SetCharSet(guess);
+}
+
+VError VStream::WriteBOM() {
+    static const struct {
+        CharSet set;
+        uint8_t length;
+        uint8_t bytes[4];
+    } kMarks[] = {
+        {VTC_UTF_16_BIGENDIAN, 2, {0xFE, 0xFF}},
+        {VTC_UTF_16, 2, {0xFF, 0xFE}},
+        {VTC_UTF_32_BIGENDIAN, 4, {0x00, 0x00, 0xFE, 0xFF}},
+        {VTC_UTF_32, 4, {0xFF, 0xFE, 0x00, 0x00}},
+        {VTC_UTF_8, 3, {0xEF, 0xBB, 0xBF}},
+    };
+    for (const auto& mark : kMarks) {
+        if (mark.set != fCharSet) continue;
+        for (uint8_t i = 0; i < mark.length && fLastError == VE_OK; ++i) Put(mark.bytes[i]);
+        break;
+    }
+    return fLastError;
+}
+
+}  // namespace nuxo
