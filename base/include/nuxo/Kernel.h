@@ -125,6 +125,20 @@ enum ECarriageReturnMode : int32_t {
     eCRM_LF = 4
 };
 
+// The type of a JSON value; the numbers are stored in the binary JSON form.
+enum JSONType : uint32_t {
+    kJSONNull = 0,
+    kJSONFalse = 1,
+    kJSONTrue = 2,
+    kJSONString = 3,
+    kJSONNumber = 4,
+    kJSONObject = 5,
+    kJSONArray = 6,
+    kJSONUndefined = 7,
+    kJSONDate = 8,
+    kJSONTypeEnd = 9
+};
+
 // Version of the programs, set by the build.
 const char* GetProductVersion();
 

@@ -1,0 +1,311 @@
+// The system's text type: UTF-16 code units with an explicit length, always followed by a zero unit.
+// A buffer is inline (inside the object), counted (on the heap, shared copy-on-write through a
+// reference counter stored behind the text), borrowed, private, or the caller's; a counted buffer
+// is written only by a holder that sees its counter at 1, so a shared text never changes.
+// One class spread over several files, one per theme; each theme has its own section below and
+// its bodies in its own .cpp file. Positions are 1-based, lengths and positions signed 32-bit.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+#include "nuxo/Kernel.h"
+#include "nuxo/VValue.h"
+
+namespace nuxo {
+
+class VString_info;
+
+class VString : public VValueSingle {
+public:
+    // ======================================================================================
+    // Storage: construction, assignment, buffers, growth (VString.cpp)
+    // ======================================================================================
+
+    VString();
+    explicit VString(bool isNull);
+    VString(const VString& other);
+    VString(VString&& other) noexcept;
+    // A one-unit text; the unit 0 too.
+    explicit VString(UniChar unit);
+    // Up to the zero terminator; null gives an empty string.
+    VString(const UniChar* text);
+    // ASCII bytes become one unit each; any other text is decoded as UTF-8, malformed sequences
+    // becoming U+FFFD. Null gives an empty string.
+    VString(const char* text);
+    // 32-bit characters up to the zero terminator, those past U+FFFF as surrogate pairs.
+    VString(const wchar_t* text);
+    VString(wchar_t* text, VSize unusedSize);
+    // Lays the string over the caller's zero-terminated buffer without copying. The maximum
+    // length is bufferBytes / 2 - 1, or the length itself when bufferBytes is all ones (unknown
+    // capacity: any growth then moves the text to a buffer of its own).
+    VString(UniChar* buffer, VSize bufferBytes);
+    // The same with an explicit length; a null buffer gives a null, empty string.
+    VString(UniChar* buffer, int32_t length, VSize bufferBytes);
+    // For an object placed in memory with room for n inline units: the n characters of text,
+    // each cut to 16 bits, stored inline.
+    VString(VSize n, const wchar_t* text);
+    ~VString() override;
+
+    // A new heap string whose inline buffer holds n units; deleted with delete.
+    static VString* NewString(int32_t n);
+    // NewString's objects are larger than the class, so deletion must not pass a size.
+    static void* operator new(size_t size) { return ::operator new(size); }
+    static void* operator new(size_t, void* place) noexcept { return place; }
+    static void operator delete(void* object) { ::operator delete(object); }
+    static void operator delete(void*, void*) noexcept {}
+
+    VString& operator=(const VString& other) {
+        FromString(other);
+        return *this;
+    }
+    VString& operator=(VString&& other) noexcept;
+
+    // Shares a counted source buffer, copies any other; a null source makes this string null.
+    void FromString(const VString& other) override;
+    // A negative count fails with error 107 and changes nothing.
+    void FromUniString(const UniChar* text, int32_t count);
+    // The unit 0 clears the string.
+    void FromUniChar(UniChar unit);
+    static int32_t UniCStringLength(const UniChar* text);
+
+    // Back to the inline buffer, empty; not null and dirty.
+    void Clear() override;
+    // The same without touching the flags.
+    void _Clear();
+    void DoNullChanged() override;
+    void _ReleaseBuffer();
+    // For a counted or borrowed buffer: one more reference and its address; otherwise null.
+    UniChar* _RetainBuffer() const;
+    // Hands a counted buffer with one reference to another holder, making one when the text is
+    // not in a counted buffer (its maximum length is then the length). Null for an empty or null
+    // string, with both outputs 0.
+    UniChar* RetainBuffer(int32_t* outLength, int32_t* outMaxLength) const;
+    // Releases one reference of a counted buffer of the given maximum length.
+    static void ReleaseCountedBuffer(UniChar* buffer, int32_t maxLength);
+
+    // 0 when pos is out of 1..length or the value is null.
+    UniChar GetUniChar(int32_t pos) const {
+        return (pos < 1 || pos > fLength || IsNull()) ? UniChar(0) : fString[pos - 1];
+    }
+    // False when pos is out of 1..length or the value is null; leaves the dirty flag alone.
+    bool SetUniChar(int32_t pos, UniChar unit);
+    // A writable buffer with room for at least size units, the text kept; null when none can be
+    // had. After writing, Validate sets the new length.
+    UniChar* GetCPointerForWrite(int32_t size);
+    bool Validate(int32_t newLength);
+    bool Swap(VString& other);
+    bool IsStringValid() const;
+    VValue* Clone() const override;
+
+    int32_t GetLength() const { return fLength; }
+    int32_t GetMaxLength() const { return fMaxLength; }
+    int32_t GetInlineCapacity() const { return fInlineCapacity; }
+    const UniChar* GetCPointer() const { return fString; }
+    bool IsEmpty() const { return fLength == 0; }
+
+    // Gives a buffer for newMaxLength units, keeping the first units of the text when asked; the
+    // length field is not changed. Pushes error 107 and returns false, the string unchanged, for a
+    // negative or impossible length or when memory is short.
+    bool _ReallocBuffer(int32_t newMaxLength, bool keepText);
+    // Makes the buffer writable with room for resultLength units before a change of the text.
+    bool _PrepareWrite(int64_t resultLength, bool keepText);
+    // Empties the string before a whole text replaces it by a short one, keeping a small private
+    // buffer; false (length restored) when dropping a buffer fails.
+    bool _ClearBeforeSet();
+    // Marks the value not null and dirty after a change of its text.
+    void _Touch() {
+        if (IsNull()) SetNull(false);
+        fFlags |= kDirtyFlag;
+    }
+
+    // ======================================================================================
+    // Raw editing, search and comparison: exact code units, no language rules (VStringEditing.cpp)
+    // ======================================================================================
+
+    // Every Append returns the string itself; on a failed growth the text is left unchanged.
+    VString& AppendUniChar(UniChar unit);
+    // A count of 0 still unshares a shared buffer.
+    VString& AppendUniChars(const UniChar* text, int32_t count);
+    VString& AppendString(const VString& text);
+    // Appends the value's text form.
+    VString& AppendValue(const VValueSingle& value);
+
+    // The unit 0 or pos <= 0 changes nothing; pos past the end appends.
+    void Insert(UniChar unit, int32_t pos);
+    void Insert(const VString& text, int32_t pos);
+    // Removes count units at pos, or everything from pos when that passes the end.
+    void Remove(int32_t pos, int32_t count);
+    // Replaces count units at pos by text; a range reaching the end cuts the text at pos first.
+    void Replace(const VString& text, int32_t pos, int32_t count);
+    // Cuts to newLength units (keepPairs: never between the two units of a surrogate pair); leaves
+    // the flags alone.
+    void Truncate(int32_t newLength, bool keepPairs = false);
+    // Keeps units pos .. pos + count - 1 in place (1 <= pos <= length + 1, count >= 0).
+    void SubString(int32_t pos, int32_t count);
+    void GetSubString(int32_t pos, int32_t count, VString& outText) const;
+    // The units before pos, and after pos.
+    VString Before(int32_t pos) const;
+    VString After(int32_t pos) const;
+
+    // Position of the unit, or 0.
+    int32_t FindUniChar(UniChar unit, int32_t startPos = 1, bool backwards = false) const;
+    // Exact search; position of the first match, or 0. An empty pattern is found at 1.
+    static int32_t FindRawString(const UniChar* text, int32_t textLength, const UniChar* pattern,
+                                 int32_t patternLength);
+    // Replaces up to maxCount exact, non-overlapping occurrences from startPos on, left to right;
+    // inserted text is never searched again. Returns the number of replacements.
+    int32_t ExchangeRawString(const VString& pattern, const VString& replacement, int32_t startPos = 1,
+                              int32_t maxCount = INT32_MAX);
+    // Replaces up to maxCount occurrences of one unit in place; leaves the flags alone.
+    void Exchange(UniChar from, UniChar to, int32_t startPos = 1, int32_t maxCount = INT32_MAX);
+    bool BeginsWithRawString(const VString& prefix) const;
+    bool EndsWithRawString(const VString& suffix) const;
+
+    bool EqualToStringRaw(const VString& other) const;
+    // Unsigned unit order; a text that is a prefix of the other is smaller.
+    CompareResult CompareToStringRaw(const VString& other) const;
+    // The same with A-Z folded to a-z.
+    CompareResult CompareToStringRawCase(const VString& other) const;
+    bool EqualToUSASCIICString(const char* text) const;
+
+    // Reads at most 16 units whatever the length.
+    virtual uint32_t GetHashValue() const;
+    // Length of the longest common subsequence divided by this text's length; 0 when either is empty.
+    double SimilarToString(const VString& other) const;
+
+    // ======================================================================================
+    // Language-aware editing, search and comparison (VStringLanguage.cpp)
+    // ======================================================================================
+
+    CompareResult CompareTo(const VValueSingle& other, bool diacritical = false) const override;
+
+    // ======================================================================================
+    // Splitting, trimming and XML escaping
+    // ======================================================================================
+
+    // ======================================================================================
+    // Numbers and formatting
+    // ======================================================================================
+
+    // ======================================================================================
+    // Character sets, four-character codes, JSON literals, Base64
+    // ======================================================================================
+
+    // ======================================================================================
+    // Character classes and case
+    // ======================================================================================
+
+    // ======================================================================================
+    // Value kind and binary forms (VStringValue.cpp)
+    // ======================================================================================
+
+    const VValueInfo* GetValueInfo() const override;
+    bool FromValueSameKind(const VValue* other) override;
+    void FromValue(const VValueSingle& value) override;
+    void GetValue(VValueSingle& outValue) const override;
+    void GetString(VString& outString) const override;
+
+    // Pointer form: a native signed 32-bit count, then the units, no terminator. maxBytes (when not
+    // 0, and at least 4) limits what is written. Both return the address past the data.
+    void* LoadFromPtr(const void* ptr, bool refOnly = false) override;
+    void* WriteToPtr(void* ptr, bool refOnly = false, VSize maxBytes = 0) const override;
+    VSize GetSpace(uint64_t& ioScratch, VSize maxBytes = 0) const override;
+
+    // An upper bound of the stream form's size.
+    VSize GetSizeInStream() const { return fLength == 0 ? 4 : VSize(2) * VSize(fLength) + 10; }
+
+    static const VString_info sInfo;
+    static const VString sEmpty;
+
+protected:
+    static constexpr uint8_t kNotOwned = 0x10;      // this holder took no reference and frees nothing
+    static constexpr uint8_t kNotShareable = 0x40;  // copies take the text, never the buffer
+    static constexpr uint8_t kOwnership = kNotOwned | kNotShareable;
+
+    struct InlineCapacity {
+        int32_t fUnits;
+    };
+    // Starts empty on an inline buffer of the given capacity, which the derived object provides
+    // right behind this one.
+    explicit VString(InlineCapacity capacity);
+
+    void _InitCopy(const VString& other);
+    void _InitMove(VString& other);
+    void _InitUniCString(const UniChar* text);
+    void _InitCString(const char* text);
+    void _InitWideString(const wchar_t* text);
+
+private:
+    bool _IsInline() const { return fString == fInlineBuffer; }
+    // A heap buffer that carries a counter: counted (no ownership bit) or borrowed.
+    bool _HasCounter() const { return !_IsInline() && (fFlags & kNotShareable) == 0; }
+    bool _IsShared() const;
+    void _ResetToInline() {
+        fString = fInlineBuffer;
+        fLength = 0;
+        fMaxLength = fInlineCapacity;
+        fInlineBuffer[0] = 0;
+    }
+    void _ShareCounted(const VString& other);
+
+    UniChar* fString;
+    int32_t fLength;
+    int32_t fMaxLength;
+    int32_t fInlineCapacity;
+    // The inline buffer goes on in the derived object's storage (VStr<N>, NewString).
+    UniChar fInlineBuffer[1];
+};
+
+VString operator+(const VString& a, const VString& b);
+
+// A string with an inline buffer of N units: short texts need no allocation.
+template <int32_t N>
+class VStr : public VString {
+public:
+    VStr() : VString(InlineCapacity{N}) {}
+    VStr(const VStr& other) : VString(InlineCapacity{N}) { _InitCopy(other); }
+    VStr(const VString& other) : VString(InlineCapacity{N}) { _InitCopy(other); }
+    VStr(VString&& other) : VString(InlineCapacity{N}) { _InitMove(other); }
+    VStr(const UniChar* text) : VString(InlineCapacity{N}) { _InitUniCString(text); }
+    VStr(const char* text) : VString(InlineCapacity{N}) { _InitCString(text); }
+    VStr(const wchar_t* text) : VString(InlineCapacity{N}) { _InitWideString(text); }
+    explicit VStr(UniChar unit) : VString(InlineCapacity{N}) { FromUniString(&unit, 1); }
+
+    VStr& operator=(const VStr& other) {
+        FromString(other);
+        return *this;
+    }
+    VStr& operator=(const VString& other) {
+        FromString(other);
+        return *this;
+    }
+    VStr& operator=(VString&& other) noexcept {
+        VString::operator=(std::move(other));
+        return *this;
+    }
+
+private:
+    UniChar fInlineMore[N];
+};
+
+// The kind of string values: makes them and works on their pointer form.
+class VString_info : public VValueInfo {
+public:
+    VString_info() : VValueInfo(VK_STRING) {}
+    VValue* Generate() const override;
+    VValue* Generate(VBlob* blob) const override;
+    VValue* LoadFromPtr(const void* ptr, bool refOnly = false) const override;
+    void* ByteSwapPtr(void* ptr, bool fromNative) const override;
+    CompareResult CompareTwoPtrToData(const void* a, const void* b, bool diacritical = false) const override;
+    CompareResult CompareTwoPtrToDataBegining(const void* a, const void* b, bool diacritical = false) const override;
+    CompareResult CompareTwoPtrToData_Like(const void* a, const void* b, bool diacritical = false) const override;
+    CompareResult CompareTwoPtrToDataBegining_Like(const void* a, const void* b,
+                                                   bool diacritical = false) const override;
+    CompareResult CompareTwoPtrToDataWithOptions(const void* a, const void* b,
+                                                 const VCompareOptions& options) const override;
+    VSize GetSizeOfValueDataPtr(const void* ptr) const override;
+    VSize GetAvgSpace() const override { return 64; }
+};
+
+}  // namespace nuxo

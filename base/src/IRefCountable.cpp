@@ -1,0 +1,17 @@
+// Reference counting. The count changes with sequentially consistent read-modify-writes, so a
+// reference may be taken on one thread and dropped on another.
+#include "nuxo/IRefCountable.h"
+
+namespace nuxo {
+
+int32_t IRefCountable::Retain(const char*) const { return fRefCount.fetch_add(1) + 1; }
+
+int32_t IRefCountable::Release(const char*) const {
+    int32_t count = fRefCount.fetch_sub(1) - 1;
+    if (count == 0) const_cast<IRefCountable*>(this)->DoOnRefCountZero();
+    return count;
+}
+
+void IRefCountable::DoOnRefCountZero() { delete this; }
+
+}  // namespace nuxo
