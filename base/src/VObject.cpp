@@ -11,7 +11,7 @@ VObject::~VObject() = default;
 
 CharSet VObject::DebugDump(char*, int& ioSize) const {
     ioSize = 0;
-    return 7;  // UTF-8
+    return VTC_UTF_8;
 }
 
 void VObject::DebugDump(VString& outText) const {
@@ -21,7 +21,7 @@ void VObject::DebugDump(VString& outText) const {
     CharSet charSet = DebugDump(buffer, size);
     if (size < 0) size = 0;
     if (size > kBufferBytes) size = kBufferBytes;
-    if (charSet == 2) {  // UTF-16 in the machine's order
+    if (charSet == VTC_UTF_16) {
         outText.FromUniString(reinterpret_cast<const UniChar*>(buffer), size / 2);
     } else {
         buffer[size] = 0;

@@ -1,8 +1,10 @@
 // Strings as values of kind 10: the kind's info, conversions, and the pointer form (a native
 // signed 32-bit count followed by the units, no terminator; byte order changes only through
 // ByteSwapPtr). The info and the shared empty string are made during static initialisation.
+#include <algorithm>
 #include <cstring>
 
+#include "nuxo/VStream.h"
 #include "nuxo/VString.h"
 
 namespace nuxo {
@@ -76,6 +78,52 @@ void* VString::WriteToPtr(void* ptr, bool, VSize maxBytes) const {
 VSize VString::GetSpace(uint64_t&, VSize maxBytes) const {
     VSize space = sizeof(int32_t) + sizeof(UniChar) * VSize(fLength);
     return (maxBytes != 0 && maxBytes < space) ? maxBytes : space;
+}
+
+// ---- stream form
+
+VError VString::WriteToStream(VStream* stream, int32_t) const {
+    stream->Put<int32_t>(-fLength);
+    if (fLength > 0) stream->PutWords(reinterpret_cast<const int16_t*>(fString), fLength);
+    return stream->GetLastError();
+}
+
+VError VString::ReadFromStream(VStream* stream, int32_t) {
+    int32_t n = 0;
+    if (stream->Get(&n) != VE_OK) return stream->GetLastError();
+    if (n == 0) {
+        Clear();
+    } else if (n < 0) {
+        int64_t count = -int64_t(n);
+        if (!_PrepareWrite(count, false)) {
+            Clear();  // the units stay unread
+        } else {
+            int32_t read = int32_t(count);
+            stream->GetWords(reinterpret_cast<int16_t*>(fString), &read);
+            fLength = read;
+            fString[fLength] = 0;
+            _Touch();
+        }
+    } else {
+        // The older form: the length, a word telling the kind of text, then the units and their
+        // terminator for a Unicode text, or n + 1 bytes of an 8-bit text, which is skipped.
+        int32_t kind = 0;
+        if (stream->Get(&kind) != VE_OK) return stream->GetLastError();
+        if (kind == 1 || kind == 2) {
+            if (_PrepareWrite(n, false)) {
+                int32_t read = n + 1;
+                stream->GetWords(reinterpret_cast<int16_t*>(fString), &read);
+                fLength = std::min(read, n);
+                fString[fLength] = 0;
+                _Touch();
+            } else {
+                stream->SetPosByOffset(2 * int64_t(n) + 2);
+            }
+        } else {
+            stream->SetPosByOffset(int64_t(n) + 1);
+        }
+    }
+    return stream->GetLastError();
 }
 
 // ---- the kind's info

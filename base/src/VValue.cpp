@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "nuxo/VErrorBase.h"
+#include "nuxo/VStream.h"
 #include "nuxo/VString.h"
 
 #if __has_include("nuxo/VTime.h")
@@ -154,8 +155,8 @@ void* VValue::WriteToPtr(void* ptr, bool, VSize) const { return ptr; }
 VSize VValue::GetSpace(uint64_t&, VSize) const { return 0; }
 bool VValue::CanBeStreamed() const { return false; }
 VSize VValue::GetFullSpaceOnDisk(uint64_t& ioScratch) const { return GetSpace(ioScratch, 0); }
-VError VValue::ReadFromStream(VStream*, int32_t) { return VE_OK; }
-VError VValue::WriteToStream(VStream*, int32_t) const { return VE_OK; }
+VError VValue::ReadFromStream(VStream* stream, int32_t) { return stream->GetLastError(); }
+VError VValue::WriteToStream(VStream* stream, int32_t) const { return stream->GetLastError(); }
 VSize VValue::GetStreamSpace() const {
     uint64_t scratch = 0;
     return GetSpace(scratch, 0);
@@ -232,7 +233,7 @@ VValue* VValue::NewValueFromValueKind(ValueKind kind) {
 CharSet VValueSingle::DebugDump(char*, int& ioSize) const {
     // The text form is written once the process object exists; before, nothing is.
     ioSize = 0;
-    return 2;  // UTF-16
+    return VTC_UTF_16;
 }
 
 const VValueSingle* VValueSingle::IsVValueSingle() const { return this; }

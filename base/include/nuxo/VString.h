@@ -212,6 +212,11 @@ public:
     void* WriteToPtr(void* ptr, bool refOnly = false, VSize maxBytes = 0) const override;
     VSize GetSpace(uint64_t& ioScratch, VSize maxBytes = 0) const override;
 
+    // Stream form: a signed 32-bit word holding minus the length, then the units, all in the
+    // stream's byte order. Both return the stream's error.
+    VError ReadFromStream(VStream* stream, int32_t parameter = 0) override;
+    VError WriteToStream(VStream* stream, int32_t parameter = 0) const override;
+
     // An upper bound of the stream form's size.
     VSize GetSizeInStream() const { return fLength == 0 ? 4 : VSize(2) * VSize(fLength) + 10; }
 
