@@ -5,7 +5,6 @@
 
 #include <malloc.h>
 #include <strings.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <climits>
@@ -16,6 +15,7 @@
 
 #include "nuxo/VMemory.h"
 #include "nuxo/VObject.h"
+#include "nuxo/VSystem.h"
 
 namespace nuxo {
 
@@ -123,8 +123,8 @@ void VCppMemMgr::_Init(EAllocatorKind kind, bool option1, bool option2) {
 
 void* VCppMemMgr::operator new(size_t size) noexcept {
     size_t total = size + 8;
-    void* region = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (region == MAP_FAILED) return nullptr;
+    void* region = VSystem::VirtualAlloc(total, nullptr);
+    if (region == nullptr) return nullptr;
     *static_cast<uint64_t*>(region) = total;
     return static_cast<char*>(region) + 8;
 }
@@ -132,7 +132,7 @@ void* VCppMemMgr::operator new(size_t size) noexcept {
 void VCppMemMgr::operator delete(void* object) {
     if (object == nullptr) return;
     char* region = static_cast<char*>(object) - 8;
-    munmap(region, size_t(*reinterpret_cast<uint64_t*>(region)));
+    VSystem::VirtualFree(region, size_t(*reinterpret_cast<uint64_t*>(region)), false);
 }
 
 void* VCppMemMgr::Malloc(size_t size, bool isObject, int32_t tag, int32_t arenaHint) {
