@@ -17,7 +17,6 @@ namespace nuxo {
 
 class VCppMemMgr;
 class VSyncEvent;
-class VStream;
 class XMacStackCrawl;
 
 enum EAllocatorKind { eAllocatorDefault = 0, eAllocatorStdlib = 1, eAllocatorOwn = 2 };
@@ -49,8 +48,6 @@ public:
     // Zeroes the scalar part only; the maps are left as they are.
     void Clear();
 
-    // Writes the used and free figures and the counts by class and by tag as text.
-    VError DumpToStream(VStream* stream) const;
     // The long report serves a debugging output that this system does not have.
     void Dump() const {}
 
