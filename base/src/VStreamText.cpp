@@ -124,6 +124,66 @@ VError VStream::GuessCharSetFromLeadingBytes(CharSet inDefault, bool inDetectUTF
     return SetCharSet(guess);
 }
 
+VError VStream::ReadLineBytes(const UniChar* inEndChar, UniChar* outEnd, bool* outReadAny) {
+    const bool utf16 = fCharSet == VTC_UTF_16 || fCharSet == VTC_UTF_16_BIGENDIAN;
+    const bool bigEndian = fCharSet == VTC_UTF_16_BIGENDIAN;
+    const VSize unit = utf16 ? 2 : 1;
+    const VSize chunkSize = utf16 ? 512 : 256;
+    // Byte sets end a line only at the low byte of a given end character.
+    const UniChar endChar = inEndChar == nullptr ? 0 : (utf16 ? *inEndChar : UniChar(*inEndChar & 0xFF));
+    auto unitAt = [&](const uint8_t* p) -> UniChar {
+        if (!utf16) return p[0];
+        return bigEndian ? UniChar((p[0] << 8) | p[1]) : UniChar(p[0] | (p[1] << 8));
+    };
+
+    fLineBytes.clear();
+    *outEnd = 0;
+    *outReadAny = false;
+    uint8_t chunk[512];
+    bool ended = false;
+    while (!ended && fLastError == VE_OK) {
+        VSize got = 0;
+        GetData(chunk, chunkSize, &got);
+        if (got != 0) *outReadAny = true;
+        VSize whole = got - got % unit;
+        VSize i = 0;
+        for (; i < whole; i += unit) {
+            UniChar u = unitAt(chunk + i);
+            if (inEndChar != nullptr) {
+                if (u == endChar || (utf16 && u == 0x0A)) {
+                    ended = true;
+                    break;
+                }
+            } else if (u == 0x0A || u == 0x0D) {
+                ended = true;
+                break;
+            }
+        }
+        if (!ended) {
+            fLineBytes.insert(fLineBytes.end(), chunk, chunk + got);
+            continue;  // a short read has stored the end of data, which ends the loop
+        }
+        fLineBytes.insert(fLineBytes.end(), chunk, chunk + i);
+        UniChar end = unitAt(chunk + i);
+        *outEnd = end;
+        VSize after = i + unit;
+        if (inEndChar == nullptr && end == 0x0D) {
+            if (after < whole) {
+                if (unitAt(chunk + after) == 0x0A) after += unit;
+            } else if (after == got && fLastError == VE_OK) {
+                // The CR closed the chunk: an LF right after it belongs to the same line end.
+                uint8_t next[2];
+                VSize nextGot = 0;
+                GetData(next, unit, &nextGot);
+                if (nextGot == unit && unitAt(next) != 0x0A) UngetData(next, unit);
+            }
+        }
+        if (after < got) UngetData(chunk + after, got - after);
+    }
+    if (fLastError == VE_STREAM_EOF && *outReadAny) fLastError = VE_OK;
+    return fLastError;
+}
+
 VError VStream::WriteBOM() {
     static const struct {
         CharSet set;

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #include "nuxo/Kernel.h"
 
@@ -143,6 +144,11 @@ private:
     VError GetArray(void* outData, int32_t* ioCount, VSize inWidth);
     VError PutArray(const void* inData, int32_t inCount, VSize inWidth);
 
+    // Gathers the bytes of one line (its end excluded) into fLineBytes and puts back what follows
+    // the end. outEnd receives the end unit met (0 when the data ended first); outReadAny tells
+    // whether this call read at least one byte.
+    VError ReadLineBytes(const UniChar* inEndChar, UniChar* outEnd, bool* outReadAny);
+
     // Progress reporting; false from ReportProgress means the user asked to stop.
     void BeginProgress(int64_t inMaximum, const char* inTitle);
     bool ReportProgress(int64_t inAmount);
@@ -158,6 +164,7 @@ private:
     VError fLastError = VE_OK;
     CharSet fCharSet = VTC_SYSTEM;
     ECarriageReturnMode fCarriageReturnMode = eCRM_CR;  // text is written with CR line ends unless told otherwise
+    std::vector<uint8_t> fLineBytes;  // kept between lines so that reading lines does not allocate
 };
 
 }  // namespace nuxo
