@@ -3,13 +3,16 @@
 // stream's sticky error (ThrowAndStore), which only an opening, Flush or an unget clears.
 #include "nuxo/VStream.h"
 
-#include <cstdlib>
+#include "nuxo/VCppMemMgr.h"
+#include "nuxo/VErrorBase.h"
+#include "nuxo/VValue.h"
 
 namespace nuxo {
 
 namespace {
 
 constexpr VSize kCopyChunk = 4096;
+constexpr int32_t kMemTagStream = int32_t(MakeOsType("stm "));
 
 }  // namespace
 
@@ -20,7 +23,8 @@ VStream::~VStream() {
 }
 
 VError VStream::Throw(VError inError) {
-    return inError;  // no error stack exists yet in this library build
+    _ThrowError(inError);
+    return inError;
 }
 
 VError VStream::ThrowAndStore(VError inError) {
@@ -277,13 +281,33 @@ VError VStream::PutArray(const void* inData, int32_t inCount, VSize inWidth) {
     if (!fNeedSwap || length == 0) return PutData(inData, length);
     if (!fIsWriting) return ThrowAndStore(VE_STREAM_CANNOT_WRITE);
 
-    uint8_t* copy = static_cast<uint8_t*>(std::malloc(length));
+    uint8_t* copy = static_cast<uint8_t*>(VObject::sCppMemMgr->Malloc(length, false, kMemTagStream, -1));
     if (copy == nullptr) return ThrowAndStore(VE_MEMORY_FULL);
     std::memcpy(copy, inData, length);
     for (VSize i = 0; i < length; i += inWidth) SwapBytesInPlace(copy + i, inWidth);
     VError err = PutData(copy, length);
-    std::free(copy);
+    VObject::sCppMemMgr->Free(copy);
     return err;
+}
+
+// ---- values
+
+VError VStream::PutValue(const VValue& inValue, bool inWithKind) {
+    if (inWithKind) {
+        const VValueInfo* info = inValue.GetValueInfo();
+        VError err = Put(uint16_t(info != nullptr ? info->GetKind() : VK_UNDEFINED));
+        if (err != VE_OK) return err;
+    }
+    return inValue.WriteToStream(this, 0);
+}
+
+VValue* VStream::GetValue() {
+    uint16_t kind = 0;
+    Get(kind);
+    if (fLastError != VE_OK) return nullptr;
+    VValue* value = VValue::NewValueFromValueKind(ValueKind(kind));
+    if (value != nullptr) value->ReadFromStream(this, 0);
+    return value;
 }
 
 // ---- progress

@@ -9,18 +9,20 @@
 #include <vector>
 
 #include "nuxo/Kernel.h"
+#include "nuxo/VObject.h"
 
 namespace nuxo {
 
 class VProgressIndicator;
+class VValue;
 
 // True when the bytes are well-formed UTF-8 ending on a character boundary (true when empty).
 bool DetectUTF8(const void* inBytes, int64_t inLength);
 
-class VStream {
+class VStream : public VObject {
 public:
     VStream();
-    virtual ~VStream();
+    ~VStream() override;
     VStream(const VStream&) = delete;
     VStream& operator=(const VStream&) = delete;
 
@@ -99,6 +101,12 @@ public:
     VError PutLongs(const int32_t* inData, int32_t inCount) { return PutArray(inData, inCount, 4); }
     VError PutLong8s(const int64_t* inData, int32_t inCount) { return PutArray(inData, inCount, 8); }
     VError PutReals(const double* inData, int32_t inCount) { return PutArray(inData, inCount, 8); }
+
+    // ---- values
+    // Writes the value's stream form, preceded by its 16-bit kind when inWithKind is true.
+    VError PutValue(const VValue& inValue, bool inWithKind = true);
+    // Reads a kind and a value of that kind, owned by the caller; null on error or unknown kind.
+    VValue* GetValue();
 
     // ---- text
     CharSet GetCharSet() const { return fCharSet; }
