@@ -43,7 +43,7 @@ void AppendDateJSON(int32_t inDateWord, uint32_t inOptions, VString& ioText);
 bool ReadDate(const UniChar* inUnits, int32_t inLength, int32_t& outDateWord);
 // An object with no locker whose delegate declares it sharable without one (files, folders).
 bool IsSharableWithoutLocker(const VJSONObject* inObject);
-// The ID of the calling task, never 0.
+// The ID of the calling task (0 before tasks exist).
 uint32_t CurrentTaskID();
 
 }  // namespace json_internal

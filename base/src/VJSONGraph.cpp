@@ -16,33 +16,33 @@ namespace nuxo {
 // ---------------------------------------------------------------------------------------------
 // The graph lock
 
-StGraphLocker::StGraphLocker() { sMutex.lock(); }
+StGraphLocker::StGraphLocker() { sMutex.Lock(); }
 
 StGraphLocker::StGraphLocker(const VJSONObject* inObject) {
-    sMutex.lock();
+    sMutex.Lock();
     fLocker = inObject ? inObject->_GetStorageLocker() : nullptr;
     if (fLocker) {
         // Retained: the container may move to another group while its operation runs.
         fLocker->Retain();
-        fLocker->GetMutex().lock();
+        fLocker->GetMutex().Lock();
     }
 }
 
 StGraphLocker::StGraphLocker(const VJSONArray* inArray) {
-    sMutex.lock();
+    sMutex.Lock();
     fLocker = inArray ? inArray->_GetStorageLocker() : nullptr;
     if (fLocker) {
         fLocker->Retain();
-        fLocker->GetMutex().lock();
+        fLocker->GetMutex().Lock();
     }
 }
 
 StGraphLocker::~StGraphLocker() {
     if (fLocker) {
-        fLocker->GetMutex().unlock();
+        fLocker->GetMutex().Unlock();
         fLocker->Release();
     }
-    sMutex.unlock();
+    sMutex.Unlock();
 }
 
 namespace {
@@ -51,10 +51,10 @@ namespace {
 class StContentLocker {
 public:
     explicit StContentLocker(VStorageLocker* inLocker) : fLocker(inLocker) {
-        if (fLocker) fLocker->GetMutex().lock();
+        if (fLocker) fLocker->GetMutex().Lock();
     }
     ~StContentLocker() {
-        if (fLocker) fLocker->GetMutex().unlock();
+        if (fLocker) fLocker->GetMutex().Unlock();
     }
 
 private:

@@ -16,6 +16,7 @@
 #include "nuxo/VJSONObject.h"
 #include "nuxo/VJSONWriter.h"
 #include "nuxo/VStorageLocker.h"
+#include "nuxo/VTaskMgr.h"
 #include "nuxo/VValue.h"
 
 namespace nuxo {
@@ -31,7 +32,7 @@ const VString VJSONValue::sNullString("null");
 const VString VJSONValue::sTrueString("true");
 const VString VJSONValue::sFalseString("false");
 const VString VJSONValue::sObjectString("[object Object]");
-std::recursive_mutex StGraphLocker::sMutex;
+VCriticalSection StGraphLocker::sMutex;
 
 // ---------------------------------------------------------------------------------------------
 // Construction and lifetime
@@ -492,12 +493,7 @@ bool IsSharableWithoutLocker(const VJSONObject* inObject) {
     return delegate->IJSON_IsSharable(inObject, needsLocker) && !needsLocker;
 }
 
-uint32_t CurrentTaskID() {
-    // A process-unique positive number per thread: system thread IDs are reused.
-    static std::atomic<uint32_t> sNext{1};
-    thread_local uint32_t sID = sNext.fetch_add(1);
-    return sID;
-}
+uint32_t CurrentTaskID() { return uint32_t(VTaskMgr::GetCurrentTaskID()); }
 
 }  // namespace json_internal
 }  // namespace nuxo

@@ -1,14 +1,17 @@
 // Storage lockers: the exclusive, nestable use of a group of shared objects and collections by one
 // task, and the rules by which a value joins a group when it is stored.
-// fMutex is held only to update the owner and the count, never while waiting: a waiting task
-// sleeps on fWakeUp until the owner is 0, and EndUse wakes every waiter to compete again.
+// fMutex is held only to update the owner, the count and the waiting set, never while waiting:
+// a waiting task sleeps on its message-queue event, which EndUse sets for every waiter.
 #include "nuxo/VStorageLocker.h"
+
+#include <thread>
 
 #include "JSONInternal.h"
 #include "nuxo/VErrorBase.h"
 #include "nuxo/VJSONArray.h"
 #include "nuxo/VJSONGraph.h"
 #include "nuxo/VJSONObject.h"
+#include "nuxo/VTask.h"
 
 namespace nuxo {
 
@@ -17,24 +20,34 @@ std::atomic<int32_t> VStorageLocker::sNextID{1};
 VStorageLocker::VStorageLocker() : fID(sNextID.fetch_add(1)) {}
 
 bool VStorageLocker::Use() {
+    VTask* task = VTask::GetCurrent();
     uint32_t id = json_internal::CurrentTaskID();
     for (;;) {
-        {
-            std::lock_guard<std::recursive_mutex> lock(fMutex);
-            uint32_t owner = fOwnerTaskID.load(std::memory_order_relaxed);
-            if (owner == 0 || owner == id) {
-                ++fUseCount;
-                fOwnerTaskID.store(id, std::memory_order_release);
-                return true;
-            }
+        fMutex.Lock();
+        uint32_t owner = fOwnerTaskID.load(std::memory_order_relaxed);
+        if (owner == 0 || owner == id) {
+            ++fUseCount;
+            fOwnerTaskID.store(id, std::memory_order_release);
+            fMutex.Unlock();
+            return true;
         }
-        std::unique_lock<std::mutex> wait(fWaitMutex);
-        fWakeUp.wait(wait, [this] { return fOwnerTaskID.load(std::memory_order_acquire) == 0; });
+        if (task) fWaitingTasks.insert(task);
+        fMutex.Unlock();
+        if (task == nullptr) {
+            // A thread that runs no task has no event to wait on: it looks again after a pause.
+            std::this_thread::yield();
+            continue;
+        }
+        VTask::WaitAndExecuteMessages();
+        fMutex.Lock();
+        fWaitingTasks.erase(task);
+        fMutex.Unlock();
+        if (task->IsDying()) return false;
     }
 }
 
 bool VStorageLocker::TryToUse() {
-    if (!fMutex.try_lock()) return false;
+    if (!fMutex.TryToLock()) return false;
     uint32_t id = json_internal::CurrentTaskID();
     uint32_t owner = fOwnerTaskID.load(std::memory_order_relaxed);
     bool entered = owner == 0 || owner == id;
@@ -42,29 +55,22 @@ bool VStorageLocker::TryToUse() {
         ++fUseCount;
         fOwnerTaskID.store(id, std::memory_order_release);
     }
-    fMutex.unlock();
+    fMutex.Unlock();
     return entered;
 }
 
 void VStorageLocker::EndUse() {
-    bool freed = false;
-    {
-        std::lock_guard<std::recursive_mutex> lock(fMutex);
-        uint32_t id = json_internal::CurrentTaskID();
-        if (fUseCount > 0 && fOwnerTaskID.load(std::memory_order_relaxed) == id && --fUseCount == 0) {
-            fOwnerTaskID.store(0, std::memory_order_release);
-            freed = true;
-        }
+    fMutex.Lock();
+    uint32_t id = json_internal::CurrentTaskID();
+    if (fUseCount > 0 && fOwnerTaskID.load(std::memory_order_relaxed) == id && --fUseCount == 0) {
+        fOwnerTaskID.store(0, std::memory_order_release);
+        for (VTask* task : fWaitingTasks) task->SetMessageQueueEvent();
     }
-    if (freed) {
-        // Taking the wait mutex orders the store before any waiter's test of the owner.
-        { std::lock_guard<std::mutex> wait(fWaitMutex); }
-        fWakeUp.notify_all();
-    }
+    fMutex.Unlock();
 }
 
 bool VStorageLocker::IsUsedByCurrentTask() const {
-    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    StLocker<VCriticalSection> lock(fMutex);
     return fUseCount > 0 && fOwnerTaskID.load(std::memory_order_relaxed) == json_internal::CurrentTaskID();
 }
 

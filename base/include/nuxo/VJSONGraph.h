@@ -8,8 +8,7 @@
 #include <set>
 #include <vector>
 
-#include <mutex>
-
+#include "nuxo/VSyncObject.h"
 #include "nuxo/VJSONValue.h"
 
 namespace nuxo {
@@ -30,7 +29,7 @@ public:
     StGraphLocker& operator=(const StGraphLocker&) = delete;
 
     // The one recursive lock over every graph and every change of a container's content.
-    static std::recursive_mutex sMutex;
+    static VCriticalSection sMutex;
 
 private:
     VStorageLocker* fLocker = nullptr;

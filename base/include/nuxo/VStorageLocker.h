@@ -5,13 +5,14 @@
 // StGraphLocker::sMutex and never held while waiting for a use.
 #pragma once
 
-#include <condition_variable>
-#include <mutex>
+#include <set>
 
+#include "nuxo/VSyncObject.h"
 #include "nuxo/VJSONValue.h"
 
 namespace nuxo {
 
+class VTask;
 class VJSONObject;
 class VJSONArray;
 
@@ -20,7 +21,7 @@ public:
     // A single locker: no owner, use count 0, the next shared ID of the process.
     VStorageLocker();
 
-    // Enters a use, waiting while another task owns the locker.
+    // Enters a use, waiting while another task owns the locker; false only for a dying task.
     bool Use();
     // Enters a use only when that needs no wait.
     bool TryToUse();
@@ -43,15 +44,13 @@ public:
     bool IsSingle() const { return fIsSingle; }
     void SetNotSingle() { fIsSingle = false; }
 
-    std::recursive_mutex& GetMutex() const { return fMutex; }
+    VCriticalSection& GetMutex() const { return fMutex; }
 
     static std::atomic<int32_t> sNextID;
 
 private:
-    mutable std::recursive_mutex fMutex;
-    // Tasks waiting for the locker sleep on this condition; EndUse wakes them all.
-    std::mutex fWaitMutex;
-    std::condition_variable fWakeUp;
+    std::set<VTask*> fWaitingTasks;
+    mutable VCriticalSection fMutex;
     std::atomic<uint32_t> fOwnerTaskID{0};
     int32_t fUseCount = 0;
     int32_t fID;
