@@ -23,6 +23,14 @@ constexpr CompareResult CR_UNRELEVANT = -1000;
 
 constexpr VError VE_OK = 0;
 
+// Dialects: language-and-region codes numbered like Windows locale identifiers (primary language in
+// the low 10 bits). Three codes name "the system's dialect"; 1033 is the final fallback.
+using DialectCode = uint32_t;
+constexpr DialectCode DC_NONE = 0;
+constexpr DialectCode DC_USER = 0xFFFFFFFFu;
+constexpr DialectCode DC_SYSTEM = 0xFFFFFFFEu;  // also the "not found" answer of the code look-ups
+constexpr DialectCode DC_ENGLISH_US = 1033;
+
 constexpr OsType MakeOsType(const char (&s)[5]) {
     return (OsType(uint8_t(s[0])) << 24) | (OsType(uint8_t(s[1])) << 16) | (OsType(uint8_t(s[2])) << 8) |
            OsType(uint8_t(s[3]));

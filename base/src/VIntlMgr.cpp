@@ -1,0 +1,303 @@
+// Making, cloning and using international managers, and reading their locale conventions from ICU.
+// A manager's conventions are fixed at creation; only the collator's wildcard changes afterwards.
+#include "nuxo/VIntlMgr.h"
+
+#include <unicode/udat.h>
+#include <unicode/unum.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include "nuxo/VCollator.h"
+#include "nuxo/VErrorBase.h"
+#include "nuxo/VValue.h"
+
+namespace nuxo {
+
+namespace {
+
+// The process's manager until tasks carry their own (see GetDefaultMgr).
+std::atomic<VIntlMgr*> sDefaultMgr{nullptr};
+std::mutex sDefaultMgrMutex;
+
+// Collation by these dialects falls back to US English.
+bool IsCollationReplacedByEnglish(DialectCode dialect) { return dialect == 1038 || dialect == 1054; }
+
+DialectCode ResolveKnownDialect(DialectCode code) {
+    code = VIntlMgr::ResolveDialectCode(code);
+    if (VIntlMgr::IsDialectCode(code)) return code;
+    DialectCode primary = (code & 0x3FF) | 0x400;
+    return VIntlMgr::IsDialectCode(primary) ? primary : DC_ENGLISH_US;
+}
+
+// Reads a text that an ICU call writes into a buffer, asking again with the room it needs.
+template <class Call>
+bool ReadICUText(VString& outText, Call call) {
+    UniChar local[128];
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = call(local, int32_t(sizeof(local) / sizeof(local[0])), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        std::u16string large(size_t(length), u'\0');
+        status = U_ZERO_ERROR;
+        length = call(large.data(), length, &status);
+        if (U_FAILURE(status)) return false;
+        outText.FromUniString(large.data(), length);
+        return true;
+    }
+    if (U_FAILURE(status)) return false;
+    outText.FromUniString(local, length);
+    return true;
+}
+
+inline bool IsAsciiLetter(UniChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+inline bool IsQuote(UniChar c) { return c == u'"' || c == u'\''; }
+
+// The 12-hour flag and the separator of a time pattern ("h:mm a"); quoted text does not count.
+void ScanTimePattern(const VString& pattern, bool& outTwelveHours, VString& outSeparator) {
+    outTwelveHours = false;
+    const UniChar* p = pattern.GetCPointer();
+    VIndex n = pattern.GetLength();
+    for (VIndex i = 0; i < n; ++i) {
+        UniChar c = p[i];
+        if (IsQuote(c)) {
+            for (++i; i < n && p[i] != c; ++i) {}
+        } else if (c == u'a') {
+            outTwelveHours = true;
+        } else if (!IsAsciiLetter(c) && outSeparator.GetLength() == 0) {
+            outSeparator.FromUniString(&c, 1);
+        }
+    }
+}
+
+// The order of day, month and year and the separator of a date pattern ("dd.MM.yy").
+void ScanDatePattern(const VString& pattern, EDateOrder& outOrder, VString& outSeparator) {
+    char order[4] = {0, 0, 0, 0};
+    int orderLength = 0;
+    const UniChar* p = pattern.GetCPointer();
+    VIndex n = pattern.GetLength();
+    for (VIndex i = 0; i < n; ++i) {
+        UniChar c = p[i];
+        if (IsQuote(c)) {
+            for (++i; i < n && p[i] != c; ++i) {}
+        } else if (c == u'M' || c == u'd' || c == u'y') {
+            bool seen = false;
+            for (int k = 0; k < orderLength; ++k) seen = seen || order[k] == char(c);
+            if (!seen && orderLength < 3) order[orderLength++] = char(c);
+        } else if (!IsAsciiLetter(c) && outSeparator.GetLength() == 0) {
+            outSeparator.FromUniString(&c, 1);
+        }
+    }
+    static const char* const kOrders[] = {"Mdy", "dMy", "yMd", "Myd", "dyM", "ydM"};
+    outOrder = eDateOrder_Mdy;
+    for (int k = 0; k < 6; ++k) {
+        if (std::string(order) == kOrders[k]) outOrder = EDateOrder(k);
+    }
+}
+
+UDateFormat* OpenDateFormat(const std::string& locale, UDateFormatStyle time, UDateFormatStyle date) {
+    UErrorCode status = U_ZERO_ERROR;
+    // The zone does not change the patterns; naming it saves ICU a look-up of the system's.
+    UDateFormat* format = udat_open(time, date, locale.c_str(), u"UTC", -1, nullptr, -1, &status);
+    if (U_FAILURE(status)) {
+        if (format != nullptr) udat_close(format);
+        return nullptr;
+    }
+    return format;
+}
+
+void ReadPattern(const std::string& locale, UDateFormatStyle time, UDateFormatStyle date, VString& outPattern) {
+    UDateFormat* format = OpenDateFormat(locale, time, date);
+    if (format == nullptr) return;
+    ReadICUText(outPattern, [format](UChar* buffer, int32_t size, UErrorCode* status) {
+        return udat_toPattern(format, false, buffer, size, status);
+    });
+    udat_close(format);
+}
+
+}  // namespace
+
+VIntlMgr::VIntlMgr(DialectCode dialect, uint32_t collatorKind)
+    : fPlatform(dialect), fCollatorKind(collatorKind), fDialect(dialect) {}
+
+VIntlMgr::VIntlMgr(const VIntlMgr& other)
+    : VObject(other),
+      IRefCountable(other),
+      fPlatform(other.fPlatform),
+      fCollatorKind(other.fCollatorKind),
+      fCollator(other.fCollator != nullptr ? other.fCollator->Clone() : nullptr),
+      fDialect(other.fDialect),
+      fAMString(other.fAMString),
+      fPMString(other.fPMString),
+      fUse12HClock(other.fUse12HClock),
+      fDecimalSeparator(other.fDecimalSeparator),
+      fThousandsSeparator(other.fThousandsSeparator),
+      fDateSeparator(other.fDateSeparator),
+      fTimeSeparator(other.fTimeSeparator),
+      fCurrencySymbol(other.fCurrencySymbol),
+      fDateOrder(other.fDateOrder) {
+    for (int i = 0; i < 4; ++i) {
+        fDatePatterns[i] = other.fDatePatterns[i];
+        fTimePatterns[i] = other.fTimePatterns[i];
+    }
+}
+
+VIntlMgr::~VIntlMgr() {
+    if (fCollator != nullptr) fCollator->Release();
+}
+
+VIntlMgr* VIntlMgr::Create(DialectCode dialect, DialectCode collationDialect, uint8_t collatorOptions) {
+    dialect = ResolveKnownDialect(dialect);
+    collationDialect = ResolveKnownDialect(collationDialect);
+    if (IsCollationReplacedByEnglish(collationDialect)) collationDialect = DC_ENGLISH_US;
+
+    // A manager like the current one is cloned: cheaper than reading the locale again.
+    VIntlMgr* current = sDefaultMgr.load(std::memory_order_acquire);
+    if (current != nullptr && current->fDialect == dialect && current->fCollator != nullptr &&
+        current->fCollator->GetDialectCode() == collationDialect &&
+        current->fCollator->GetOptions() == collatorOptions) {
+        VIntlMgr* clone = current->Clone();
+        if (clone != nullptr) clone->fCollator->Reset();
+        return clone;
+    }
+
+    uint32_t kind = ((collatorOptions & kCollatorOptionSystem) != 0 || !sICU_Available) ? kCollatorSystem : 2;
+    auto* manager = new VIntlMgr(dialect, kind);
+    if (!manager->_InitCollator(collationDialect, collatorOptions)) {
+        manager->Release();
+        _ThrowError(VE_NO_COLLATOR);
+        return nullptr;
+    }
+    manager->_InitLocaleVariables();
+    return manager;
+}
+
+VIntlMgr* VIntlMgr::Clone() const {
+    auto* clone = new VIntlMgr(*this);
+    if (fCollator != nullptr && clone->fCollator == nullptr) {
+        clone->Release();
+        _ThrowError(VE_NO_COLLATOR);
+        return nullptr;
+    }
+    return clone;
+}
+
+bool VIntlMgr::_InitCollator(DialectCode collationDialect, uint8_t options) {
+    if (fCollator == nullptr) {
+        // The same dialect shares the manager's locale, which may carry the user's own region.
+        fCollator = VCollator_system::Create(collationDialect, collationDialect == fDialect ? this : nullptr);
+    }
+    return fCollator != nullptr;
+}
+
+void VIntlMgr::_InitLocaleVariables() {
+    const std::string& locale = fPlatform.GetLocaleID();
+
+    UErrorCode status = U_ZERO_ERROR;
+    UNumberFormat* number = unum_open(UNUM_DECIMAL, nullptr, 0, locale.c_str(), nullptr, &status);
+    if (U_SUCCESS(status)) {
+        auto readSymbol = [number](UNumberFormatSymbol symbol, VString& outText) {
+            ReadICUText(outText, [number, symbol](UChar* buffer, int32_t size, UErrorCode* s) {
+                return unum_getSymbol(number, symbol, buffer, size, s);
+            });
+        };
+        readSymbol(UNUM_DECIMAL_SEPARATOR_SYMBOL, fDecimalSeparator);
+        readSymbol(UNUM_GROUPING_SEPARATOR_SYMBOL, fThousandsSeparator);
+        readSymbol(UNUM_CURRENCY_SYMBOL, fCurrencySymbol);
+        // The generic currency sign means the locale names no currency.
+        if (fCurrencySymbol.GetLength() == 1 && fCurrencySymbol.GetCPointer()[0] == 0x00A4) {
+            UniChar euro = 0x20AC;
+            fCurrencySymbol.FromUniString(&euro, 1);
+        }
+    }
+    if (number != nullptr) unum_close(number);
+
+    if (UDateFormat* time = OpenDateFormat(locale, UDAT_SHORT, UDAT_NONE)) {
+        ReadICUText(fAMString, [time](UChar* buffer, int32_t size, UErrorCode* s) {
+            return udat_getSymbols(time, UDAT_AM_PMS, 0, buffer, size, s);
+        });
+        ReadICUText(fPMString, [time](UChar* buffer, int32_t size, UErrorCode* s) {
+            return udat_getSymbols(time, UDAT_AM_PMS, 1, buffer, size, s);
+        });
+        udat_close(time);
+    }
+
+    static const UDateFormatStyle kStyles[4] = {UDAT_SHORT, UDAT_MEDIUM, UDAT_LONG, UDAT_FULL};
+    for (int i = 0; i < 4; ++i) {
+        ReadPattern(locale, kStyles[i], UDAT_NONE, fTimePatterns[i]);
+        ReadPattern(locale, UDAT_NONE, kStyles[i], fDatePatterns[i]);
+    }
+    ScanTimePattern(fTimePatterns[0], fUse12HClock, fTimeSeparator);
+    ScanDatePattern(fDatePatterns[0], fDateOrder, fDateSeparator);
+}
+
+void VIntlMgr::Reset() {
+    if (fCollator != nullptr) fCollator->Reset();
+}
+
+VIntlMgr* VIntlMgr::GetDefaultMgr() {
+    VIntlMgr* manager = sDefaultMgr.load(std::memory_order_acquire);
+    if (manager != nullptr) return manager;
+    std::lock_guard<std::mutex> lock(sDefaultMgrMutex);
+    manager = sDefaultMgr.load(std::memory_order_acquire);
+    if (manager == nullptr) {
+        // Kept for the life of the process, as the process object keeps its manager.
+        manager = Create(DC_NONE, DC_NONE, 1);
+        sDefaultMgr.store(manager, std::memory_order_release);
+    }
+    return manager;
+}
+
+void VIntlMgr::SetDefaultMgr(VIntlMgr* manager) {
+    if (manager == nullptr) return;
+    manager->Retain();
+    VIntlMgr* old;
+    {
+        std::lock_guard<std::mutex> lock(sDefaultMgrMutex);
+        old = sDefaultMgr.exchange(manager, std::memory_order_acq_rel);
+    }
+    if (old != nullptr) old->Release();
+}
+
+UniChar VIntlMgr::GetWildChar() const { return fCollator->GetWildChar(); }
+
+CompareResult VIntlMgr::CompareString(const UniChar* text1, VIndex length1, const UniChar* text2, VIndex length2,
+                                      bool withDiacritics) const {
+    return fCollator->CompareString(text1, length1, text2, length2, withDiacritics);
+}
+
+bool VIntlMgr::EqualString(const UniChar* text1, VIndex length1, const UniChar* text2, VIndex length2,
+                           bool withDiacritics) const {
+    return fCollator->EqualString(text1, length1, text2, length2, withDiacritics);
+}
+
+CompareResult VIntlMgr::CompareString_Like(const UniChar* text, VIndex textLength, const UniChar* pattern,
+                                           VIndex patternLength, bool withDiacritics) const {
+    return fCollator->CompareString_Like(text, textLength, pattern, patternLength, withDiacritics);
+}
+
+bool VIntlMgr::EqualString_Like(const UniChar* text, VIndex textLength, const UniChar* pattern,
+                                VIndex patternLength, bool withDiacritics) const {
+    return fCollator->EqualString_Like(text, textLength, pattern, patternLength, withDiacritics);
+}
+
+CompareResult VIntlMgr::CompareString(const UniChar* text1, VIndex length1, const UniChar* text2, VIndex length2,
+                                      const VCompareOptions& options) const {
+    return options.IsLike() ? CompareString_Like(text1, length1, text2, length2, options.IsDiacritical())
+                            : CompareString(text1, length1, text2, length2, options.IsDiacritical());
+}
+
+void VIntlMgr::GetStringComparisonAlgorithmSignature(VString& outSignature) const {
+    fCollator->GetStringComparisonAlgorithmSignature(outSignature);
+}
+
+void VIntlMgr::GetKewordAlgorithmSignature(VString& ioSignature) const {
+    if ((fCollatorKind & 1) != 0) {
+        static const UniChar kAlphaNum[] = u"AlphaNum";
+        ioSignature.FromUniString(kAlphaNum, 8);
+    } else if ((fCollatorKind & 6) == 0) {
+        ioSignature.Clear();
+    }
+}
+
+}  // namespace nuxo
