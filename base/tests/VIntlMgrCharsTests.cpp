@@ -117,6 +117,17 @@ TEST_F(WordsTest, CaseMappingIsFullAndIndependentOfTheDialect) {
     }
 }
 
+TEST_F(WordsTest, StringsMapCaseThroughTheCurrentManager) {
+    VIntlMgr::SetDefaultMgr(fManager.Get());
+    VString text("Stra\xc3\x9f" "e \xc3\x89t\xc3\xa9");
+    text.ToUpperCase();
+    EXPECT_EQ(std::u16string(text.GetCPointer(), size_t(text.GetLength())), u"STRASSE \u00c9T\u00c9");
+    text.ToLowerCase();
+    EXPECT_EQ(std::u16string(text.GetCPointer(), size_t(text.GetLength())), u"strasse \u00e9t\u00e9");
+    text.Decompose();  // kept as it is
+    EXPECT_EQ(text.GetLength(), 11);
+}
+
 TEST_F(WordsTest, WordBoundaries) {
     struct Case { std::u16string text; VIndexRanges words; };
     const Case kCases[] = {

@@ -193,8 +193,16 @@ public:
     // ======================================================================================
 
     // ======================================================================================
-    // Character classes and case
+    // Character classes and case (VStringCase.cpp)
     // ======================================================================================
+
+    // Full case mapping by the current international manager, the same in every dialect
+    // ("stra\u00dfe" becomes "STRASSE"). The flag is passed on and not used.
+    void ToUpperCase(bool unused = false);
+    void ToLowerCase(bool unused = false);
+    // Texts are kept as they are: the manager does not normalise.
+    void Compose();
+    void Decompose();
 
     // ======================================================================================
     // Value kind and binary forms (VStringValue.cpp)
