@@ -11,6 +11,7 @@
 #include <ctime>
 #include <string>
 
+#include "nuxo/VString.h"
 #include "nuxo/VSystem.h"
 
 using namespace nuxo;
@@ -230,4 +231,52 @@ TEST(VSystem, RandomNumbersAndUUIDs) {
     EXPECT_EQ(a[6] >> 4, 4);
     EXPECT_EQ(a[8] & 0xC0, 0x80);
     EXPECT_TRUE(VSystem::Init());
+}
+
+TEST(VSystem, NamesOfTheSystemUsersAndProcesses) {
+    VString text("unchanged");
+    VSystem::GetOSVersionString(text);
+    EXPECT_FALSE(text.IsEmpty());
+    VSystem::GetFullOSName(text);
+    EXPECT_TRUE(text.BeginsWithRawString(VString("Linux ")));
+    EXPECT_EQ(text.GetUniChar(text.GetLength()), u')');
+
+    VString cpu, again;
+    VSystem::GetProcessorTypeString(cpu, true);
+    VSystem::GetProcessorTypeString(again, false);  // cached with the first call's flag
+    EXPECT_FALSE(cpu.IsEmpty());
+    EXPECT_TRUE(cpu.EqualToStringRaw(again));
+    EXPECT_NE(cpu.GetUniChar(1), u' ');
+
+    VString user;
+    VSystem::GetCurrentUserName(user);
+    EXPECT_FALSE(user.IsEmpty());
+    VSystem::GetLoginUserName(user);
+    EXPECT_FALSE(user.IsEmpty());
+
+    VString name("unchanged");
+    VSystem::GetProcessName(getpid(), name);
+    EXPECT_FALSE(name.EqualToUSASCIICString("unchanged"));
+    EXPECT_LE(name.GetLength(), 15);
+    VString path("unchanged");
+    VSystem::GetProcessPath(getpid(), path);
+    EXPECT_EQ(path.GetUniChar(1), u'/');
+    VString none("unchanged");
+    VSystem::GetProcessName(0, none);
+    VSystem::GetProcessPath(-3, none);
+    EXPECT_TRUE(none.EqualToUSASCIICString("unchanged"));
+}
+
+TEST(VSystem, DemangleSymbol) {
+    struct Case { const char* symbol; const char* text; };
+    static const Case kCases[] = {
+        {"_ZN4nuxo7VSystem5DelayEi", "nuxo::VSystem::Delay(int)"},
+        {"main", "main"},
+        {"_Znotvalid", "_Znotvalid"},
+    };
+    for (const auto& c : kCases) {
+        VString out;
+        VSystem::DemangleSymbol(c.symbol, out);
+        EXPECT_TRUE(out.EqualToUSASCIICString(c.text)) << c.symbol;
+    }
 }

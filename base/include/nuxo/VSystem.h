@@ -10,6 +10,8 @@
 
 namespace nuxo {
 
+class VString;
+
 // A broken-down date: year, month (1-12), day, hour, minute, second, millisecond.
 using VSystemDate = int16_t[7];
 
@@ -63,6 +65,24 @@ public:
     // The running kernel's version as major * 10000 + minor * 100 + patch; 0 when unknown.
     static int32_t MAC_GetSystemVersionDecimal();
 
+    // The distribution's name and version with the kernel's, computed once.
+    static void GetOSVersionString(VString& outText);
+    // "Linux " with the kernel's major.minor.patch and, in parentheses, its build text.
+    static void GetFullOSName(VString& outText);
+    static void GetSystemBuildNumber(VString& outText);
+    // The machine's model as the firmware names it; unchanged when unknown.
+    static void GetComputerManufacturer(VString& outText);
+    // The processor's model name, "-" when unknown; with inCompact, blanks are trimmed at both ends
+    // and runs of them reduced to one. Computed once, with the flag of the first call.
+    static void GetProcessorTypeString(VString& outText, bool inCompact = true);
+    // Unchanged when the machine has no name.
+    static void GetHostName(VString& outText);
+    // The full name of the user who runs the process (the account name when none is set).
+    static void GetLoginUserName(VString& outText);
+    static void GetCurrentUserName(VString& outText);
+    // The demangled form of a compiler symbol, or the name itself.
+    static void DemangleSymbol(const char* inName, VString& outText);
+
     // ---- processors and memory
     static uint32_t GetNumberOfLogicalProcessors();
     static uint32_t GetNumberOfPhysicalProcessors();
@@ -96,6 +116,10 @@ public:
     // ---- processes
     // Appends the ids of all processes of the machine.
     static void GetProcessList(std::vector<int32_t>& ioPids);
+    // The short command name (at most 15 characters); unchanged when there is no such process.
+    static void GetProcessName(int32_t inPid, VString& outName);
+    // The path of the process's executable; unchanged when it cannot be read.
+    static void GetProcessPath(int32_t inPid, VString& outPath);
     // Sends the kill signal; false for an id that does not name one process.
     static bool KillProcess(int32_t inPid);
     // Waits for a child to end: a negative time-out waits, any other only looks. On false,
