@@ -11,15 +11,34 @@
 
 #include "nuxo/VCollator.h"
 #include "nuxo/VErrorBase.h"
+#include "nuxo/VTask.h"
+#include "nuxo/VTaskMgr.h"
 #include "nuxo/VValue.h"
 
 namespace nuxo {
 
 namespace {
 
-// The process's manager until tasks carry their own (see GetDefaultMgr).
-std::atomic<VIntlMgr*> sDefaultMgr{nullptr};
-std::mutex sDefaultMgrMutex;
+// The process's manager: the current one on threads without a task, and the model of each
+// task's own.
+std::atomic<VIntlMgr*> sProcessMgr{nullptr};
+std::mutex sProcessMgrMutex;
+
+// Each task's manager (retained) lives in a task data slot, released when the task dies.
+// Seam: the slot stands in for a manager field of the task object.
+VTaskDataKey TaskMgrKey() {
+    static const VTaskDataKey sKey =
+        VTaskMgr::CreateDataKey([](void* manager) { static_cast<VIntlMgr*>(manager)->Release(); });
+    return sKey;
+}
+
+// The current task's manager when it has one yet, else the process's; makes nothing.
+VIntlMgr* PeekCurrentMgr() {
+    if (VTask::GetCurrent() != nullptr) {
+        if (auto* manager = static_cast<VIntlMgr*>(VTask::GetCurrentData(TaskMgrKey()))) return manager;
+    }
+    return sProcessMgr.load(std::memory_order_acquire);
+}
 
 // Collation by these dialects falls back to US English.
 bool IsCollationReplacedByEnglish(DialectCode dialect) { return dialect == 1038 || dialect == 1054; }
@@ -152,7 +171,7 @@ VIntlMgr* VIntlMgr::Create(DialectCode dialect, DialectCode collationDialect, ui
     if (IsCollationReplacedByEnglish(collationDialect)) collationDialect = DC_ENGLISH_US;
 
     // A manager like the current one is cloned: cheaper than reading the locale again.
-    VIntlMgr* current = sDefaultMgr.load(std::memory_order_acquire);
+    VIntlMgr* current = PeekCurrentMgr();
     if (current != nullptr && current->fDialect == dialect && current->fCollator != nullptr &&
         current->fCollator->GetDialectCode() == collationDialect &&
         current->fCollator->GetOptions() == collatorOptions) {
@@ -235,27 +254,53 @@ void VIntlMgr::Reset() {
     if (fCollator != nullptr) fCollator->Reset();
 }
 
-VIntlMgr* VIntlMgr::GetDefaultMgr() {
-    VIntlMgr* manager = sDefaultMgr.load(std::memory_order_acquire);
+VIntlMgr* VIntlMgr::GetProcessMgr() {
+    VIntlMgr* manager = sProcessMgr.load(std::memory_order_acquire);
     if (manager != nullptr) return manager;
-    std::lock_guard<std::mutex> lock(sDefaultMgrMutex);
-    manager = sDefaultMgr.load(std::memory_order_acquire);
+    std::lock_guard<std::mutex> lock(sProcessMgrMutex);
+    manager = sProcessMgr.load(std::memory_order_acquire);
     if (manager == nullptr) {
-        // Kept for the life of the process, as the process object keeps its manager.
+        // Kept for the life of the process.
         manager = Create(DC_NONE, DC_NONE, 1);
-        sDefaultMgr.store(manager, std::memory_order_release);
+        sProcessMgr.store(manager, std::memory_order_release);
     }
+    return manager;
+}
+
+void VIntlMgr::SetProcessMgr(VIntlMgr* manager) {
+    if (manager == nullptr) return;
+    manager->Retain();
+    VIntlMgr* old;
+    {
+        std::lock_guard<std::mutex> lock(sProcessMgrMutex);
+        old = sProcessMgr.exchange(manager, std::memory_order_acq_rel);
+    }
+    if (old != nullptr) old->Release();
+}
+
+VIntlMgr* VIntlMgr::GetDefaultMgr() {
+    if (VTask::GetCurrent() == nullptr) return GetProcessMgr();
+    VTaskDataKey key = TaskMgrKey();
+    if (auto* manager = static_cast<VIntlMgr*>(VTask::GetCurrentData(key))) return manager;
+    // A task's first use: its own clone, since a collator's searches may not be shared.
+    VIntlMgr* process = GetProcessMgr();
+    if (process == nullptr) return nullptr;
+    VIntlMgr* manager = process->Clone();
+    if (manager == nullptr) return process;
+    VTask::SetCurrentData(key, manager);
     return manager;
 }
 
 void VIntlMgr::SetDefaultMgr(VIntlMgr* manager) {
     if (manager == nullptr) return;
-    manager->Retain();
-    VIntlMgr* old;
-    {
-        std::lock_guard<std::mutex> lock(sDefaultMgrMutex);
-        old = sDefaultMgr.exchange(manager, std::memory_order_acq_rel);
+    if (VTask::GetCurrent() == nullptr) {
+        SetProcessMgr(manager);
+        return;
     }
+    VTaskDataKey key = TaskMgrKey();
+    manager->Retain();
+    auto* old = static_cast<VIntlMgr*>(VTask::GetCurrentData(key));
+    VTask::SetCurrentData(key, manager);
     if (old != nullptr) old->Release();
 }
 

@@ -3,11 +3,10 @@
 // mapping comes from ICU's root locale; searches go through the manager's collator.
 // The tables are sorted, inclusive ranges of UTF-16 units.
 #include <algorithm>
-#include <memory>
-#include <new>
 
 #include "nuxo/VCollator.h"
 #include "nuxo/VIntlMgr.h"
+#include "nuxo/VMemory.h"
 #include "nuxo/VValue.h"
 
 namespace nuxo {
@@ -141,28 +140,49 @@ int32_t VIntlMgr::CharDigitValue(UniChar c) { return (c >= u'0' && c <= u'9') ? 
 
 bool VIntlMgr::_IsItaDeadChar(UniChar c) { return c < 0x20 || (!IsAlpha(c) && !IsDigit(c)); }
 
+namespace {
+
+constexpr int32_t kMemTagCaseMapping = int32_t(MakeOsType("tupc"));
+
+// A block of units from the memory manager, given back when the scope ends.
+class StUnitBlock {
+public:
+    StUnitBlock() = default;
+    StUnitBlock(const StUnitBlock&) = delete;
+    StUnitBlock& operator=(const StUnitBlock&) = delete;
+    ~StUnitBlock() { VMemory::DisposePtr(fUnits); }
+    UniChar* Allocate(VIndex count) {
+        VMemory::DisposePtr(fUnits);
+        fUnits = static_cast<UniChar*>(VMemory::NewPtr(size_t(count) * sizeof(UniChar), kMemTagCaseMapping));
+        return fUnits;
+    }
+
+private:
+    UniChar* fUnits = nullptr;
+};
+
+}  // namespace
+
 void VIntlMgr::ToUpperLowerCase(VString& ioText, bool, bool toUpperCase) const {
     VIndex length = ioText.GetLength();
     if (length <= 0) return;
     UniChar local[512];
-    std::unique_ptr<UniChar[]> heap;
+    StUnitBlock block;
     UniChar* result = local;
     VIndex room = VIndex(sizeof(local) / sizeof(local[0]));
     if (length >= 256) {
         room = 2 * length;
-        heap.reset(new (std::nothrow) UniChar[size_t(room)]);
-        if (heap == nullptr) return;
-        result = heap.get();
+        result = block.Allocate(room);
+        if (result == nullptr) return;
     }
     VIndex size = room;
     bool done = XLinuxIntlMgr::ToUpperLowerCase(ioText.GetCPointer(), length, result, size, toUpperCase);
     if (!done && size > room) {
-        // Full mapping may grow a text by more than twice ("ΐ" gives three units): ask again with
-        // the room it needs rather than cut the text.
+        // Full mapping may grow a text by more than twice ("\u0390" gives three units): ask again
+        // with the room it needs rather than cut the text.
         room = size;
-        heap.reset(new (std::nothrow) UniChar[size_t(room)]);
-        if (heap == nullptr) return;
-        result = heap.get();
+        result = block.Allocate(room);
+        if (result == nullptr) return;
         done = XLinuxIntlMgr::ToUpperLowerCase(ioText.GetCPointer(), length, result, size, toUpperCase);
     }
     if (done) ioText.FromUniString(result, size);

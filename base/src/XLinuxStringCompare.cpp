@@ -10,9 +10,8 @@
 #include <unicode/usearch.h>
 
 #include <array>
-#include <cstdio>
-#include <memory>
-#include <new>
+
+#include "nuxo/VMemory.h"
 
 namespace nuxo {
 
@@ -21,6 +20,7 @@ namespace {
 constexpr UniChar kWidthBlockFirst = 0xFF00;
 constexpr UniChar kWidthBlockLast = 0xFFEF;
 constexpr UniChar kIdeographicSpace = 0x3000;
+constexpr int32_t kMemTagIntl = int32_t(MakeOsType("intl"));
 
 // For each unit of the half-width and full-width block, its one-unit wide or narrow counterpart
 // (0 when it has none), read once from ICU's decomposition data.
@@ -57,9 +57,9 @@ public:
         if (first == length) return;
         UniChar* copy = fLocal;
         if (length > VIndex(kLocalSize)) {
-            fHeap.reset(new (std::nothrow) UniChar[size_t(length)]);
+            fHeap = static_cast<UniChar*>(VMemory::NewPtr(size_t(length) * sizeof(UniChar), kMemTagIntl));
             if (fHeap == nullptr) return;
-            copy = fHeap.get();
+            copy = fHeap;
         }
         const auto& table = WidthFoldTable();
         for (VIndex i = 0; i < length; ++i) {
@@ -75,13 +75,16 @@ public:
         }
         fText = copy;
     }
+    StWidthFoldedText(const StWidthFoldedText&) = delete;
+    StWidthFoldedText& operator=(const StWidthFoldedText&) = delete;
+    ~StWidthFoldedText() { VMemory::DisposePtr(fHeap); }
     const UniChar* Get() const { return fText; }
 
 private:
     static constexpr size_t kLocalSize = 256;
     const UniChar* fText;
     UniChar fLocal[kLocalSize];
-    std::unique_ptr<UniChar[]> fHeap;
+    UniChar* fHeap = nullptr;
 };
 
 UCollator* OpenCollator(const char* localeID, UColAttributeValue strength) {

@@ -92,6 +92,17 @@ TEST_F(CollatorTest, FindReportsPositionAndMatchedLengthInTheText) {
     }
 }
 
+TEST_F(CollatorTest, LongTextsFoldWidthToo) {
+    std::u16string text(300, u'x');
+    text += u"\uff42\uff43";
+    VIndex length = 0;
+    EXPECT_EQ(fCollator->FindString(text.data(), VIndex(text.size()), u"bc", 2, true, &length), 301);
+    EXPECT_EQ(length, 2);
+    std::u16string plain(300, u'x');
+    plain += u"bc";
+    EXPECT_TRUE(fCollator->EqualString(text.data(), VIndex(text.size()), plain.data(), VIndex(plain.size()), true));
+}
+
 TEST_F(CollatorTest, ReversedFindBeginsAndEndsWith) {
     VIndex length = 0;
     EXPECT_EQ(fCollator->ReversedFindString(u"abab", 4, u"ab", 2, true, &length), 3);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "TaskTestSupport.h"
 #include "nuxo/VCollator.h"
 #include "nuxo/VIntlMgr.h"
 #include "nuxo/VRefPtr.h"
@@ -243,6 +244,45 @@ TEST(IntlMgr, CloneIsIndependentAndCreateClonesTheCurrentManager) {
     EXPECT_NE(same.Get(), manager.Get());
     EXPECT_EQ(same->GetWildChar(), u'@');
     EXPECT_EQ(same->GetDialectCode(), 1031u);
+}
+
+class TaskIntlMgrTest : public nuxo_test::TaskManagerTest {};
+
+TEST_F(TaskIntlMgrTest, EachTaskHasItsOwnCloneOfTheProcessManager) {
+    auto process = VRefPtr<VIntlMgr>::Adopt(VIntlMgr::Create(1036, 1036, 1));
+    ASSERT_TRUE(process);
+    VIntlMgr::SetProcessMgr(process.Get());
+    EXPECT_EQ(VIntlMgr::GetProcessMgr(), process.Get());
+
+    VIntlMgr* mainManager = VIntlMgr::GetDefaultMgr();  // the main task's
+    ASSERT_NE(mainManager, nullptr);
+    EXPECT_NE(mainManager, process.Get());
+    EXPECT_EQ(mainManager->GetDialectCode(), 1036u);
+    EXPECT_EQ(VIntlMgr::GetDefaultMgr(), mainManager);
+
+    VIntlMgr* seen[2] = {nullptr, nullptr};
+    DialectCode dialects[2] = {0, 0};
+    VTask* tasks[2];
+    for (int i = 0; i < 2; ++i) {
+        tasks[i] = StartTask([&seen, &dialects, i] {
+            if (i == 1) {
+                auto german = VRefPtr<VIntlMgr>::Adopt(VIntlMgr::Create(1031, 1031, 1));
+                VIntlMgr::SetDefaultMgr(german.Get());
+            }
+            seen[i] = VIntlMgr::GetDefaultMgr();
+            dialects[i] = seen[i]->GetDialectCode();
+        });
+    }
+    for (VTask* task : tasks) {
+        ASSERT_TRUE(task->WaitForDeath(60000));
+        task->Release();
+    }
+    EXPECT_EQ(dialects[0], 1036u);
+    EXPECT_EQ(dialects[1], 1031u);  // installed for that task only
+    EXPECT_NE(seen[0], mainManager);
+    EXPECT_NE(seen[0], process.Get());
+    EXPECT_EQ(VIntlMgr::GetDefaultMgr(), mainManager);
+    EXPECT_EQ(VIntlMgr::GetDefaultMgr()->GetDialectCode(), 1036u);
 }
 
 TEST(IntlMgr, CompareWithOptionsChoosesPatternAndStrength) {

@@ -80,13 +80,15 @@ public:
     static bool Init() { return true; }
     static void ICU_Cleanup() {}
 
-    // The manager that language-aware string code uses on the calling thread.
-    // Seam: until tasks exist this is the process's manager, made for the system's dialect on first
-    // use; with tasks it becomes the current task's (each task has its own clone).
+    // The current manager, which language-aware string code uses: the current task's own (a clone
+    // of the process's, made on the task's first use), or the process's on a thread without a task.
     static VIntlMgr* GetDefaultMgr();
-    // Installs (retains) the process's manager; null is ignored. For start-up and tests: callers
-    // must not hold the replaced manager.
+    // Installs (retains) the current task's manager, or the process's without a task; null is
+    // ignored. The replaced manager is released: callers must not keep borrowing it.
     static void SetDefaultMgr(VIntlMgr* manager);
+    // The process's manager, made for the system's dialect on first use and kept for the process.
+    static VIntlMgr* GetProcessMgr();
+    static void SetProcessMgr(VIntlMgr* manager);
 
     DialectCode GetDialectCode() const { return fDialect; }
     uint32_t GetCollatorKind() const { return fCollatorKind; }
