@@ -3,13 +3,12 @@
 // EndsWithString, so that they follow the collation rules (case, diacritics, width) of the collator.
 #include "nuxo/VCollator.h"
 
-#include <sys/utsname.h>
-
 #include <atomic>
 
 #include "nuxo/ILocalizer.h"
 #include "nuxo/VIntlMgr.h"
 #include "nuxo/VString.h"
+#include "nuxo/VSystem.h"
 
 namespace nuxo {
 
@@ -245,17 +244,13 @@ VCollator* VCollator_system::Clone() const {
 }
 
 void VCollator_system::GetStringComparisonAlgorithmSignature(VString& outSignature) const {
-    // The OS text is the kernel's name and release.
-    struct utsname names;
-    std::string text = "system:";
-    if (uname(&names) == 0) {
-        text += names.sysname;
-        text += ' ';
-        text += names.release;
-    }
-    text += " icu-collator:";
-    text += fCompare.GetCollatorVersion();
-    outSignature = VString(text.c_str());
+    VString osVersion;
+    VSystem::GetOSVersionString(osVersion);
+    std::string version = " icu-collator:" + fCompare.GetCollatorVersion();
+    outSignature = VString("system:");
+    outSignature.AppendUniChars(osVersion.GetCPointer(), osVersion.GetLength());
+    VString collatorVersion(version.c_str());
+    outSignature.AppendUniChars(collatorVersion.GetCPointer(), collatorVersion.GetLength());
 }
 
 namespace {

@@ -72,8 +72,9 @@ bool ReadICUText(VString& outText, Call call) {
 inline bool IsAsciiLetter(UniChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 inline bool IsQuote(UniChar c) { return c == u'"' || c == u'\''; }
 
-// The 12-hour flag and the separator of a time pattern ("h:mm a"); quoted text does not count.
-void ScanTimePattern(const VString& pattern, bool& outTwelveHours, VString& outSeparator) {
+}  // namespace
+
+void VIntlMgr::_ScanTimePattern(const VString& pattern, bool& outTwelveHours, VString& ioSeparator) {
     outTwelveHours = false;
     const UniChar* p = pattern.GetCPointer();
     VIndex n = pattern.GetLength();
@@ -83,14 +84,13 @@ void ScanTimePattern(const VString& pattern, bool& outTwelveHours, VString& outS
             for (++i; i < n && p[i] != c; ++i) {}
         } else if (c == u'a') {
             outTwelveHours = true;
-        } else if (!IsAsciiLetter(c) && outSeparator.GetLength() == 0) {
-            outSeparator.FromUniString(&c, 1);
+        } else if (!IsAsciiLetter(c) && ioSeparator.GetLength() == 0) {
+            ioSeparator.FromUniString(&c, 1);
         }
     }
 }
 
-// The order of day, month and year and the separator of a date pattern ("dd.MM.yy").
-void ScanDatePattern(const VString& pattern, EDateOrder& outOrder, VString& outSeparator) {
+void VIntlMgr::_ScanDatePattern(const VString& pattern, EDateOrder& outOrder, VString& ioSeparator) {
     char order[4] = {0, 0, 0, 0};
     int orderLength = 0;
     const UniChar* p = pattern.GetCPointer();
@@ -103,8 +103,8 @@ void ScanDatePattern(const VString& pattern, EDateOrder& outOrder, VString& outS
             bool seen = false;
             for (int k = 0; k < orderLength; ++k) seen = seen || order[k] == char(c);
             if (!seen && orderLength < 3) order[orderLength++] = char(c);
-        } else if (!IsAsciiLetter(c) && outSeparator.GetLength() == 0) {
-            outSeparator.FromUniString(&c, 1);
+        } else if (!IsAsciiLetter(c) && ioSeparator.GetLength() == 0) {
+            ioSeparator.FromUniString(&c, 1);
         }
     }
     static const char* const kOrders[] = {"Mdy", "dMy", "yMd", "Myd", "dyM", "ydM"};
@@ -113,6 +113,8 @@ void ScanDatePattern(const VString& pattern, EDateOrder& outOrder, VString& outS
         if (std::string(order) == kOrders[k]) outOrder = EDateOrder(k);
     }
 }
+
+namespace {
 
 UDateFormat* OpenDateFormat(const std::string& locale, UDateFormatStyle time, UDateFormatStyle date) {
     UErrorCode status = U_ZERO_ERROR;
@@ -246,8 +248,8 @@ void VIntlMgr::_InitLocaleVariables() {
         ReadPattern(locale, kStyles[i], UDAT_NONE, fTimePatterns[i]);
         ReadPattern(locale, UDAT_NONE, kStyles[i], fDatePatterns[i]);
     }
-    ScanTimePattern(fTimePatterns[0], fUse12HClock, fTimeSeparator);
-    ScanDatePattern(fDatePatterns[0], fDateOrder, fDateSeparator);
+    _ScanTimePattern(fTimePatterns[0], fUse12HClock, fTimeSeparator);
+    _ScanDatePattern(fDatePatterns[0], fDateOrder, fDateSeparator);
 }
 
 void VIntlMgr::Reset() {

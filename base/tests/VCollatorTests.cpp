@@ -11,6 +11,7 @@
 #include "nuxo/VIntlMgr.h"
 #include "nuxo/VRefPtr.h"
 #include "nuxo/VString.h"
+#include "nuxo/VSystem.h"
 
 using namespace nuxo;
 using namespace std::string_view_literals;
@@ -198,7 +199,10 @@ TEST_F(CollatorTest, SignatureNamesTheSystemAndTheCollationVersion) {
     VString signature;
     fManager->GetStringComparisonAlgorithmSignature(signature);
     std::string text(signature.GetCPointer(), signature.GetCPointer() + signature.GetLength());
-    EXPECT_EQ(text.rfind("system:", 0), 0u) << text;
+    VString osVersion;
+    VSystem::GetOSVersionString(osVersion);
+    std::string expected = "system:" + std::string(osVersion.GetCPointer(), osVersion.GetCPointer() + osVersion.GetLength());
+    EXPECT_EQ(text.rfind(expected, 0), 0u) << text;
     EXPECT_NE(text.find("icu-collator:"), std::string::npos) << text;
     auto& platform = static_cast<VCollator_system*>(fCollator)->GetPlatformCompare();
     EXPECT_NE(text.find(platform.GetCollatorVersion()), std::string::npos);

@@ -298,6 +298,32 @@ TEST(IntlMgr, CompareWithOptionsChoosesPatternAndStrength) {
     EXPECT_TRUE(manager->EqualString_Like(u"abc", 3, u"@c", 2));
 }
 
+TEST(IntlMgr, ShortPatternsGiveSeparatorsAndOrder) {
+    struct DateCase { const char* pattern; const char* separator; EDateOrder order; };
+    static const DateCase kDates[] = {
+        {"dd.MM.yy", ".", eDateOrder_dMy}, {"y/MM/dd", "/", eDateOrder_yMd}, {"MM'-'dd", "", eDateOrder_Mdy},
+        {"M/d/yy", "/", eDateOrder_Mdy},   {"yy-dd-MM", "-", eDateOrder_ydM}, {"dd", "", eDateOrder_Mdy},
+    };
+    for (const auto& c : kDates) {
+        VString separator;
+        EDateOrder order = eDateOrder_ydM;
+        VIntlMgr::_ScanDatePattern(VString(c.pattern), order, separator);
+        EXPECT_EQ(Ascii(separator), c.separator) << c.pattern;
+        EXPECT_EQ(order, c.order) << c.pattern;
+    }
+    struct TimeCase { const char* pattern; const char* separator; bool twelveHours; };
+    static const TimeCase kTimes[] = {
+        {"h:mm a", ":", true}, {"HH:mm", ":", false}, {"HH'h'mm", "", false}, {"H.mm \"a\"", ".", false},
+    };
+    for (const auto& c : kTimes) {
+        VString separator;
+        bool twelveHours = true;
+        VIntlMgr::_ScanTimePattern(VString(c.pattern), twelveHours, separator);
+        EXPECT_EQ(Ascii(separator), c.separator) << c.pattern;
+        EXPECT_EQ(twelveHours, c.twelveHours) << c.pattern;
+    }
+}
+
 TEST(IntlMgr, LocaleConventions) {
     struct Case {
         DialectCode dialect; const char* decimal; const char* thousands; const char* dateSeparator;

@@ -167,6 +167,11 @@ public:
     const VString& GetDatePattern(int32_t length) const { return fDatePatterns[ClampPatternLength(length)]; }
     const VString& GetTimePattern(int32_t length) const { return fTimePatterns[ClampPatternLength(length)]; }
     EDateOrder GetDateOrder() const { return fDateOrder; }
+    // How the conventions are read from the short patterns; quoted text does not count. Time: "a"
+    // means a 12-hour clock, the first unit that is no ASCII letter is the separator. Date: the
+    // order in which M, d and y first appear, and the separator likewise. Fields already set are kept.
+    static void _ScanTimePattern(const VString& pattern, bool& outTwelveHours, VString& ioSeparator);
+    static void _ScanDatePattern(const VString& pattern, EDateOrder& outOrder, VString& ioSeparator);
 
     // Character classes, from the library's own tables (not the platform's).
     static bool IsAlpha(UniChar c);
