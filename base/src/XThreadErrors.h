@@ -6,8 +6,6 @@
 
 namespace nuxo {
 
-constexpr OsType kPosixErrorSignature = MakeOsType("POSX");
-
 void ThrowPosixError(int inErrorNumber);
 
 }  // namespace nuxo

@@ -147,6 +147,51 @@ enum JSONType : uint32_t {
     kJSONTypeEnd = 9
 };
 
+// Signatures of errors that come from the operating system; the low half is its own number.
+constexpr OsType kPosixErrorSignature = MakeOsType("POSX");  // an errno value
+constexpr OsType kMachErrorSignature = MakeOsType("MACH");
+constexpr OsType kCarbonErrorSignature = MakeOsType("CARB");
+constexpr OsType kCocoaErrorSignature = MakeOsType("COCO");
+constexpr VError MakePosixError(int errnoValue) { return MakeVError(kPosixErrorSignature, errnoValue); }
+// True for a code of the operating system: a native signature with a non-zero number.
+constexpr bool IsNativeVError(VError e) {
+    OsType sig = VErrorSignature(e);
+    return VErrorNumber(e) != 0 && (sig == kPosixErrorSignature || sig == kMachErrorSignature ||
+                                    sig == kCarbonErrorSignature || sig == kCocoaErrorSignature);
+}
+
+// Files, open files and folders (signature 'nuxo').
+constexpr VError VE_FILE_CANNOT_READ = MakeNuxoError(215);
+constexpr VError VE_FILE_CANNOT_WRITE = MakeNuxoError(216);
+constexpr VError VE_FILE_CANNOT_FLUSH = MakeNuxoError(217);
+constexpr VError VE_FILE_CANNOT_GET_EOF = MakeNuxoError(218);
+constexpr VError VE_FILE_CANNOT_SET_EOF = MakeNuxoError(219);
+constexpr VError VE_FILE_NOT_FOUND = MakeNuxoError(600);
+constexpr VError VE_FILE_CANNOT_RENAME = MakeNuxoError(601);
+constexpr VError VE_FILE_CANNOT_OPEN = MakeNuxoError(602);
+constexpr VError VE_FILE_CANNOT_DELETE = MakeNuxoError(604);
+constexpr VError VE_FILE_CANNOT_COPY = MakeNuxoError(605);
+constexpr VError VE_FILE_CANNOT_MOVE = MakeNuxoError(606);
+constexpr VError VE_FILE_CANNOT_CREATE = MakeNuxoError(607);
+constexpr VError VE_FILE_CANNOT_GET_ATTRIBUTES = MakeNuxoError(608);
+constexpr VError VE_FILE_CANNOT_SET_ATTRIBUTES = MakeNuxoError(609);
+constexpr VError VE_FILE_CANNOT_CREATE_ALIAS = MakeNuxoError(610);
+constexpr VError VE_FILE_CANNOT_RESOLVE_ALIAS = MakeNuxoError(611);
+constexpr VError VE_FILE_CANNOT_REVEAL = MakeNuxoError(612);
+constexpr VError VE_FILE_BAD_NAME = MakeNuxoError(614);
+constexpr VError VE_FILE_CANNOT_RESOLVE_ALIAS_TO_FILE = MakeNuxoError(617);
+constexpr VError VE_FILE_CANNOT_RESOLVE_ALIAS_TO_FOLDER = MakeNuxoError(618);
+constexpr VError VE_FOLDER_NOT_EMPTY = MakeNuxoError(651);
+constexpr VError VE_FOLDER_CANNOT_CREATE = MakeNuxoError(652);
+constexpr VError VE_FOLDER_CANNOT_DELETE = MakeNuxoError(653);
+constexpr VError VE_FOLDER_CANNOT_GET_ATTRIBUTES = MakeNuxoError(654);
+constexpr VError VE_FOLDER_CANNOT_SET_ATTRIBUTES = MakeNuxoError(655);
+constexpr VError VE_FOLDER_CANNOT_REVEAL = MakeNuxoError(656);
+constexpr VError VE_FOLDER_CANNOT_RENAME = MakeNuxoError(657);
+constexpr VError VE_FOLDER_CANNOT_COPY_INTO_ITSELF = MakeNuxoError(660);
+constexpr VError VE_FOLDER_CANNOT_MOVE_TO_TRASH = MakeNuxoError(661);
+constexpr VError VE_FILE_SYSTEM_INVALID_NAME = MakeNuxoError(686);
+
 // Version of the programs, set by the build.
 const char* GetProductVersion();
 

@@ -1,0 +1,52 @@
+// The interfaces through which the system sees files and folders, whatever implements them.
+// The defaults here read the object's path through its virtual GetPath. Folder identity compares
+// the path texts exactly: on Linux two names that differ in case are two folders.
+#pragma once
+
+#include "nuxo/FileTypes.h"
+#include "nuxo/IRefCountable.h"
+#include "nuxo/VFilePath.h"
+#include "nuxo/VString.h"
+
+namespace nuxo {
+
+class IFile;
+class IFolder;
+class VFileSystem;
+
+class IFileSystemObject : public IRefCountable {
+public:
+    virtual VFilePath GetPath() const = 0;
+    virtual VFileSystem* GetFileSystem() const = 0;
+    // Style 0: the native text; style 1: the POSIX path as the system holds it; others: empty.
+    virtual void GetPlatformPath(VString& outPath, FilePathStyle style) const = 0;
+    // "/NAME/relative/path" inside a named file system, else the POSIX path.
+    virtual VString GetPathWithFileSystem() const = 0;
+    virtual bool Exists() const = 0;
+
+    // The last name with its extension, the extension, and whether it is the one given.
+    void GetName(VString& outName) const;
+    void GetExtension(VString& outExtension) const;
+    bool MatchExtension(const VString& extension) const;
+};
+
+class IFile : public IFileSystemObject {
+public:
+    virtual IFolder* RetainParentFolder(bool restricted = false) const = 0;
+    virtual void GetNameWithoutExtension(VString& outName) const;
+    virtual VError Delete() const = 0;
+    virtual VError GetSize(int64_t* outSize) const = 0;
+};
+
+class IFolder : public IFileSystemObject {
+public:
+    virtual IFolder* RetainParentFolder(bool sandboxed = false) const = 0;
+    virtual void GetNameWithoutExtension(VString& outName) const;
+    virtual IFolder* RetainRelativeFolder(const VString& relativePath, FilePathStyle style,
+                                   VFileSystem* fileSystem = nullptr) const = 0;
+    virtual IFile* _RetainRelativeIFile(const VString& relativePath, FilePathStyle style) const = 0;
+
+    bool IsSameFolder(const IFolder* other) const;
+};
+
+}  // namespace nuxo

@@ -1,0 +1,48 @@
+// A named file system: a root folder with a short name that confines what the folders and files
+// bound to it can reach. A path is authorised when it is the root or lies below it, compared
+// exactly, so a sibling whose name differs only in case is outside.
+#pragma once
+
+#include "nuxo/IRefCountable.h"
+#include "nuxo/VFilePath.h"
+#include "nuxo/VObject.h"
+#include "nuxo/VString.h"
+
+namespace nuxo {
+
+class IFolder;
+class VFolder;
+
+class VFileSystem : public VObject, public IRefCountable {
+public:
+    enum : uint32_t {
+        kWritable = 1,
+        kTemporary = 4,
+        kPrivate = 16,
+    };
+
+    // Null, after pushing VE_FILE_SYSTEM_INVALID_NAME, for an empty name or one holding '/'.
+    static VFileSystem* Create(const VString& name, IFolder* root, uint32_t options, uint64_t quota,
+                               uint64_t bytesInUse, VError* outError = nullptr);
+    // Stores the arguments without checking the name; retains the root.
+    VFileSystem(const VString& name, IFolder* root, uint32_t options, uint64_t quota, uint64_t bytesInUse);
+    ~VFileSystem() override;
+
+    const VString& GetName() const { return fName; }
+    uint32_t GetOptions() const { return fOptions; }
+    uint64_t GetQuota() const { return fQuota; }
+    uint64_t GetAvailableBytes() const { return fAvailable; }
+    VFilePath GetRoot() const;
+    // A new folder object for the root, bound to this file system.
+    VFolder* RetainRootFolder() const;
+    bool IsAuthorized(const VFilePath& path) const;
+
+private:
+    VString fName;
+    IFolder* fRoot;
+    uint64_t fQuota;
+    uint32_t fOptions;
+    uint64_t fAvailable;
+};
+
+}  // namespace nuxo
