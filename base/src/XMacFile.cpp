@@ -10,12 +10,16 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "nuxo/VFile.h"
 #include "nuxo/VFileDesc.h"
 #include "nuxo/VFilePath.h"
+#include "nuxo/VRefPtr.h"
 #include "nuxo/VString.h"
+#include "nuxo/VSyncObject.h"
+#include "nuxo/VTaskMgr.h"
 #include "nuxo/VURL.h"
 
 namespace nuxo {
@@ -326,6 +330,22 @@ VError XMacFile::GetFinderComment(VString&) const { return VE_OK; }
 
 namespace {
 
+// A whole-file copy or move can take long: a cooperative task waits for it on an event, so that the
+// other tasks of its thread keep running, while a thread of its own does the work.
+VError RunOffTheFiber(VError (*work)(const char*, const char*, bool), const char* source, const char* destination,
+                      bool replace) {
+    if (!VTaskMgr::_IsCurrentCooperative()) return work(source, destination, replace);
+    VError result = VE_OK;
+    VRefPtr<VSyncEvent> done = VRefPtr<VSyncEvent>::Adopt(new VSyncEvent());
+    std::thread worker([&] {
+        result = work(source, destination, replace);
+        done->Unlock();
+    });
+    done->Lock();
+    worker.join();
+    return result;
+}
+
 // The destination of a copy or move into a folder keeps the file's own name.
 VFilePath DestinationFor(const VFilePath& destination, const VFilePath& source) {
     VFilePath target(destination);
@@ -344,7 +364,7 @@ VError XMacFile::Copy(const VFilePath& destination, VFileSystem* fileSystem, VFi
     VFilePath target = DestinationFor(destination, fOwner->GetPath());
     std::string bytes = AllocatePosixPathFromFilePath(target);
     if (bytes.empty()) return MakePosixError(EINVAL);
-    VError err = CopyPath(fPosixPath.c_str(), bytes.c_str(), (options & FO_Overwrite) != 0);
+    VError err = RunOffTheFiber(&CopyPath, fPosixPath.c_str(), bytes.c_str(), (options & FO_Overwrite) != 0);
     if (err == VE_OK && outFile != nullptr) *outFile = new VFile(target, fileSystem);
     return err;
 }
@@ -354,7 +374,7 @@ VError XMacFile::Move(const VFilePath& destination, VFileSystem* fileSystem, VFi
     VFilePath target = DestinationFor(destination, fOwner->GetPath());
     std::string bytes = AllocatePosixPathFromFilePath(target);
     if (bytes.empty()) return MakePosixError(EINVAL);
-    VError err = MovePath(fPosixPath.c_str(), bytes.c_str(), (options & FO_Overwrite) != 0);
+    VError err = RunOffTheFiber(&MovePath, fPosixPath.c_str(), bytes.c_str(), (options & FO_Overwrite) != 0);
     if (err == VE_OK && outFile != nullptr) *outFile = new VFile(target, fileSystem);
     return err;
 }

@@ -263,6 +263,8 @@ VError XMacFile::CopyPath(const char* source, const char* destination, bool repl
     struct stat st;
     if (::lstat(source, &st) != 0) return MakePosixError(errno);
     if (S_ISDIR(st.st_mode)) return MakePosixError(EISDIR);
+    // A device or a pipe would be read as a stream, maybe without end (/dev/zero): not a file to copy.
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return MakePosixError(ENOTSUP);
     struct stat destinationStat;
     if (!replace && ::lstat(destination, &destinationStat) == 0) return MakePosixError(EEXIST);
     std::string temporary;

@@ -1,7 +1,9 @@
 // Transfers of an open file through pread and pwrite at explicit offsets.
-// Interrupted calls are retried; a write loops until every byte is out, so a short write is never
+// Interrupted calls are retried after letting the thread's other tasks run; a write loops until every byte is out, so a short write is never
 // mistaken for success and the system's own errno is what the caller sees.
 #include "nuxo/XMacFileDesc.h"
+
+#include "nuxo/VTaskMgr.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -38,7 +40,10 @@ VError XMacFileDesc::GetData(void* buffer, VSize& ioCount, int64_t inOffset, boo
     while (done < wanted) {
         ssize_t n = ::pread(fDescriptor, static_cast<char*>(buffer) + done, wanted - done, offset + int64_t(done));
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR) {
+                VTaskMgr::YieldNow();
+                continue;
+            }
             ioCount = 0;
             return MakePosixError(errno);
         }
@@ -59,7 +64,10 @@ VError XMacFileDesc::PutData(const void* buffer, VSize& ioCount, int64_t inOffse
         ssize_t n = ::pwrite(fDescriptor, static_cast<const char*>(buffer) + done, wanted - done,
                              offset + int64_t(done));
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR) {
+                VTaskMgr::YieldNow();
+                continue;
+            }
             err = MakePosixError(errno);
             break;
         }

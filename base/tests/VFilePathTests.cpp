@@ -5,6 +5,7 @@
 #include "FileTestSupport.h"
 #include "nuxo/VFilePath.h"
 #include "nuxo/VURL.h"
+#include "nuxo/XMacVolumes.h"
 
 using namespace nuxo;
 using nuxo::test::S;
@@ -295,7 +296,7 @@ TEST(VFilePath, ConfinementComparesExactly) {
 TEST(VFilePath, RemoveBlanks) {
     struct Case { const char* text; const char* result; };
     static const Case kCases[] = {
-        {"  Disk : a b : c  ", "Disk:a b:c"}, {"Disk:\xC2\xA0 x", "Disk:x"}, 
+        {"  Disk : a b : c  ", "Disk:a b:c"}, {"Disk:\xC2\xA0 x", "Disk:x"},
         {"Disk:\tx", "Disk:\tx"}, {"Disk:a:", "Disk:a:"},
     };
     for (const auto& c : kCases) {
@@ -303,4 +304,28 @@ TEST(VFilePath, RemoveBlanks) {
         p.RemoveBlanks();
         EXPECT_EQ(U8(p.GetPath()), c.result) << c.text;
     }
+}
+
+TEST(XMacVolumes, OneVolumeNamesTheRoot) {
+    VString name;
+    EXPECT_TRUE(XMacVolumes::Get().GetVolumeNameFromMountPath("/", name));
+    EXPECT_TRUE(name.EqualToStringRaw(VString(kRootVolumeName)));
+    VString mount;
+    EXPECT_TRUE(XMacVolumes::Get().GetMountPathFromVolumeName(VString(kRootVolumeName), mount));
+    EXPECT_EQ(U8(mount), "/");
+    EXPECT_FALSE(XMacVolumes::Get().GetVolumeNameFromMountPath("/no/such/mount", name));
+
+    // A native path on another volume name converts to a folder of that name, and says so.
+    struct Case { const char* native; bool known; const char* posix; };
+    static const Case kCases[] = {
+        {"Root:a:b", true, "/a/b"}, {"Root", true, "/"}, {"Other:a", false, "/Other/a"}, {"Other", false, "/Other/"},
+    };
+    for (const auto& c : kCases) {
+        VString posix;
+        EXPECT_EQ(XMacFile::HFSFullPathToPosix(S(c.native), posix), c.known) << c.native;
+        EXPECT_EQ(U8(posix), c.posix) << c.native;
+    }
+    VString native;
+    EXPECT_FALSE(XMacFile::PosixFullPathToHFS("relative/path", false, native));
+    EXPECT_FALSE(XMacFile::PosixFullPathToHFS(nullptr, false, native));
 }

@@ -8,16 +8,20 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <atomic>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include "FileTestSupport.h"
+#include "TaskTestSupport.h"
 #include "nuxo/VFile.h"
 #include "nuxo/VFileDesc.h"
 #include "nuxo/VFileSystem.h"
 #include "nuxo/VFolder.h"
 #include "nuxo/VRefPtr.h"
+#include "nuxo/VTask.h"
+#include "nuxo/VTaskMgr.h"
 
 using namespace nuxo;
 using nuxo::test::S;
@@ -443,4 +447,45 @@ TEST(VFile, VolumeFreeSpace) {
     // A file still to be created measures its folder's volume.
     EXPECT_EQ(VFile(dir.File("not-yet")).GetVolumeFreeSpace(&freeBytes, &totalBytes, false, 0), VE_OK);
     EXPECT_GT(totalBytes, 0);
+}
+
+TEST(VFile, CopyRefusesDevicesAndPipes) {
+    ScratchFolder dir;
+    ASSERT_EQ(mkfifo(dir.Posix("pipe").c_str(), 0600), 0);
+    EXPECT_EQ(XMacFile::CopyPath("/dev/zero", dir.Posix("zeros").c_str(), false), MakePosixError(ENOTSUP));
+    EXPECT_EQ(XMacFile::CopyPath(dir.Posix("pipe").c_str(), dir.Posix("p2").c_str(), false), MakePosixError(ENOTSUP));
+    EXPECT_FALSE(OnDisk(dir.Posix("zeros")));
+}
+
+class VFileOnFibers : public nuxo_test::FiberTaskTest {};
+
+TEST_F(VFileOnFibers, CopyLetsTheOtherFibersRun) {
+    ScratchFolder dir;
+    {
+        std::ofstream out(dir.Posix("big"), std::ios::binary);
+        std::string block(1 << 20, 'b');
+        for (int i = 0; i < 32; ++i) out << block;
+    }
+    std::atomic<int> turns{0};
+    std::atomic<bool> stop{false};
+    VTask* spinner = StartTask(
+        [&] {
+            while (!stop.load()) {
+                ++turns;
+                VTaskMgr::Yield();
+            }
+        },
+        eTaskStyleCooperative);
+    VTaskMgr::Yield();
+    const int before = turns.load();
+    VFile source(dir.File("big"));
+    EXPECT_EQ(source.CopyTo(dir.File("copy")), VE_OK);
+    const int during = turns.load() - before;
+    stop = true;
+    ASSERT_TRUE(spinner->WaitForDeath(60000));
+    spinner->Release();
+    EXPECT_GT(during, 0) << "the copy held the fibers' thread";
+    struct stat st;
+    ASSERT_EQ(::stat(dir.Posix("copy").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 32 << 20);
 }
