@@ -171,6 +171,18 @@ bool XMacFile::PosixNameBeginsWithDot(const char* posixPath) {
     return start < n && posixPath[start] == '.';
 }
 
+void XMacFile::CreateNSURLFromFilePath(const VFilePath& path, VString& outURL) {
+    VURL url(path);
+    url.GetAbsoluteURL(outURL, true);
+}
+
+void XMacFile::GetFilePathFromNSURL(const VString& url, VFilePath& outPath) {
+    VURL parsed(url, true);
+    VString scheme;
+    parsed.GetScheme(scheme);
+    if (url.IsEmpty() || scheme.IsEmpty() || !parsed.GetFilePath(outPath)) outPath.Clear();
+}
+
 VError XMacFile::RenamePath(const char* source, const VFilePath& destination) {
     std::string bytes = AllocatePosixPathFromFilePath(destination);
     if (bytes.empty()) return MakePosixError(EINVAL);
@@ -204,8 +216,7 @@ VError XMacFile::GetPosixPath(VString& outPath) const {
 VError XMacFile::CreateCFURL(VString& outURL) const {
     outURL.Clear();
     if (fOwner == nullptr) return VE_OK;
-    VURL url(fOwner->GetPath());
-    url.GetAbsoluteURL(outURL, true);
+    CreateNSURLFromFilePath(fOwner->GetPath(), outURL);
     return VE_OK;
 }
 

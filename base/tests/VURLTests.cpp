@@ -220,3 +220,17 @@ TEST(VURL, BuildingFromPathText) {
     joined._GetAbsoluteURL(out);
     EXPECT_EQ(U8(out), "http://h/x/y");
 }
+
+TEST(VURL, SystemURLStandIns) {
+    VString url;
+    XMacFile::CreateNSURLFromFilePath(VFilePath(S("Root:a b:")), url);
+    EXPECT_EQ(U8(url), "file:///a%20b/");
+    VFilePath path;
+    XMacFile::GetFilePathFromNSURL(url, path);
+    EXPECT_TRUE(path.IsFolder());
+    EXPECT_EQ(U8(path.GetPath()), "Root:a b:");
+    XMacFile::GetFilePathFromNSURL(S("http://h/x"), path);
+    EXPECT_FALSE(path.IsValid());
+    XMacFile::GetFilePathFromNSURL(S("relative/x"), path);
+    EXPECT_FALSE(path.IsValid());
+}

@@ -92,6 +92,10 @@ public:
     static void StringToPosixBytes(const VString& text, std::string& outBytes);
     static void GetFilePathFromPosixPath(const char* posixPath, bool isFolder, VFilePath& outPath);
     static bool PosixNameBeginsWithDot(const char* posixPath);
+    // Stand-ins for the system's URL objects: a "file://" URL text, percent-encoded.
+    static void CreateNSURLFromFilePath(const VFilePath& path, VString& outURL);
+    // The path of a file URL; a folder when the URL ends with '/'; cleared for any other URL.
+    static void GetFilePathFromNSURL(const VString& url, VFilePath& outPath);
     // Renames without replacing an existing destination.
     static VError RenamePath(const char* source, const VFilePath& destination);
 
