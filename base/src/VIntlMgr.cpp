@@ -70,47 +70,41 @@ bool ReadICUText(VString& outText, Call call) {
 }
 
 inline bool IsAsciiLetter(UniChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
-inline bool IsQuote(UniChar c) { return c == u'"' || c == u'\''; }
 
-}  // namespace
-
-void VIntlMgr::_ScanTimePattern(const VString& pattern, bool& outTwelveHours, VString& ioSeparator) {
-    outTwelveHours = false;
+// Calls visit with each unit of a pattern that is not quoted ('...' or "..."): the letters that name
+// fields, and the separators. The first non-letter becomes the separator when none is set yet.
+template <class Visit>
+void ScanPattern(const VString& pattern, VString& ioSeparator, Visit visit) {
     const UniChar* p = pattern.GetCPointer();
     VIndex n = pattern.GetLength();
     for (VIndex i = 0; i < n; ++i) {
         UniChar c = p[i];
-        if (IsQuote(c)) {
+        if (c == u'"' || c == u'\'') {
             for (++i; i < n && p[i] != c; ++i) {}
-        } else if (c == u'a') {
-            outTwelveHours = true;
-        } else if (!IsAsciiLetter(c) && ioSeparator.GetLength() == 0) {
+        } else if (IsAsciiLetter(c)) {
+            visit(c);
+        } else if (ioSeparator.GetLength() == 0) {
             ioSeparator.FromUniString(&c, 1);
         }
     }
 }
 
+}  // namespace
+
+void VIntlMgr::_ScanTimePattern(const VString& pattern, bool& outTwelveHours, VString& ioSeparator) {
+    outTwelveHours = false;
+    ScanPattern(pattern, ioSeparator, [&outTwelveHours](UniChar c) { outTwelveHours = outTwelveHours || c == u'a'; });
+}
+
 void VIntlMgr::_ScanDatePattern(const VString& pattern, EDateOrder& outOrder, VString& ioSeparator) {
-    char order[4] = {0, 0, 0, 0};
-    int orderLength = 0;
-    const UniChar* p = pattern.GetCPointer();
-    VIndex n = pattern.GetLength();
-    for (VIndex i = 0; i < n; ++i) {
-        UniChar c = p[i];
-        if (IsQuote(c)) {
-            for (++i; i < n && p[i] != c; ++i) {}
-        } else if (c == u'M' || c == u'd' || c == u'y') {
-            bool seen = false;
-            for (int k = 0; k < orderLength; ++k) seen = seen || order[k] == char(c);
-            if (!seen && orderLength < 3) order[orderLength++] = char(c);
-        } else if (!IsAsciiLetter(c) && ioSeparator.GetLength() == 0) {
-            ioSeparator.FromUniString(&c, 1);
-        }
-    }
+    std::string order;
+    ScanPattern(pattern, ioSeparator, [&order](UniChar c) {
+        if ((c == u'M' || c == u'd' || c == u'y') && order.find(char(c)) == std::string::npos) order += char(c);
+    });
     static const char* const kOrders[] = {"Mdy", "dMy", "yMd", "Myd", "dyM", "ydM"};
     outOrder = eDateOrder_Mdy;
     for (int k = 0; k < 6; ++k) {
-        if (std::string(order) == kOrders[k]) outOrder = EDateOrder(k);
+        if (order == kOrders[k]) outOrder = EDateOrder(k);
     }
 }
 
