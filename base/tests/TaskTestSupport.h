@@ -13,6 +13,15 @@
 namespace nuxo_test {
 
 class TaskManagerTest : public ::testing::Test {
+public:
+    // A started task running inProcedure; the caller releases it.
+    static nuxo::VTask* StartTask(std::function<void()> inProcedure,
+                                  nuxo::ETaskStyle inStyle = nuxo::eTaskStylePreemptive) {
+        auto* task = new nuxo::VTask(0, inStyle, std::move(inProcedure));
+        EXPECT_TRUE(task->Run());
+        return task;
+    }
+
 protected:
     virtual bool WithFibers() const { return false; }
 
@@ -30,14 +39,6 @@ protected:
             fScheduler->Release();
         fScheduler = nullptr;
         nuxo::VTaskMgr::DeInit();
-    }
-
-    // A started task running inProcedure; the caller releases it.
-    static nuxo::VTask* StartTask(std::function<void()> inProcedure,
-                                  nuxo::ETaskStyle inStyle = nuxo::eTaskStylePreemptive) {
-        auto* task = new nuxo::VTask(0, inStyle, std::move(inProcedure));
-        EXPECT_TRUE(task->Run());
-        return task;
     }
 
     RoundRobinScheduler* fScheduler = nullptr;

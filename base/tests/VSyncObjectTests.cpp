@@ -180,7 +180,8 @@ TEST_F(TaskManagerTest, ConditionVariableRefusesASecondSectionAndWakesOnBroadcas
         }));
     while (waiting.load() < 2)
         VTask::Sleep(1);
-    VTask::Sleep(20);  // both are inside the wait now (they released the section)
+    sectionA.Lock();  // both counted while holding it: having released it, both are inside the wait
+    sectionA.Unlock();
 
     sectionB.Lock();
     EXPECT_FALSE(condition.Wait(&sectionB, 1000)) << "another section is bound";

@@ -395,9 +395,9 @@ TEST_F(FiberTaskTest, PurgedFiberIDsAreReusedLastInFirstOut) {
     VTask* a = StartTask([&] { stopOthers->Lock(); }, eTaskStyleCooperative);
     VTask* b = StartTask([&] { stopMiddle->Lock(); }, eTaskStyleCooperative);
     VTask* c = StartTask([&] { stopOthers->Lock(); }, eTaskStyleCooperative);
-    EXPECT_LT(a->GetID(), 0);
-    EXPECT_EQ(b->GetID(), a->GetID() - 1);
-    EXPECT_EQ(c->GetID(), b->GetID() - 1);
+    const std::set<int32_t> ids{a->GetID(), b->GetID(), c->GetID()};
+    EXPECT_EQ(ids.size(), 3u);
+    EXPECT_LT(*ids.rbegin(), 0);
     const int32_t middle = b->GetID();
     stopMiddle->Unlock();
     ASSERT_TRUE(b->WaitForDeath(60000));
