@@ -2,13 +2,18 @@
 // with their locale conventions.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "FileTestSupport.h"
 #include "TaskTestSupport.h"
 #include "nuxo/VCollator.h"
+#include "nuxo/VFile.h"
+#include "nuxo/VFolder.h"
 #include "nuxo/VIntlMgr.h"
 #include "nuxo/VRefPtr.h"
 #include "nuxo/VString.h"
@@ -148,6 +153,46 @@ TEST(Dialects, FromLanguageNames) {
     code = 777;
     EXPECT_FALSE(VIntlMgr::GetDialectCodeWithISOLanguageName(VString("Klingon"), code));
     EXPECT_EQ(code, 777u);
+}
+
+TEST(Dialects, LocalizationFoldersInTheirOrder) {
+    nuxo::test::ScratchFolder scratch;
+    for (const char* name : {"English.lproj", "en.lproj", "en_GB.lproj", "en-gb.lproj", "fr.lproj", "en-GB.lproj"})
+        ASSERT_EQ(mkdir(scratch.Posix(name).c_str(), 0755), 0);
+    for (const char* file : {"en.lproj/strings.xlf", "English.lproj/strings.xlf", "en-gb.lproj/only.xlf"})
+        ASSERT_EQ(close(creat(scratch.Posix(file).c_str(), 0644)), 0);
+
+    std::vector<VRefPtr<VFolder>> folders;
+    ASSERT_TRUE(VIntlMgr::GetLocalizationFoldersWithDialect(2057, scratch.Folder(), folders));
+    std::vector<std::string> names;
+    for (const auto& folder : folders) {
+        VString name;
+        folder->GetPath().GetFolderName(name);
+        names.push_back(Ascii(name));
+    }
+    // "en_gb.lproj" does not exist: names are matched exactly.
+    EXPECT_EQ(names, (std::vector<std::string>{"en-gb.lproj", "en.lproj", "en_GB.lproj", "English.lproj"}));
+
+    bool found = false;
+    auto file = VRefPtr<VFile>::Adopt(VIntlMgr::RetainLocalizationFile(scratch.Folder(), VString("strings.xlf"), 2057, &found));
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(found);
+    VString parentName;
+    VFilePath parent;
+    file->GetPath().GetParent(parent);
+    parent.GetFolderName(parentName);
+    EXPECT_EQ(Ascii(parentName), "English.lproj");  // searched from the last folder
+    file = VRefPtr<VFile>::Adopt(VIntlMgr::RetainLocalizationFile(scratch.Folder(), VString("only.xlf"), 2057, &found));
+    EXPECT_TRUE(file);
+    file = VRefPtr<VFile>::Adopt(VIntlMgr::RetainLocalizationFile(scratch.Folder(), VString("none.xlf"), 2057, &found));
+    EXPECT_FALSE(file);
+    EXPECT_TRUE(found);
+
+    folders.clear();
+    EXPECT_FALSE(VIntlMgr::GetLocalizationFoldersWithDialect(1041, scratch.Folder(), folders));
+    EXPECT_FALSE(VIntlMgr::GetLocalizationFoldersWithDialect(2057, VFilePath(), folders));
+    EXPECT_EQ(VIntlMgr::RetainLocalizationFile(scratch.Folder(), VString("strings.xlf"), 1041, &found), nullptr);
+    EXPECT_FALSE(found);
 }
 
 // Pins the locale environment for one test and restores it after.

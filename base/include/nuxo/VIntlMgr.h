@@ -11,6 +11,7 @@
 #include "nuxo/IRefCountable.h"
 #include "nuxo/Kernel.h"
 #include "nuxo/VObject.h"
+#include "nuxo/VRefPtr.h"
 #include "nuxo/VString.h"
 #include "nuxo/XLinuxIntlMgr.h"
 
@@ -18,6 +19,9 @@ namespace nuxo {
 
 class VCollator;
 class VCompareOptions;
+class VFile;
+class VFilePath;
+class VFolder;
 
 // Order of day, month and year in the short date pattern.
 enum EDateOrder : int32_t {
@@ -151,6 +155,15 @@ public:
     // The platform's script number, 0xFFFFFFFF when the dialect has none.
     static uint32_t DialectCodeToScriptCode(DialectCode code);
     static DialectCode MAC_LanguageCodeToDialectCode(int32_t languageCode);
+    // Appends the existing localization sub-folders of parent for the dialect, in this order:
+    // "en-gb.lproj", "en_gb.lproj", "en.lproj", "en_GB.lproj", "English.lproj" (a name equal to the
+    // first one, case aside, is not tried twice). False when none exists or parent is not valid.
+    static bool GetLocalizationFoldersWithDialect(DialectCode dialect, const VFilePath& parent,
+                                                  std::vector<VRefPtr<VFolder>>& ioFolders);
+    // The named file in the first of those folders that has it, searched from the last folder to
+    // the first (retained), or null; outFoundFolders tells whether any folder exists.
+    static VFile* RetainLocalizationFile(const VFilePath& parent, const VString& fileName, DialectCode dialect,
+                                         bool* outFoundFolders = nullptr);
     // No language names are localized here: false, the text left as it is.
     static bool GetLocalizedLanguageName(DialectCode code, VString& ioName) { return false; }
     static bool GetLocalizedLanguageNameFromBCP47(const VString& code, VString& ioName) { return false; }
