@@ -23,6 +23,9 @@
 #if __has_include("nuxo/VJSONValue.h")
 #include "nuxo/VJSONValue.h"
 #endif
+#if __has_include("nuxo/VJSONObject.h")
+#include "nuxo/VJSONObject.h"
+#endif
 
 namespace nuxo {
 
