@@ -7,15 +7,18 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <string>
 
 #include "nuxo/VMemory.h"
 #include "nuxo/VObject.h"
 #include "nuxo/VSystem.h"
+#include "nuxo/VTaskMgr.h"
 
 namespace nuxo {
 
@@ -216,6 +219,30 @@ void VCppMemMgr::GetStatistics(VMemStats& stats, int32_t) {
     pthread_mutex_lock(&fMutex);
     stats.Clear();
     pthread_mutex_unlock(&fMutex);
+}
+
+VMemoryHog* VCppMemMgr::RegisterMemHog() {
+    auto* hog = new (std::nothrow) VMemoryHog(VTaskMgr::GetCurrentTaskID());
+    if (hog == nullptr) return nullptr;
+    StLocker<VCriticalSection> lock(&fHogsLock);
+    try {
+        fHogs.push_back(hog);
+    } catch (const std::bad_alloc&) {
+        delete hog;
+        return nullptr;
+    }
+    return hog;
+}
+
+void VCppMemMgr::UnRegisterMemHog(VMemoryHog* hog) {
+    StLocker<VCriticalSection> lock(&fHogsLock);
+    auto found = std::find(fHogs.begin(), fHogs.end(), hog);
+    if (found == fHogs.end()) return;
+    fHogs.erase(found);
+    delete hog;
+    // The manager lives outside the C heap: an empty list gives its block back, so that no heap
+    // block is left reachable only from there.
+    if (fHogs.empty()) std::vector<VMemoryHog*>().swap(fHogs);
 }
 
 // ---- VMemory

@@ -12,6 +12,7 @@
 #include "nuxo/VCppMemMgr.h"
 #include "nuxo/VMemory.h"
 #include "nuxo/VObject.h"
+#include "nuxo/VTaskMgr.h"
 
 using namespace nuxo;
 
@@ -85,6 +86,21 @@ TEST(VCppMemMgr, ASecondManagerLivesInVirtualMemory) {
     EXPECT_NE(block, nullptr);
     mgr->Free(block);
     delete mgr;
+}
+
+TEST(VCppMemMgr, MemoryHogsRegisterAndUnregister) {
+    VCppMemMgr* mgr = VObject::sCppMemMgr;
+    VMemoryHog* first = mgr->RegisterMemHog();
+    VMemoryHog* second = mgr->RegisterMemHog();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->GetTaskID(), VTaskMgr::GetCurrentTaskID());
+    EXPECT_TRUE(first->GetLock().Lock());
+    EXPECT_TRUE(first->GetLock().Unlock());
+    mgr->UnRegisterMemHog(first);
+    VMemoryHog unknown(0);
+    mgr->UnRegisterMemHog(&unknown);  // not registered: nothing happens
+    mgr->UnRegisterMemHog(second);
 }
 
 TEST(VLeaksChecker, DumpFileHeader) {

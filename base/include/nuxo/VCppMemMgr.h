@@ -12,12 +12,25 @@
 #include <vector>
 
 #include "nuxo/Kernel.h"
+#include "nuxo/VSyncObject.h"
 
 namespace nuxo {
 
 class VCppMemMgr;
 class VSyncEvent;
 class XMacStackCrawl;
+
+// A task that holds much memory registers itself, with a lock of its own.
+class VMemoryHog {
+public:
+    explicit VMemoryHog(int32_t taskID) : fTaskID(taskID) {}
+    VCriticalSection& GetLock() { return fLock; }
+    int32_t GetTaskID() const { return fTaskID; }
+
+private:
+    VCriticalSection fLock;
+    int32_t fTaskID;
+};
 
 enum EAllocatorKind { eAllocatorDefault = 0, eAllocatorStdlib = 1, eAllocatorOwn = 2 };
 
@@ -180,6 +193,11 @@ public:
     void GetMemUsageInfo(size_t& reserved, size_t& used);
     void GetStatistics(VMemStats& stats, int32_t arena);
 
+    // Records the current task as a holder of much memory; null when the record cannot be stored.
+    VMemoryHog* RegisterMemHog();
+    // Removes and destroys the record; an unknown one changes nothing.
+    void UnRegisterMemHog(VMemoryHog* hog);
+
     bool UsesStdlib() const { return fUsesStdlib; }
     VLeaksChecker& GetLeaksChecker() { return fLeaksChecker; }
 
@@ -210,6 +228,8 @@ private:
     PurgeHandlerProc fPurgeHandler = nullptr;
     bool fUsesStdlib = true;
     VLeaksChecker fLeaksChecker;
+    VCriticalSection fHogsLock;
+    std::vector<VMemoryHog*> fHogs;
     bool fOption1 = false;
     bool fOption2 = false;
 };
