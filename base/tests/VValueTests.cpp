@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "StringTestSupport.h"
+#include "nuxo/VJSONObject.h"
+#include "nuxo/VJSONValue.h"
 #include "nuxo/VString.h"
 #include "nuxo/VValue.h"
 
@@ -207,4 +209,49 @@ TEST(VStringValue, ByteSwapOfThePointerForm) {
     // Back to the foreign order: the count read before swapping bounds the loop.
     EXPECT_EQ(VString::sInfo.ByteSwapPtr(data, true), data + 10);
     EXPECT_EQ(memcmp(data, foreign, sizeof(data)), 0);
+}
+
+TEST(VValueJSON, CompareOptionsCarryOnlyTheDiacriticalFlag) {
+    VJSONObject* object = new VJSONObject();
+    VCompareOptions options;
+    options.SetDiacritical(true);
+    options.SetLike(true);
+    EXPECT_EQ(options.ToJSON(object), VE_OK);
+    EXPECT_EQ(object->GetProperty(VString("diacritical")).GetType(), kJSONTrue);
+    EXPECT_TRUE(object->GetProperty(VString("like")).IsUndefined());
+
+    struct Case { VJSONValue value; bool before; bool after; };
+    const Case kCases[] = {
+        {VJSONValue(kJSONFalse), true, false},
+        {VJSONValue(kJSONTrue), false, true},
+        {VJSONValue(1.0), true, true},  // not a boolean: left unchanged
+        {VJSONValue(1.0), false, false},
+    };
+    for (const auto& c : kCases) {
+        object->SetProperty(VString("diacritical"), c.value);
+        VCompareOptions read;
+        read.SetDiacritical(c.before);
+        EXPECT_EQ(read.FromJSON(object), VE_OK);
+        EXPECT_EQ(read.IsDiacritical(), c.after);
+    }
+    object->Release();
+}
+
+TEST(VValueJSON, DefaultJSONForms) {
+    VEmpty empty;
+    VJSONValue json(1.0);
+    EXPECT_EQ(empty.GetJSONValue(json), VE_UNIMPLEMENTED);
+    EXPECT_TRUE(json.IsNull());
+    EXPECT_EQ(empty.FromJSONValue(json), VE_UNIMPLEMENTED);
+
+    struct VNoElements : VValueMultiple {
+        int32_t GetCount() const override { return 0; }
+    } multiple;
+    EXPECT_EQ(multiple.GetJSONValue(json), VE_UNIMPLEMENTED);
+    EXPECT_TRUE(json.IsUndefined());
+    VString text;
+    EXPECT_EQ(multiple.GetJSONString(text), VE_UNIMPLEMENTED);
+    EXPECT_EQ(multiple.Clone(), nullptr);
+    EXPECT_FALSE(multiple.CanBeEvaluated());
+    EXPECT_EQ(multiple.CompareTo(VString("x"), false, 1), CR_UNRELEVANT);
 }
