@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "nuxo/IIdleable.h"
+#include "nuxo/VIntlMgr.h"
 #include "nuxo/VMessageQueue.h"
 #include "nuxo/VString.h"
 #include "nuxo/VSystem.h"
@@ -33,8 +34,6 @@ VTask::VTask(size_t inStackSize, ETaskStyle inStyle, Procedure&& inProcedure)
       fStackSize(inStackSize),
       fCooperative(inStyle == eTaskStyleCooperative),
       fPreemptive(inStyle == eTaskStylePreemptive) {
-    // HOOK(intl): the task starts with a clone of the process's international manager once the
-    // process object holds one.
     fPlatformTask = VTaskMgr::GetPlatformTaskMgr()->Create(this, inStyle);
     fID = VTaskMgr::GetNewTaskID(this);
     SetMessagingTask(fID);
@@ -301,6 +300,27 @@ bool VTask::IsCurrentMain() {
         return VTaskMgr::GetMainTask() == nullptr;
     VTask* current = XMacTaskMgr::GetCurrentTask();
     return current != nullptr && current == VTaskMgr::GetMainTask();
+}
+
+// ---- international settings
+// The managers live with VIntlMgr: each task's own clone is made at its first use and released
+// with the task's data.
+
+VIntlMgr* VTask::GetCurrentIntlManager() { return VIntlMgr::GetDefaultMgr(); }
+
+UniChar VTask::GetWildChar() {
+    VIntlMgr* manager = GetCurrentIntlManager();
+    return manager == nullptr ? UniChar('@') : manager->GetWildChar();
+}
+
+void VTask::SetCurrentIntlManager(VIntlMgr* inManager) { VIntlMgr::SetDefaultMgr(inManager); }
+
+void VTask::SetCurrentDialectCode(DialectCode inDialect, uint8_t inCollatorOptions) {
+    VIntlMgr* manager = VIntlMgr::Create(inDialect, inDialect, inCollatorOptions);
+    if (manager == nullptr)
+        return;
+    SetCurrentIntlManager(manager);
+    manager->Release();
 }
 
 // ---- data slots

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TaskTestSupport.h"
+#include "nuxo/VIntlMgr.h"
 #include "nuxo/VString.h"
 #include "nuxo/VSyncObject.h"
 #include "nuxo/XMacTask.h"
@@ -252,6 +253,24 @@ TEST_F(TaskManagerTest, DataKeysAreReusedAndValuesDisposedAtTheTasksEnd) {
     VTask::SetCurrentData(5, nullptr);
     for (VTaskDataKey key : {first, second, counted})
         VTaskMgr::DeleteDataKey(key);
+}
+
+TEST_F(TaskManagerTest, EachTaskHasItsOwnInternationalManager) {
+    VIntlMgr* mainManager = VTask::GetCurrentIntlManager();
+    ASSERT_NE(mainManager, nullptr);
+    EXPECT_EQ(VTask::GetWildChar(), UniChar('@'));
+    VIntlMgr* taskManager = nullptr;
+    DialectCode taskDialect = 0;
+    VTask* task = StartTask([&] {
+        VTask::SetCurrentDialectCode(1036, 1);  // French (France), on this task only
+        taskManager = VTask::GetCurrentIntlManager();
+        taskDialect = taskManager->GetDialectCode();
+    });
+    ASSERT_TRUE(task->WaitForDeath(60000));
+    EXPECT_NE(taskManager, mainManager);
+    EXPECT_EQ(taskDialect, 1036u);
+    EXPECT_EQ(VTask::GetCurrentIntlManager(), mainManager) << "the main task's manager is untouched";
+    task->Release();
 }
 
 TEST(XMacTaskMgr, NamesAreCutAtCharacterBoundaries) {

@@ -18,6 +18,7 @@
 namespace nuxo {
 
 class IIdleable;
+class VIntlMgr;
 class VMessageQueue;
 class VString;
 class XMacTask;
@@ -105,6 +106,16 @@ public:
     static int32_t GetCurrentID() { return VTaskMgr::GetCurrentTaskID(); }
     // Without a task manager: true exactly when there is no main task.
     static bool IsCurrentMain();
+
+    // ---- international settings of the current task
+    // The current task's manager (its own clone of the process's); the process's without a task.
+    static VIntlMgr* GetCurrentIntlManager();
+    // The wild-card character of that manager; '@' when there is none.
+    static UniChar GetWildChar();
+    // Installs (retains) the manager; null is ignored.
+    static void SetCurrentIntlManager(VIntlMgr* inManager);
+    // Installs a new manager for the dialect, collating by the same dialect with inCollatorOptions.
+    static void SetCurrentDialectCode(DialectCode inDialect, uint8_t inCollatorOptions);
 
     // ---- data slots (keys from VTaskMgr::CreateDataKey)
     static void* GetCurrentData(VTaskDataKey inKey);
