@@ -6,8 +6,11 @@
 // its bodies in its own .cpp file. Positions are 1-based, lengths and positions signed 32-bit.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "nuxo/Kernel.h"
 #include "nuxo/VValue.h"
@@ -181,12 +184,96 @@ public:
     CompareResult CompareTo(const VValueSingle& other, bool diacritical = false) const override;
 
     // ======================================================================================
-    // Splitting, trimming and XML escaping
+    // Splitting, trimming and XML escaping (VStringSplit.cpp)
     // ======================================================================================
 
+    // Removes white space at the chosen ends: the manager's spaces when one is given, otherwise
+    // blank and tab. Each asked side's count goes to its output. The trailing cut, like Truncate,
+    // leaves the flags alone and never keeps half of a surrogate pair.
+    void RemoveWhiteSpaces(bool leading = true, bool trailing = true, int32_t* outLeadingCount = nullptr,
+                           int32_t* outTrailingCount = nullptr, VIntlMgr* manager = nullptr,
+                           bool managerFlag = false);
+    // Removes blanks (0x20 only) at both ends; a text without them is not touched.
+    void TrimeSpaces();
+
+    // Cuts the text at every exact occurrence of the unit. keepEmpty also keeps the empty pieces
+    // (and, for an empty text, the text itself); trimBlanks trims blanks off each piece. True
+    // when a separator was found.
+    bool GetSubStrings(UniChar separator, std::vector<VString>& outPieces, bool keepEmpty = false,
+                       bool trimBlanks = false) const;
+    // The same at a text found by the current collator (with or without diacritics). An empty
+    // text gives nothing; an empty separator gives the whole text as the one piece.
+    bool GetSubStrings(const VString& separator, std::vector<VString>& outPieces, bool keepEmpty = false,
+                       bool trimBlanks = false, bool diacritical = false) const;
+    // The pieces with the separator between them; false (text unchanged, error 107) when too long.
+    bool Join(const std::vector<VString>& pieces, const VString& separator);
+    bool Join(const std::vector<VString>& pieces, UniChar separator);
+
+    // Replaces the five characters XML reserves by their entities and, with escapeControls, the
+    // control units other than tab, line feed and return by "&#x..;" references.
+    void TranscodeToXML(bool escapeControls = false);
+    // Decodes the five entities and hexadecimal character references; anything else, invalid
+    // references included, stays as text.
+    void TranscodeFromXML();
+    void GetXMLString(VString& outText, uint32_t options = 0) const override;
+    bool FromXMLString(const VString& text) override;
+
+    // DDDD-DD-DD
+    bool IsISODate() const;
+    // !!DDDD-DD-DD!!
+    bool IsNonAmbigousDate() const;
+
     // ======================================================================================
-    // Numbers and formatting
+    // Numbers and formatting (VStringNumbers.cpp)
     // ======================================================================================
+
+    // The setters replace the text by the number's; decimal, in the C conventions whatever the
+    // process's locale.
+    void FromBoolean(uint8_t value) override;
+    void FromByte(char value) override;
+    void FromWord(int16_t value) override;
+    void FromLong(int32_t value) override;
+    void FromLong8(int64_t value) override;
+    virtual void FromULong8(uint64_t value);
+    // At most 14 significant digits, exponent with a capital E where printf's %G puts one.
+    void FromReal(double value) override;
+    VString& AppendLong(int32_t value);
+    VString& AppendLong8(int64_t value);
+    VString& AppendULong8(uint64_t value);
+    VString& AppendReal(double value);
+
+    // True when the current manager finds the text equal to "true", ignoring case and accents.
+    uint8_t GetBoolean() const override;
+    // Digits accumulate from left to right, every other unit skipped; a minus before the first
+    // non-zero digit makes the result negative; the decimal separator ends the reading.
+    int64_t GetLong8() const override;
+    // GetLong8, or 0 when it does not fit.
+    int32_t GetLong() const override;
+    int16_t GetWord() const override;
+    // The C library's reading of a real, full stop as the decimal point whatever the locale.
+    double GetReal() const override;
+    // The same; the flag tells whether the result is 0 or infinite because of a range error.
+    double GetRealCheckOverflow(bool* outOverflow) const;
+    // Hexadecimal digits accumulate, every other unit skipped.
+    uint64_t GetHexLong() const;
+
+    // Upper-case hexadecimal digits of the value's bit pattern; prefixed adds "0x" and pads with
+    // zeros to 2 digits (8-bit values), 4 or 8 (16- and 32-bit) or 4, 8 or 16 (64-bit).
+    template <class T>
+        requires std::is_integral_v<T>
+    void FromHexLong(T value, bool prefixed = true) {
+        _FromHexLong(uint64_t(std::make_unsigned_t<T>(value)), int32_t(sizeof(T)), prefixed);
+    }
+
+    // printf-style formatting into at most 1023 bytes of text. Besides the C conversions, the
+    // exact forms "%S" (a VString*), "%A" (a VValueSingle*, its text) and "%V" (a VObject*, its
+    // debugging dump) insert the text of an object.
+    void Printf(const char* format, ...);
+    void VPrintf(const char* format, va_list args);
+    VString& AppendPrintf(const char* format, ...);
+    void _Printf(const char* format, va_list args);
+
+    void _FromHexLong(uint64_t value, int32_t valueBytes, bool prefixed);
 
     // ======================================================================================
     // Character sets, four-character codes, JSON literals, Base64
@@ -271,6 +358,13 @@ private:
 };
 
 VString operator+(const VString& a, const VString& b);
+
+// Decimal texts of numbers (VStringNumbers.cpp).
+VString ToString(int value);
+VString ToString(long value);
+VString ToString(long long value);
+VString ToString(unsigned long value);
+VString ToString(unsigned long long value);
 
 // A string with an inline buffer of N units: short texts need no allocation.
 template <int32_t N>
