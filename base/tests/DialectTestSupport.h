@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <locale.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -29,8 +30,8 @@ private:
     VRefPtr<VIntlMgr> fManager;
 };
 
-// Sets the process's LC_NUMERIC to conventions with a decimal comma and a full stop between
-// thousands, built for the test with localedef, and puts the previous ones back at the end.
+// Makes the thread use numeric conventions with a decimal comma and a full stop between thousands,
+// built for the test with localedef, and puts the previous ones back.
 // Skips the test when the system cannot build locales.
 class CommaNumericLocaleTest : public ::testing::Test {
 protected:
@@ -49,12 +50,16 @@ protected:
         int built = system(command.c_str());
         (void)built;  // setlocale below tells whether it worked
         setenv("LOCPATH", fFolder.c_str(), 1);
-        fPrevious = setlocale(LC_NUMERIC, nullptr);
-        if (setlocale(LC_NUMERIC, "xx_COMMA.UTF-8") == nullptr) GTEST_SKIP() << "localedef cannot build locales";
+        fLocale = newlocale(LC_NUMERIC_MASK, "xx_COMMA.UTF-8", locale_t(0));
+        unsetenv("LOCPATH");  // every newlocale made while it is set keeps a copy of it (see LeakSuppressions.cpp)
+        if (fLocale == locale_t(0)) GTEST_SKIP() << "localedef cannot build locales";
+        fPrevious = uselocale(fLocale);
     }
     void TearDown() override {
-        if (!fPrevious.empty()) setlocale(LC_NUMERIC, fPrevious.c_str());
-        unsetenv("LOCPATH");
+        if (fLocale != locale_t(0)) {
+            uselocale(fPrevious);
+            freelocale(fLocale);
+        }
         if (!fFolder.empty()) {
             int removed = system(("rm -rf " + fFolder).c_str());
             (void)removed;
@@ -63,7 +68,8 @@ protected:
 
 private:
     std::string fFolder;
-    std::string fPrevious;
+    locale_t fLocale = locale_t(0);
+    locale_t fPrevious = locale_t(0);
 };
 
 }  // namespace nuxo::test
