@@ -3,6 +3,7 @@
 // query reads the system each time and leaves its output unchanged when the system has no answer.
 #include <cxxabi.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -12,8 +13,11 @@
 #include <mutex>
 #include <string>
 
+#include "nuxo/VErrorBase.h"
+#include "nuxo/VFilePath.h"
 #include "nuxo/VString.h"
 #include "nuxo/VSystem.h"
+#include "nuxo/XMacFile.h"
 
 namespace nuxo {
 
@@ -179,6 +183,68 @@ void VSystem::GetProcessPath(int32_t inPid, VString& outPath) {
     if (n <= 0) return;
     path[n] = 0;
     outPath.FromString(VString(path));
+}
+
+}  // namespace nuxo
+
+namespace nuxo {
+
+namespace {
+
+// Executable by the effective user as the permission bits say: the owner's bit for the owner,
+// else the group's for the group, else the others'.
+bool IsExecutableFile(const char* inPath) {
+    struct stat st;
+    if (::stat(inPath, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (st.st_uid == geteuid()) return (st.st_mode & S_IXUSR) != 0;
+    if (st.st_gid == getegid()) return (st.st_mode & S_IXGRP) != 0;
+    return (st.st_mode & S_IXOTH) != 0;
+}
+
+constexpr size_t kMaxExecutablePath = 1024;
+
+}  // namespace
+
+bool VSystem::SearchExecutablePath(const VString& inName, VFilePath& outPath) {
+    std::string name;
+    XMacFile::StringToPosixBytes(inName, name);
+    std::string found;
+    if (!name.empty() && name.size() <= kMaxExecutablePath) {
+        if (name.find('/') != std::string::npos) {
+            char real[PATH_MAX];
+            if (::realpath(name.c_str(), real) != nullptr && IsExecutableFile(real)) found = real;
+        } else if (const char* path = getenv("PATH")) {
+            std::string entries(path);
+            size_t start = 0;
+            while (found.empty() && start <= entries.size()) {
+                size_t colon = entries.find(':', start);
+                if (colon == std::string::npos) colon = entries.size();
+                std::string folder = entries.substr(start, colon - start);
+                start = colon + 1;
+                // An empty entry would mean the current folder: never searched implicitly.
+                if (folder.empty()) continue;
+                if (folder.back() != '/') folder += '/';
+                std::string candidate = folder + name;
+                if (candidate.size() <= kMaxExecutablePath && IsExecutableFile(candidate.c_str())) found = candidate;
+            }
+        }
+    }
+    if (found.empty()) {
+        outPath.Clear();
+        return false;
+    }
+    XMacFile::GetFilePathFromPosixPath(found.c_str(), false, outPath);
+    return true;
+}
+
+VError XBSDSystem::CreateSymbolicLink(const VString& inTargetPath, const VString& inLinkPath) {
+    std::string target, link;
+    XMacFile::StringToPosixBytes(inTargetPath, target);
+    XMacFile::StringToPosixBytes(inLinkPath, link);
+    if (::symlink(target.c_str(), link.c_str()) == 0) return VE_OK;
+    VError err = MakePosixError(errno);
+    _ThrowError(err);
+    return err;
 }
 
 }  // namespace nuxo

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,10 +12,13 @@
 #include <ctime>
 #include <string>
 
+#include "FileTestSupport.h"
+#include "nuxo/VFilePath.h"
 #include "nuxo/VString.h"
 #include "nuxo/VSystem.h"
 
 using namespace nuxo;
+using nuxo::test::ScratchFolder;
 
 namespace {
 
@@ -279,4 +283,54 @@ TEST(VSystem, DemangleSymbol) {
         VSystem::DemangleSymbol(c.symbol, out);
         EXPECT_TRUE(out.EqualToUSASCIICString(c.text)) << c.symbol;
     }
+}
+
+TEST(VSystem, SearchExecutablePath) {
+    ScratchFolder scratch;
+    const std::string tool = scratch.Posix("zqtool");
+    const std::string plain = scratch.Posix("zqplain");
+    for (const auto& p : {tool, plain}) {
+        FILE* f = fopen(p.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        fputs("#!/bin/sh\n", f);
+        fclose(f);
+    }
+    chmod(tool.c_str(), 0755);
+    chmod(plain.c_str(), 0644);
+
+    const char* oldPath = getenv("PATH");
+    std::string saved = oldPath != nullptr ? oldPath : "";
+    // An empty entry (the current folder) is skipped, not searched.
+    setenv("PATH", ("::/nonexistent:" + scratch.Posix()).c_str(), 1);
+    struct Case { std::string name; bool found; std::string path; };
+    const Case kCases[] = {
+        {"zqtool", true, tool},
+        {"zqplain", false, ""},   // not executable
+        {"zqmissing", false, ""},
+        {tool, true, tool},
+        {plain, false, ""},       // a path to a file that is not executable
+        {scratch.Posix(), false, ""},  // a folder
+    };
+    for (const auto& c : kCases) {
+        VFilePath path = scratch.File("before");
+        EXPECT_EQ(VSystem::SearchExecutablePath(nuxo::test::S(c.name), path), c.found) << c.name;
+        if (c.found) {
+            VString posix;
+            path.GetPosixPath(posix);
+            EXPECT_EQ(nuxo::test::U8(posix), c.path) << c.name;
+        } else {
+            EXPECT_FALSE(path.IsValid()) << c.name;
+        }
+    }
+    setenv("PATH", saved.c_str(), 1);
+}
+
+TEST(VSystem, CreateSymbolicLink) {
+    ScratchFolder scratch;
+    const std::string link = scratch.Posix("link");
+    EXPECT_EQ(XBSDSystem::CreateSymbolicLink(nuxo::test::S("target"), nuxo::test::S(link)), VE_OK);
+    char buf[64] = {};
+    EXPECT_EQ(readlink(link.c_str(), buf, sizeof buf - 1), 6);
+    EXPECT_STREQ(buf, "target");
+    EXPECT_EQ(XBSDSystem::CreateSymbolicLink(nuxo::test::S("target"), nuxo::test::S(link)), MakePosixError(EEXIST));
 }

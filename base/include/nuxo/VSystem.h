@@ -11,6 +11,7 @@
 namespace nuxo {
 
 class VString;
+class VFilePath;
 
 // A broken-down date: year, month (1-12), day, hour, minute, second, millisecond.
 using VSystemDate = int16_t[7];
@@ -127,6 +128,9 @@ public:
     static bool WaitForProcess(int32_t inPid, int32_t inTimeoutMs, int32_t* outReason);
 
     // ---- utilities
+    // Finds an executable regular file: a name holding "/" names it; any other name is looked for
+    // in the folders of PATH, in order. False, with the path cleared, when none is found.
+    static bool SearchExecutablePath(const VString& inName, VFilePath& outPath);
     // With inSeeded, the next number of the process's seeded generator; else a number from the
     // system's strong generator. Both are non-negative 31-bit.
     static int32_t Random(bool inSeeded = true);
@@ -144,6 +148,14 @@ private:
     static std::atomic<uint32_t> sLogicalProcessors;
     static std::atomic<uint32_t> sPhysicalProcessors;
     static std::atomic<VSize> sPageSize;
+};
+
+// POSIX services that take paths.
+class XBSDSystem {
+public:
+    // Makes inLinkPath a symbolic link to inTargetPath (both POSIX paths). On failure pushes and
+    // returns the system's error.
+    static VError CreateSymbolicLink(const VString& inTargetPath, const VString& inLinkPath);
 };
 
 // Random UUIDs from the system's generator.
