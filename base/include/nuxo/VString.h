@@ -18,6 +18,7 @@
 namespace nuxo {
 
 class VString_info;
+class VCollator;
 
 class VString : public VValueSingle {
 public:
@@ -181,7 +182,54 @@ public:
     // Language-aware editing, search and comparison (VStringLanguage.cpp)
     // ======================================================================================
 
+    // Comparison and search by the current international manager and its collator. Without
+    // diacritics, case and accents do not matter. The _Like forms take the argument as a pattern
+    // in which the manager's wildcard stands for any run of units.
+    bool EqualToString(const VString& other, bool diacritical = false) const;
+    bool EqualToString_Like(const VString& pattern, bool diacritical = false) const;
+    CompareResult CompareToString(const VString& other, bool diacritical = false) const;
+    CompareResult CompareToString_Like(const VString& pattern, bool diacritical = false) const;
+    // Position of the first match at or after startPos, or 0.
+    int32_t Find(const VString& pattern, int32_t startPos = 1, bool diacritical = false) const;
+    // Replaces up to maxCount matches from startPos on, left to right; the text matched (whose
+    // length may differ from the pattern's) is what is replaced. A null collator: the current one.
+    void Exchange(const VString& pattern, const VString& replacement, int32_t startPos = 1,
+                  int32_t maxCount = INT32_MAX, bool diacritical = false, VCollator* collator = nullptr);
+    bool BeginsWith(const VString& prefix, bool diacritical = false) const;
+    bool EndsWith(const VString& suffix, bool diacritical = false) const;
+
+    // Compares with the other value's text.
     CompareResult CompareTo(const VValueSingle& other, bool diacritical = false) const override;
+
+    // The value comparisons; "ptr" is a string's pointer form. The Begining forms cut this text
+    // (IsTheBegining: the other one) to the shorter length first; the Swap forms exchange the
+    // operands; the _Like forms take the second operand as a pattern.
+    CompareResult CompareToSameKind(const VValue* other, bool diacritical = false) const override;
+    CompareResult CompareBeginingToSameKind(const VValue* other, bool diacritical = false) const override;
+    bool EqualToSameKind(const VValue* other, bool diacritical = false) const override;
+    CompareResult CompareToSameKindPtr(const void* ptr, bool diacritical = false) const override;
+    CompareResult Swap_CompareToSameKindPtr(const void* ptr, bool diacritical = false) const override;
+    CompareResult CompareBeginingToSameKindPtr(const void* ptr, bool diacritical = false) const override;
+    CompareResult IsTheBeginingToSameKindPtr(const void* ptr, bool diacritical = false) const override;
+    bool EqualToSameKindPtr(const void* ptr, bool diacritical = false) const override;
+    CompareResult CompareToSameKind_Like(const VValue* other, bool diacritical = false) const override;
+    CompareResult CompareBeginingToSameKind_Like(const VValue* other, bool diacritical = false) const override;
+    bool EqualToSameKind_Like(const VValue* other, bool diacritical = false) const override;
+    CompareResult CompareToSameKindPtr_Like(const void* ptr, bool diacritical = false) const override;
+    CompareResult Swap_CompareToSameKindPtr_Like(const void* ptr, bool diacritical = false) const override;
+    CompareResult CompareBeginingToSameKindPtr_Like(const void* ptr, bool diacritical = false) const override;
+    CompareResult IsTheBeginingToSameKindPtr_Like(const void* ptr, bool diacritical = false) const override;
+    bool EqualToSameKindPtr_Like(const void* ptr, bool diacritical = false) const override;
+    bool Swap_EqualToSameKindPtr_Like(const void* ptr, bool diacritical = false) const override;
+    // With the options' manager (the current one when it has none), like and diacritical
+    // switches; begins-with cuts this text (and, for the pointer forms, both) to the shorter
+    // length. Equality always takes the whole texts.
+    CompareResult CompareToSameKindWithOptions(const VValue* other, const VCompareOptions& options) const override;
+    bool EqualToSameKindWithOptions(const VValue* other, const VCompareOptions& options) const override;
+    CompareResult CompareToSameKindPtrWithOptions(const void* ptr, const VCompareOptions& options) const override;
+    bool EqualToSameKindPtrWithOptions(const void* ptr, const VCompareOptions& options) const override;
+    CompareResult Swap_CompareToSameKindPtrWithOptions(const void* ptr,
+                                                       const VCompareOptions& options) const override;
 
     // ======================================================================================
     // Splitting, trimming and XML escaping (VStringSplit.cpp)
