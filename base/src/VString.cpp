@@ -12,6 +12,7 @@
 #include <new>
 
 #include "nuxo/VErrorBase.h"
+#include "nuxo/VInlineString.h"
 #include "nuxo/VMemory.h"
 
 namespace nuxo {
@@ -73,6 +74,22 @@ VString::VString(UniChar* buffer, int32_t length, VSize bufferBytes) : VString()
     fString = buffer;
     fLength = length;
     fMaxLength = bufferBytes == VSize(-1) ? length : int32_t(std::min<VSize>(bufferBytes / 2, INT32_MAX) - 1);
+}
+
+VString::VString(const VInlineString& text) : VString() {
+    if (text.fBuffer == nullptr) return;
+    Counter(text.fBuffer, text.fCapacity).fetch_add(1);
+    fString = text.fBuffer;
+    fLength = text.fLength;
+    fMaxLength = text.fCapacity;
+}
+
+VString::VString(const VInlineString& text, bool) : VString() {
+    if (text.fBuffer == nullptr) return;
+    fFlags = uint8_t(kNotOwned | kDirtyFlag);
+    fString = text.fBuffer;
+    fLength = text.fLength;
+    fMaxLength = text.fCapacity;
 }
 
 VString::VString(VSize n, const wchar_t* text) : VString(InlineCapacity{int32_t(n)}) {
@@ -213,6 +230,21 @@ void VString::FromString(const VString& other) {
         memmove(fString, other.fString, sizeof(UniChar) * size_t(other.fLength));
         fLength = other.fLength;
         fString[fLength] = 0;
+    }
+    _Touch();
+}
+
+void VString::FromString(const VInlineString& text) {
+    if (fString == text.fBuffer) return;
+    if (text.fBuffer == nullptr) {
+        _Clear();
+    } else {
+        Counter(text.fBuffer, text.fCapacity).fetch_add(1);
+        _ReleaseBuffer();
+        fString = text.fBuffer;
+        fLength = text.fLength;
+        fMaxLength = text.fCapacity;
+        fFlags &= uint8_t(~kOwnership);
     }
     _Touch();
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "StringTestSupport.h"
+#include "nuxo/VInlineString.h"
 #include "nuxo/VString.h"
 
 using namespace nuxo;
@@ -366,4 +367,34 @@ TEST(VStringStorage, SharedBuffersSurviveCopiesOnManyThreads) {
     }
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(CounterOf(source), 1);
+}
+
+TEST(VStringStorage, InlineStringsShareOrLendTheirBuffer) {
+    VString source("text of a language value");
+    VInlineString inlineText;
+    inlineText.fBuffer = source.RetainBuffer(&inlineText.fLength, &inlineText.fCapacity);
+    ASSERT_NE(inlineText.fBuffer, nullptr);
+    EXPECT_EQ(CounterOf(source), 2);
+    {
+        VString shared(inlineText);
+        EXPECT_EQ(shared.GetCPointer(), inlineText.fBuffer);
+        EXPECT_EQ(CounterOf(source), 3);
+        VString borrowed(inlineText, true);
+        EXPECT_EQ(borrowed.GetCPointer(), inlineText.fBuffer);
+        EXPECT_EQ(CounterOf(source), 3);
+        VString copyOfBorrowed(borrowed);  // the copy takes a reference of its own
+        EXPECT_EQ(CounterOf(source), 4);
+        borrowed.AppendUniChar(u'!');      // the lender's text is shared: the writer moves away
+        EXPECT_TRUE(source.EqualToUSASCIICString("text of a language value"));
+
+        VStr<8> target("old");
+        target.FromString(inlineText);
+        EXPECT_EQ(target.GetCPointer(), inlineText.fBuffer);
+        target.FromString(VInlineString());
+        EXPECT_TRUE(target.IsEmpty());
+    }
+    EXPECT_EQ(CounterOf(source), 2);
+    VString::ReleaseCountedBuffer(inlineText.fBuffer, inlineText.fCapacity);
+    EXPECT_EQ(CounterOf(source), 1);
+    EXPECT_TRUE(VString(VInlineString()).IsEmpty());
 }

@@ -19,6 +19,7 @@ namespace nuxo {
 
 class VString_info;
 class VCollator;
+struct VInlineString;
 
 class VString : public VValueSingle {
 public:
@@ -46,6 +47,10 @@ public:
     VString(UniChar* buffer, VSize bufferBytes);
     // The same with an explicit length; a null buffer gives a null, empty string.
     VString(UniChar* buffer, int32_t length, VSize bufferBytes);
+    // Shares the inline string's counted buffer (one more reference); empty without a buffer.
+    explicit VString(const VInlineString& text);
+    // Borrows that buffer: no reference is taken and none is released.
+    VString(const VInlineString& text, bool borrow);
     // For an object placed in memory with room for n inline units: the n characters of text,
     // each cut to 16 bits, stored inline.
     VString(VSize n, const wchar_t* text);
@@ -67,6 +72,8 @@ public:
 
     // Shares a counted source buffer, copies any other; a null source makes this string null.
     void FromString(const VString& other) override;
+    // Shares the inline string's buffer; an inline string without one empties this string.
+    void FromString(const VInlineString& text);
     // A negative count fails with error 107 and changes nothing.
     void FromUniString(const UniChar* text, int32_t count);
     // The unit 0 clears the string.
