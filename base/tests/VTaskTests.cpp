@@ -372,6 +372,17 @@ TEST_F(TaskManagerTest, UpdateEventsOnlyModeNests) {
     scheduler->Release();
 }
 
+TEST_F(TaskManagerTest, AWakeUpBeforeTheStartIsNotTakenForTheStart) {
+    std::atomic<bool> ran{false};
+    auto* task = new VTask(0, eTaskStylePreemptive, [&ran] { ran = true; });
+    task->WakeUp();
+    VTask::Sleep(20);  // room for the thread to take a wrong signal
+    ASSERT_TRUE(task->Run());
+    ASSERT_TRUE(task->WaitForDeath(60000));
+    EXPECT_TRUE(ran.load());
+    task->Release();
+}
+
 TEST_F(TaskManagerTest, SleepEndsEarlyOnWakeUp) {
     std::atomic<bool> woke{false};
     VTask* task = StartTask([&] {
@@ -406,6 +417,16 @@ TEST(VTaskFibersWithTheVoidScheduler, RunStartsTheFiberDirectly) {
     task->Release();
     EXPECT_TRUE(VTaskMgr::KillAllTasks(1000));
     VTaskMgr::DeInit();
+}
+
+TEST(VTaskFibersWithTheVoidScheduler, AThreadAlreadyMadeAFiberIsNotAdopted) {
+    int data = 0;
+    XMacFiber* own = ConvertThreadToFiber(&data);
+    ASSERT_NE(own, nullptr);
+    EXPECT_FALSE(VTaskMgr::Init(nullptr, true));
+    EXPECT_EQ(VTask::GetCurrent(), nullptr);
+    EXPECT_EQ(GetFiberData(), &data);
+    DeleteFiber(own);
 }
 
 TEST_F(FiberTaskTest, PurgedFiberIDsAreReusedLastInFirstOut) {
