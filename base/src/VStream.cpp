@@ -141,7 +141,17 @@ VError VStream::CloseWriting(bool inSetSize) {
     return fLastError;
 }
 
+VError VStream::SetError(VError inError) {
+    if (fLastError == VE_OK && inError != VE_OK) ThrowAndStore(inError);
+    return fLastError;
+}
+
 // ---- positions and sizes
+
+int64_t VStream::GetBytesLeft() {
+    int64_t size = DoGetSize();
+    return size > fPosition ? size - fPosition : 0;
+}
 
 VError VStream::SetPos(int64_t inPosition) {
     if (fLastError != VE_OK) return fLastError;

@@ -21,7 +21,7 @@ namespace {
 
 // The longest text a buffer can be asked for, and the allocation in units beyond which buffers
 // are made to measure instead of with slack.
-constexpr int64_t kMaxStringLength = 0x7FFFFFFC;
+constexpr int64_t kMaxStringLength = VString::kMaxLength;
 constexpr int64_t kMaxRoundedUnits = 0x80000002;
 constexpr int64_t kMaxSlack = 0xA00000;
 

@@ -19,6 +19,7 @@
 #include "nuxo/VErrorBase.h"
 #include "nuxo/VIntlMgr.h"
 #include "nuxo/VString.h"
+#include "nuxo/VUUID.h"
 #include "nuxo/VCppMemMgr.h"
 
 namespace nuxo {
@@ -319,9 +320,6 @@ void FormatPiecewise(VString& target, const char* format, va_list args) {
                 if (size == kLong) ok = area.PutFormatted(spec, va_arg(ap, const wchar_t*));
                 else ok = area.PutFormatted(spec, va_arg(ap, const char*));
                 break;
-            case 'S':  // with a flag, width or precision: the C formatter's wide text
-                ok = area.PutFormatted(spec, va_arg(ap, const wchar_t*));
-                break;
             case 'p':
                 ok = area.PutFormatted(spec, va_arg(ap, void*));
                 break;
@@ -599,5 +597,9 @@ void VString::_Printf(const char* format, va_list args) {
     if (count > sizeof(area) - 1) count = CutAtCharBoundary(area, sizeof(area) - 1);
     AppendCText(*this, area, count);
 }
+
+void VString::FromVUUID(const VUUID& value) { value.GetString(*this); }
+
+void VString::GetVUUID(VUUID& outUUID) const { outUUID.FromString(*this); }
 
 }  // namespace nuxo

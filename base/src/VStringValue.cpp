@@ -89,41 +89,59 @@ VError VString::WriteToStream(VStream* stream, int32_t) const {
 }
 
 VError VString::ReadFromStream(VStream* stream, int32_t) {
+    // The length comes from outside: it is checked against the longest string and against the
+    // bytes left before any room is taken, and a bad one stops the stream with the string empty.
     int32_t n = 0;
     if (stream->Get(&n) != VE_OK) return stream->GetLastError();
     if (n == 0) {
         Clear();
     } else if (n < 0) {
         int64_t count = -int64_t(n);
+        if (!_CheckStreamUnits(stream, count, 2 * count)) return stream->GetLastError();
         if (!_PrepareWrite(count, false)) {
-            Clear();  // the units stay unread
-        } else {
-            int32_t read = int32_t(count);
-            stream->GetWords(reinterpret_cast<int16_t*>(fString), &read);
-            fLength = read;
-            fString[fLength] = 0;
-            _Touch();
+            Clear();
+            return stream->SetError(VE_MEMORY_FULL);
         }
+        int32_t read = int32_t(count);
+        stream->GetWords(reinterpret_cast<int16_t*>(fString), &read);
+        fLength = read;
+        fString[fLength] = 0;
+        _Touch();
     } else {
         // The older form: the length, a word telling the kind of text, then the units and their
         // terminator for a Unicode text, or n + 1 bytes of an 8-bit text, which is skipped.
         int32_t kind = 0;
         if (stream->Get(&kind) != VE_OK) return stream->GetLastError();
         if (kind == 1 || kind == 2) {
-            if (_PrepareWrite(n, false)) {
-                int32_t read = n + 1;
-                stream->GetWords(reinterpret_cast<int16_t*>(fString), &read);
-                fLength = std::min(read, n);
-                fString[fLength] = 0;
-                _Touch();
-            } else {
-                stream->SetPosByOffset(2 * int64_t(n) + 2);
+            if (!_CheckStreamUnits(stream, n, 2 * (int64_t(n) + 1))) return stream->GetLastError();
+            if (!_PrepareWrite(n, false)) {
+                Clear();
+                return stream->SetError(VE_MEMORY_FULL);
             }
+            int32_t read = n + 1;
+            stream->GetWords(reinterpret_cast<int16_t*>(fString), &read);
+            fLength = std::min(read, n);
+            fString[fLength] = 0;
+            _Touch();
         } else {
+            if (!_CheckStreamUnits(stream, 0, int64_t(n) + 1)) return stream->GetLastError();
             stream->SetPosByOffset(int64_t(n) + 1);
         }
     }
+    if (stream->GetLastError() != VE_OK) Clear();
     return stream->GetLastError();
+}
+
+bool VString::_CheckStreamUnits(VStream* stream, int64_t units, int64_t bytes) {
+    VError err = VE_OK;
+    if (units > kMaxLength)
+        err = VE_STREAM_BAD_SIGNATURE;
+    else if (bytes > stream->GetBytesLeft())
+        err = VE_STREAM_EOF;
+    if (err == VE_OK) return true;
+    Clear();
+    stream->SetError(err);
+    return false;
 }
 
 // ---- the kind's info

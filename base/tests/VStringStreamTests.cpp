@@ -56,19 +56,26 @@ TEST(VStringStream, WrittenBytes) {
 
 TEST(VStringStream, ReadsEveryForm) {
     using Bytes = std::vector<unsigned char>;
-    struct Case { Bytes bytes; const char* text; int64_t endPos; };
+    struct Case { Bytes bytes; const char* text; int64_t endPos; VError error; };
     const Case kCases[] = {
-        {{0xFE, 0xFF, 0xFF, 0xFF, 'H', 0, 'i', 0, 0x77}, "Hi", 8},
-        {{0, 0, 0, 0, 0x77}, "", 4},
-        {{0xFD, 0xFF, 0xFF, 0xFF, 'a', 0}, "a", 6},              // ends early: the units actually read
-        {{2, 0, 0, 0, 1, 0, 0, 0, 'o', 0, 'k', 0, 0, 0, 0x77}, "ok", 14},  // older Unicode form
-        {{2, 0, 0, 0, 3, 0, 0, 0, 'x', 'y', 0, 0x77}, "unchanged", 11},  // older 8-bit form: skipped
+        {{0xFE, 0xFF, 0xFF, 0xFF, 'H', 0, 'i', 0, 0x77}, "Hi", 8, VE_OK},
+        {{0, 0, 0, 0, 0x77}, "", 4, VE_OK},
+        {{2, 0, 0, 0, 1, 0, 0, 0, 'o', 0, 'k', 0, 0, 0, 0x77}, "ok", 14, VE_OK},  // older Unicode form
+        {{2, 0, 0, 0, 3, 0, 0, 0, 'x', 'y', 0, 0x77}, "unchanged", 11, VE_OK},  // older 8-bit form: skipped
+        // Malformed forms read no unit, leave the string empty and stop the stream.
+        {{0xFD, 0xFF, 0xFF, 0xFF, 'a', 0}, "", 4, VE_STREAM_EOF},                // 3 units, 1 there
+        {{0x00, 0x00, 0x00, 0x80, 'a', 0}, "", 4, VE_STREAM_BAD_SIGNATURE},      // minus 2^31 units
+        {{0x05, 0x00, 0x00, 0xF0, 'a', 0}, "", 4, VE_STREAM_EOF},                // 2^28 units, 1 there
+        {{0xFF, 0xFF, 0xFF, 0x7F, 1, 0, 0, 0, 'a', 0}, "", 8, VE_STREAM_BAD_SIGNATURE},  // older form
+        {{5, 0, 0, 0, 1, 0, 0, 0, 'a', 0}, "", 8, VE_STREAM_EOF},
+        {{5, 0, 0, 0, 3, 0, 0, 0, 'a'}, "", 8, VE_STREAM_EOF},                   // 8-bit text cut short
     };
     for (const auto& c : kCases) {
         VConstPtrStream stream(c.bytes.data(), c.bytes.size());
         ASSERT_EQ(stream.OpenReading(), VE_OK);
         VString s("unchanged");
-        s.ReadFromStream(&stream);
+        EXPECT_EQ(s.ReadFromStream(&stream), c.error) << c.text;
+        EXPECT_EQ(stream.GetLastError(), c.error);
         EXPECT_TRUE(s.EqualToUSASCIICString(c.text)) << c.text;
         EXPECT_FALSE(s.IsNull());
         EXPECT_EQ(stream.GetPos(), c.endPos) << c.text;

@@ -45,6 +45,13 @@ public:
     bool IsReading() const { return fIsReading; }
     bool IsWriting() const { return fIsWriting; }
     VError GetLastError() const { return fLastError; }
+    // For readers of a value's stream form that find it malformed (a count larger than what is
+    // left, a negative length): pushes the error and keeps it, so that every later transfer stops.
+    // An error already kept stays. Returns the stream's error.
+    VError SetError(VError inError);
+    // The bytes between the position and the end of the medium (0 when past it): what a reader may
+    // still expect before it allocates room for a count it has read.
+    int64_t GetBytesLeft();
 
     // Positions and sizes, in bytes from the start.
     int64_t GetPos() const { return fPosition; }

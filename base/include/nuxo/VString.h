@@ -109,6 +109,9 @@ public:
     bool IsStringValid() const;
     VValue* Clone() const override;
 
+    // The longest text a string can hold, in units.
+    static constexpr int32_t kMaxLength = 0x7FFFFFFC;
+
     int32_t GetLength() const { return fLength; }
     int32_t GetMaxLength() const { return fMaxLength; }
     int32_t GetInlineCapacity() const { return fInlineCapacity; }
@@ -330,6 +333,10 @@ public:
 
     void _FromHexLong(uint64_t value, int32_t valueBytes, bool prefixed);
 
+    // A UUID renders itself into the string; the string's text goes to the UUID's FromString.
+    void FromVUUID(const VUUID& value) override;
+    void GetVUUID(VUUID& outUUID) const override;
+
     // ======================================================================================
     // Character sets, four-character codes, JSON literals, Base64
     // ======================================================================================
@@ -366,6 +373,11 @@ public:
     // stream's byte order. Both return the stream's error.
     VError ReadFromStream(VStream* stream, int32_t parameter = 0) override;
     VError WriteToStream(VStream* stream, int32_t parameter = 0) const override;
+
+    // Before reading units of a stream form: false, with the string cleared and the stream's error
+    // set (207 for more units than a string holds, 200 for more bytes than are left), when the
+    // form cannot be right.
+    bool _CheckStreamUnits(VStream* stream, int64_t units, int64_t bytes);
 
     // An upper bound of the stream form's size.
     VSize GetSizeInStream() const { return fLength == 0 ? 4 : VSize(2) * VSize(fLength) + 10; }
