@@ -320,6 +320,9 @@ void FormatPiecewise(VString& target, const char* format, va_list args) {
                 if (size == kLong) ok = area.PutFormatted(spec, va_arg(ap, const wchar_t*));
                 else ok = area.PutFormatted(spec, va_arg(ap, const char*));
                 break;
+            case 'S':  // with a flag, width or precision: the C formatter's wide text
+                ok = area.PutFormatted(spec, va_arg(ap, const wchar_t*));
+                break;
             case 'p':
                 ok = area.PutFormatted(spec, va_arg(ap, void*));
                 break;

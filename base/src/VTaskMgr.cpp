@@ -151,6 +151,8 @@ void VTaskMgr::RegisterTask(VTask* inTask) {
 }
 
 void VTaskMgr::PurgeDeadTasks() {
+    // HOOK(debug): the current task's debug context goes to low-level mode for the duration, once
+    // tasks have one.
     std::vector<VTask*> dead;
     {
         TableLock lock(sInstance.fTaskTableLock);

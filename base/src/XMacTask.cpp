@@ -125,8 +125,8 @@ XMacTask_preemptive::XMacTask_preemptive(VTask* inTask, bool inForCallingThread)
     char here = 0;
     fStackSize = XMacTaskMgr::ComputeMainTaskStackSize();
     _RecordRunningThread(&here);
-    if (GetManager()->AreFibersOn()) {
-        fFiber = GetCurrentFiber();
+    if (GetManager()->AreFibersOn() && GetManager()->GetMainFiber() == GetCurrentFiber()) {
+        fFiber = GetManager()->GetMainFiber();
         fOwner = inTask;
         if (fFiber != nullptr && fFiber->fData != nullptr)
             static_cast<_FiberData*>(fFiber->fData)->SetTask(inTask);
@@ -166,17 +166,17 @@ bool XMacTask_preemptive::_CreateThread(size_t inStackSize) {
 void* XMacTask_preemptive::_ThreadProc(void* inArg) {
     XMacTask_preemptive* self = static_cast<XMacTask_preemptive*>(inArg);
     VTask* task = self->fTask;
-    if (GetManager()->AreFibersOn()) {
-        self->fFiber = ConvertThreadToFiber(new _FiberData(task));
-        self->fOwner = task;
-    }
+    // Run signals only once the task is fully made, so the task is read only after this wait.
     self->fSemaphore.Wait();
-    if (task->GetState() != TS_STARTING) {
-        if (self->fFiber != nullptr) {
-            delete static_cast<_FiberData*>(self->fFiber->fData);
-            self->fFiber->fData = nullptr;
-        }
+    self->fStarted.store(true);
+    if (task->GetState() != TS_STARTING)
         return nullptr;
+    if (GetManager()->AreFibersOn()) {
+        auto* data = new _FiberData(task);
+        self->fFiber = ConvertThreadToFiber(data);
+        if (self->fFiber == nullptr)
+            delete data;
+        self->fOwner = task;
     }
     char here = 0;
     self->_RecordRunningThread(&here);
@@ -274,8 +274,18 @@ void XMacTask_fiber::Exit(VTask* inNext) {
 
 bool XMacTaskMgr::Init(bool inWithFibers) {
     fFibersOn = inWithFibers;
-    if (fFibersOn && GetCurrentFiber() == nullptr && ConvertThreadToFiber(new _FiberData()) == nullptr)
+    fMainFiber = nullptr;
+    if (!fFibersOn)
+        return true;
+    // A thread that someone else already made a fiber is not ours to adopt.
+    if (GetCurrentFiber() != nullptr)
         return false;
+    auto* data = new _FiberData();
+    fMainFiber = ConvertThreadToFiber(data);
+    if (fMainFiber == nullptr) {
+        delete data;
+        return false;
+    }
     return true;
 }
 

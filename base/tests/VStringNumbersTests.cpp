@@ -241,6 +241,10 @@ TEST(VStringNumbers, PrintfWithObjectConversions) {
     s.Printf("%*d|%-4s|%.*f|%A|%lld|%S|%c%s", 4, 7, "ab", 3, 1.0 / 3, &abc, 1LL << 40, &unicode, 'x', "!");
     EXPECT_EQ(Units(s), u"   7|ab  |0.333|abc|1099511627776|\u00e9t\u00e9|x!");
 
+    // Only the bare forms are object conversions, here too.
+    s.Printf("%S|%-4S|%.1S|%%S", &abc, L"wi", L"de");
+    EXPECT_EQ(Ascii(s), "abc|wi  |d|%S");
+
     // Texts that look like markers, in the format or in the objects, are kept as they are.
     VString markers(";;;0x1;;;");
     s.Printf(";;;%S;;;%s;;;", &markers, ";;;");

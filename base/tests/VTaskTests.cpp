@@ -128,6 +128,19 @@ TEST_F(TaskManagerTest, TasksThatCannotRun) {
     EXPECT_FALSE(ran);
 }
 
+TEST_F(TaskManagerTest, ARoutineTaskGetsItselfAndItsResultIsIgnored) {
+    static std::atomic<VTask*> sGot;
+    sGot = nullptr;
+    auto* task = new VTask(nullptr, 0, eTaskStylePreemptive, [](VTask* inTask) -> int32_t {
+        sGot = inTask;
+        return 42;
+    });
+    ASSERT_TRUE(task->Run());
+    ASSERT_TRUE(task->WaitForDeath(60000));
+    EXPECT_EQ(sGot.load(), task);
+    task->Release();
+}
+
 TEST_F(TaskManagerTest, PreemptiveIDsArePositiveUniqueAndNeverReused) {
     std::set<int32_t> ids{VTask::GetMain()->GetID()};
     int32_t last = VTask::GetMain()->GetID();
@@ -372,6 +385,17 @@ TEST_F(TaskManagerTest, UpdateEventsOnlyModeNests) {
     scheduler->Release();
 }
 
+TEST_F(TaskManagerTest, AWakeUpBeforeTheStartIsNotTakenForTheStart) {
+    std::atomic<bool> ran{false};
+    auto* task = new VTask(0, eTaskStylePreemptive, [&ran] { ran = true; });
+    task->WakeUp();
+    VTask::Sleep(20);  // room for the thread to take a wrong signal
+    ASSERT_TRUE(task->Run());
+    ASSERT_TRUE(task->WaitForDeath(60000));
+    EXPECT_TRUE(ran.load());
+    task->Release();
+}
+
 TEST_F(TaskManagerTest, SleepEndsEarlyOnWakeUp) {
     std::atomic<bool> woke{false};
     VTask* task = StartTask([&] {
@@ -406,6 +430,16 @@ TEST(VTaskFibersWithTheVoidScheduler, RunStartsTheFiberDirectly) {
     task->Release();
     EXPECT_TRUE(VTaskMgr::KillAllTasks(1000));
     VTaskMgr::DeInit();
+}
+
+TEST(VTaskFibersWithTheVoidScheduler, AThreadAlreadyMadeAFiberIsNotAdopted) {
+    int data = 0;
+    XMacFiber* own = ConvertThreadToFiber(&data);
+    ASSERT_NE(own, nullptr);
+    EXPECT_FALSE(VTaskMgr::Init(nullptr, true));
+    EXPECT_EQ(VTask::GetCurrent(), nullptr);
+    EXPECT_EQ(GetFiberData(), &data);
+    DeleteFiber(own);
 }
 
 TEST_F(FiberTaskTest, PurgedFiberIDsAreReusedLastInFirstOut) {
@@ -464,6 +498,25 @@ TEST_F(FiberTaskTest, FibersOfAGroupRunOneAtATimeAndKillAllTasksEndsThem) {
         EXPECT_EQ(tasks[i]->GetState(), TS_DEAD);
         tasks[i]->Release();
     }
+}
+
+TEST_F(FiberTaskTest, AFiberNoLongerScheduledIsMadeDeadAndPurged) {
+    VSyncEvent* never = new VSyncEvent;
+    VTask* parked = StartTask([never] { never->Lock(); }, eTaskStyleCooperative);
+    const int32_t before = VTaskMgr::GetTaskCount(true);
+    VTaskMgr::FiberStoppedBeingScheduled(parked);
+    EXPECT_EQ(parked->GetState(), TS_RUNNING) << "only a dying fiber is made dead";
+    parked->Kill();
+    VTaskMgr::FiberStoppedBeingScheduled(parked);
+    EXPECT_EQ(parked->GetState(), TS_DEAD);
+    EXPECT_EQ(VTaskMgr::GetTaskCount(true), before - 1);
+    std::vector<VRefPtr<VTask>> listed;
+    VTaskMgr::GetTasks(listed);
+    for (const auto& t : listed)
+        EXPECT_NE(t.Get(), parked) << "purged";
+    VTaskMgr::FiberStoppedBeingScheduled(nullptr);
+    parked->Release();  // its parked fiber ends when the scheduler drops the task
+    never->Release();
 }
 
 TEST_F(FiberTaskTest, CooperativeSleepEndsEarlyOnWakeUp) {

@@ -117,6 +117,12 @@ public:
     // Installs a new manager for the dialect, collating by the same dialect with inCollatorOptions.
     static void SetCurrentDialectCode(DialectCode inDialect, uint8_t inCollatorOptions);
 
+    // HOOK(bags): RetainProperties and SetProperties, a value bag of the program's own kept under
+    // the task table lock, come with value bags.
+    // HOOK(errors): GetErrorContext, PushError, PushRetainedError, PushErrors, FlushErrors,
+    // GetLastError and FailedForMemory come with the task's stack of error contexts.
+    // HOOK(process): ReleaseCurrentActivityToken comes with the process object's activity tokens.
+
     // ---- data slots (keys from VTaskMgr::CreateDataKey)
     static void* GetCurrentData(VTaskDataKey inKey);
     static void SetCurrentData(VTaskDataKey inKey, void* inValue);

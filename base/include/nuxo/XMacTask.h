@@ -88,7 +88,12 @@ public:
     bool _CreateThread(size_t inStackSize);
 
     bool Run() override;
-    void WakeUp() override { fSemaphore.Signal(); }
+    // Before the thread has passed its start wait there is no sleep to end, and a signal would be
+    // taken for the start.
+    void WakeUp() override {
+        if (fStarted.load())
+            fSemaphore.Signal();
+    }
     void Freeze() override { fSemaphore.Wait(); }
     void Sleep(int32_t inMilliseconds) override { fSemaphore.WaitFor(inMilliseconds); }
     bool CheckSystemMessages() override { return false; }
@@ -101,6 +106,7 @@ private:
     int32_t fUniqueID;
     XThreadStack fStack;
     XPosixSemaphore fSemaphore;  // start, then sleep and wake-up
+    std::atomic<bool> fStarted{false};
 };
 
 class XMacTask_fiber : public XMacTask {
@@ -128,8 +134,10 @@ public:
 
     // With fibers on, the calling (main) thread becomes a fiber.
     bool Init(bool inWithFibers);
-    void Deinit() {}
+    void Deinit() { fMainFiber = nullptr; }
     bool AreFibersOn() const { return fFibersOn; }
+    // The fiber that Init made of the main thread; null with fibers off.
+    XMacFiber* GetMainFiber() const { return fMainFiber; }
 
     XMacTask* CreateMain(VTask* inTask);
     // Style 1 gives a thread, style 3 a fiber when fibers are on; null otherwise.
@@ -157,6 +165,7 @@ public:
 
 private:
     bool fFibersOn = false;
+    XMacFiber* fMainFiber = nullptr;  // owned by the main task's platform task
 };
 
 }  // namespace nuxo
