@@ -255,3 +255,25 @@ TEST(VValueJSON, DefaultJSONForms) {
     EXPECT_FALSE(multiple.CanBeEvaluated());
     EXPECT_EQ(multiple.CompareTo(VString("x"), false, 1), CR_UNRELEVANT);
 }
+
+TEST(VStringValue, KindComparesPointerForms) {
+    auto form = [](const char* text) {
+        VString s(text);
+        std::vector<char> bytes(4 + 2 * size_t(s.GetLength()));
+        s.WriteToPtr(bytes.data());
+        return bytes;
+    };
+    struct Case { const char* a; const char* b; CompareResult whole; CompareResult begining; };
+    static const Case kCases[] = {
+        {"abc", "abd", CR_SMALLER, CR_SMALLER},
+        {"abd", "abc", CR_BIGGER, CR_BIGGER},
+        {"abcdef", "abc", CR_BIGGER, CR_EQUAL},  // only the first operand is cut
+        {"abc", "abcdef", CR_SMALLER, CR_SMALLER},
+        {"", "", CR_EQUAL, CR_EQUAL},
+    };
+    for (const auto& c : kCases) {
+        std::vector<char> a = form(c.a), b = form(c.b);
+        EXPECT_EQ(VString::sInfo.CompareTwoPtrToData(a.data(), b.data(), true), c.whole) << c.a << " " << c.b;
+        EXPECT_EQ(VString::sInfo.CompareTwoPtrToDataBegining(a.data(), b.data(), true), c.begining) << c.a << " " << c.b;
+    }
+}
