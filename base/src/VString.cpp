@@ -341,8 +341,6 @@ UniChar* VString::RetainBuffer(int32_t* outLength, int32_t* outMaxLength) const 
 
 // ---- growth
 
-bool VString::_IsShared() const { return _HasCounter() && Counter(fString, fMaxLength).load() >= 2; }
-
 bool VString::_ReallocBuffer(int32_t newMaxLength, bool keepText) {
     int32_t keep = keepText ? std::min(fLength, newMaxLength) : 0;
     if (newMaxLength < 0) {
@@ -395,7 +393,7 @@ bool VString::_ReallocBuffer(int32_t newMaxLength, bool keepText) {
     return fMaxLength >= newMaxLength;
 }
 
-bool VString::_PrepareWrite(int64_t resultLength, bool keepText) {
+bool VString::_PrepareWriteSlow(int64_t resultLength, bool keepText) {
     if (resultLength < 0 || resultLength > kMaxStringLength) {
         _ThrowError(VE_STRING_TOO_LONG);
         return false;

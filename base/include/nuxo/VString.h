@@ -123,7 +123,10 @@ public:
     // negative or impossible length or when memory is short.
     bool _ReallocBuffer(int32_t newMaxLength, bool keepText);
     // Makes the buffer writable with room for resultLength units before a change of the text.
-    bool _PrepareWrite(int64_t resultLength, bool keepText);
+    bool _PrepareWrite(int64_t resultLength, bool keepText) {
+        if (resultLength >= 0 && resultLength <= fMaxLength && !_IsShared()) return true;
+        return _PrepareWriteSlow(resultLength, keepText);
+    }
     // Empties the string before a whole text replaces it by a short one, keeping a small private
     // buffer; false (length restored) when dropping a buffer fails.
     bool _ClearBeforeSet();
@@ -407,7 +410,15 @@ private:
     bool _IsInline() const { return fString == fInlineBuffer; }
     // A heap buffer that carries a counter: counted (no ownership bit) or borrowed.
     bool _HasCounter() const { return !_IsInline() && (fFlags & kNotShareable) == 0; }
-    bool _IsShared() const;
+    // A counted or borrowed buffer that another holder also references. A holder that sees 1 is
+    // the only one, so nobody else can raise the count meanwhile.
+    bool _IsShared() const {
+        if (!_HasCounter()) return false;
+        const int32_t* counter =
+            reinterpret_cast<const int32_t*>(fString + ((int64_t(fMaxLength) + 2) & ~int64_t(1)));
+        return __atomic_load_n(counter, __ATOMIC_ACQUIRE) >= 2;
+    }
+    bool _PrepareWriteSlow(int64_t resultLength, bool keepText);
     void _ResetToInline() {
         fString = fInlineBuffer;
         fLength = 0;
