@@ -4,8 +4,6 @@
 // thread that brings it to 0 frees the buffer. A failed growth leaves the text unchanged.
 #include "nuxo/VString.h"
 
-#include <unicode/ustring.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -14,6 +12,7 @@
 #include "nuxo/VErrorBase.h"
 #include "nuxo/VInlineString.h"
 #include "nuxo/VMemory.h"
+#include "nuxo/VTextConverters.h"
 
 namespace nuxo {
 
@@ -153,40 +152,31 @@ void VString::_InitCString(const char* text) {
     int32_t count = int32_t(bytes);
     bool ascii = true;
     for (int32_t i = 0; i < count && ascii; ++i) ascii = uint8_t(text[i]) < 0x80;
-    if (!_PrepareWrite(count, false)) return;
-    if (ascii) {
-        for (int32_t i = 0; i < count; ++i) fString[i] = UniChar(uint8_t(text[i]));
-        fLength = count;
-    } else {
-        // A UTF-8 text never needs more units than it has bytes. Malformed sequences become
-        // U+FFFD, one per maximal bad subpart, never the character they would smuggle in.
-        int32_t produced = 0;
-        UErrorCode status = U_ZERO_ERROR;
-        u_strFromUTF8WithSub(fString, fMaxLength, &produced, text, count, 0xFFFD, nullptr, &status);
-        fLength = U_SUCCESS(status) ? std::min(produced, fMaxLength) : 0;
+    if (!ascii) {
+        // Malformed sequences become U+FFFD, one per maximal bad subpart, never the character
+        // they would smuggle in.
+        VTextConverters::Get()->GetStdLibToUnicodeConverter()->ConvertString(text, bytes, nullptr, *this);
+        return;
     }
+    if (!_PrepareWrite(count, false)) return;
+    for (int32_t i = 0; i < count; ++i) fString[i] = UniChar(uint8_t(text[i]));
+    fLength = count;
     fString[fLength] = 0;
 }
 
 void VString::_InitWideString(const wchar_t* text) {
     if (text == nullptr) return;
+    // wchar_t is UTF-32 here: characters past U+FFFF become surrogate pairs, surrogates and values
+    // past U+10FFFF become U+FFFD.
+    static VToUnicodeConverter_UTF32 sWideDecoder(false, true);
     int64_t units = 0;
-    for (const wchar_t* p = text; *p != 0; ++p) units += (uint32_t(*p) > 0xFFFF && uint32_t(*p) <= 0x10FFFF) ? 2 : 1;
+    size_t count = 0;
+    for (const wchar_t* p = text; *p != 0; ++p, ++count) units += (uint32_t(*p) > 0xFFFF && uint32_t(*p) <= 0x10FFFF) ? 2 : 1;
     if (!_PrepareWrite(units, false)) return;
-    UniChar* out = fString;
-    for (const wchar_t* p = text; *p != 0; ++p) {
-        uint32_t c = uint32_t(*p);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            *out++ = 0xFFFD;
-        } else if (c > 0xFFFF) {
-            c -= 0x10000;
-            *out++ = UniChar(0xD800 + (c >> 10));
-            *out++ = UniChar(0xDC00 + (c & 0x3FF));
-        } else {
-            *out++ = UniChar(c);
-        }
-    }
-    fLength = int32_t(units);
+    VSize consumed = 0;
+    int32_t produced = 0;
+    sWideDecoder.Convert(text, count * sizeof(wchar_t), consumed, fString, int32_t(units), produced);
+    fLength = produced;
     fString[fLength] = 0;
 }
 

@@ -20,6 +20,8 @@ namespace nuxo {
 class VString_info;
 class VCollator;
 struct VInlineString;
+template <VSize kGranularity, VSize kDivisor, VSize kMaxGrowth>
+class VMemoryBuffer;
 
 class VString : public VValueSingle {
 public:
@@ -341,8 +343,59 @@ public:
     void GetVUUID(VUUID& outUUID) const override;
 
     // ======================================================================================
-    // Character sets, four-character codes, JSON literals, Base64
+    // Character sets, four-character codes, JSON literals, Base64 (VStringEncodings.cpp)
     // ======================================================================================
+
+    // Replaces the text by the decoded bytes (native UTF-16: byteCount / 2 units, an odd last byte
+    // ignored). False when the converter fails, the string then empty.
+    bool FromBlock(const void* bytes, VSize byteCount, CharSet charSet);
+    VString& AppendBlock(const void* bytes, VSize byteCount, CharSet charSet);
+    // Decodes with the set of a leading byte-order mark (skipping it), or defaultSet; returns the set used.
+    CharSet FromBlockWithOptionalBOM(const void* bytes, VSize byteCount, CharSet defaultSet);
+    // Converts as much as fits into the buffer, after a length prefix (one unit for native UTF-16,
+    // one byte otherwise) and before a terminator when asked. Returns the bytes of converted text;
+    // 0, with a prefix of 0, when the text is too long for its prefix.
+    VSize ToBlock(void* buffer, VSize bufferBytes, CharSet charSet, bool withTrailingZero,
+                  bool withLengthPrefix) const;
+    // The whole text in the buffer; false when the set has no converter or memory is short.
+    bool ToBuffer(VMemoryBuffer<1024, 2, 1048576>& outBuffer, CharSet charSet) const;
+
+    // ASCII bytes unit for unit, any other text decoded as UTF-8.
+    void FromCString(const char* text);
+    VString& AppendCString(const char* text);
+
+    // A four-character code's bytes, most significant first, as UTF-8 text.
+    void FromOsType(OsType code);
+    VString& AppendOsType(OsType code);
+    // The first four bytes of the UTF-8 text, padded with blanks: "ab" gives 'ab  '.
+    OsType GetOsType() const;
+
+    // JSON string literals. Options: 0x01 between double quotes, 0x10 verbatim (nothing escaped),
+    // 0x400 also escape '&' and '\''.
+    VError GetJSONString(VString& outJson, uint32_t options = 0) const override;
+    // Undoes the escapes; no quotes are expected.
+    VError FromJSONString(const VString& json, uint32_t options = 0) override;
+    VError FromJSONValue(const VJSONValue& json) override;
+    VError GetJSONValue(VJSONValue& outJson, uint32_t options = 0) const override;
+    // An identifier: ASCII letters, digits, '$' and '_' kept, '_' put first before a digit.
+    void GetCleanJSName(VString& outName) const;
+
+    // Replaces the text by the Base64 of the bytes (no line breaks).
+    bool EncodeBase64(const void* data, VSize byteCount, bool urlSafe);
+    // Replaces the text by the Base64 of its own bytes in the set; an empty or null string stays.
+    bool EncodeBase64(CharSet charSet, bool urlSafe);
+    // Decodes the text into the buffer; a unit above 127 fails with error 210.
+    bool DecodeBase64(VMemoryBuffer<1024, 2, 1048576>& outBuffer, bool urlSafe) const;
+    // Replaces the text by its decoded bytes read in the set; an empty or null string stays.
+    bool DecodeBase64(CharSet charSet, bool urlSafe);
+
+    // The convention of the first line ending, or defaultMode for a text without one.
+    ECarriageReturnMode GetCarriageReturnMode(ECarriageReturnMode defaultMode) const;
+    // Rewrites every CR, LF and CR LF in the mode's form; eCRM_NONE changes nothing. Leaves the flags.
+    void ConvertCarriageReturns(ECarriageReturnMode mode);
+
+    // The native UTF-16 units, as many as fit.
+    CharSet DebugDump(char* buffer, int& ioSize) const override;
 
     // ======================================================================================
     // Character classes and case (VStringCase.cpp)
