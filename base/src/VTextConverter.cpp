@@ -39,6 +39,12 @@ VIndex CopyUnits(const void* inSource, VSize inSourceBytes, VSize& outBytesConsu
     return VIndex(bytes / 2);
 }
 
+// How many whole units of two bytes fit the destination (all of them when only counting).
+VIndex UnitsThatFit(VIndex inUnits, const void* inDest, VSize inDestBytes) {
+    VSize units = VSize(std::max<VIndex>(inUnits, 0));
+    return VIndex(inDest == nullptr ? units : std::min(units, inDestBytes / 2));
+}
+
 inline uint32_t ReadUInt32(const uint8_t* inBytes, bool inSwap) {
     uint32_t v;
     std::memcpy(&v, inBytes, 4);
@@ -198,13 +204,8 @@ bool VToUnicodeConverter_Null::Convert(const void* inSource, VSize inSourceBytes
 
 bool VFromUnicodeConverter_Null::Convert(const UniChar* inSource, VIndex inUnits, VIndex& outUnitsConsumed,
                                          void* outDest, VSize inDestBytes, VSize& outBytesProduced) {
-    if (outDest == nullptr) {
-        outUnitsConsumed = std::max<VIndex>(inUnits, 0);
-        outBytesProduced = VSize(outUnitsConsumed) * 2;
-        return true;
-    }
-    VIndex units = VIndex(std::min<VSize>(VSize(std::max<VIndex>(inUnits, 0)), inDestBytes / 2));
-    if (units > 0) std::memcpy(outDest, inSource, VSize(units) * 2);
+    VIndex units = UnitsThatFit(inUnits, outDest, inDestBytes);
+    if (outDest != nullptr && units > 0) std::memcpy(outDest, inSource, VSize(units) * 2);
     outUnitsConsumed = units;
     outBytesProduced = VSize(units) * 2;
     return true;
@@ -229,14 +230,9 @@ bool VToUnicodeConverter_Swap::Convert(const void* inSource, VSize inSourceBytes
 
 bool VFromUnicodeConverter_Swap::Convert(const UniChar* inSource, VIndex inUnits, VIndex& outUnitsConsumed,
                                          void* outDest, VSize inDestBytes, VSize& outBytesProduced) {
-    if (outDest == nullptr) {
-        outUnitsConsumed = std::max<VIndex>(inUnits, 0);
-        outBytesProduced = VSize(outUnitsConsumed) * 2;
-        return true;
-    }
-    VIndex units = VIndex(std::min<VSize>(VSize(std::max<VIndex>(inUnits, 0)), inDestBytes / 2));
+    VIndex units = UnitsThatFit(inUnits, outDest, inDestBytes);
     uint8_t* dest = static_cast<uint8_t*>(outDest);
-    for (VIndex i = 0; i < units; ++i) {
+    for (VIndex i = 0; dest != nullptr && i < units; ++i) {
         dest[2 * i] = uint8_t(inSource[i] >> 8);
         dest[2 * i + 1] = uint8_t(inSource[i]);
     }
@@ -439,6 +435,23 @@ bool VToUnicodeConverter_UTF8::Convert(const void* inSource, VSize inSourceBytes
 
 bool VFromUnicodeConverter_UTF8::Convert(const UniChar* inSource, VIndex inUnits, VIndex& outUnitsConsumed,
                                          void* outDest, VSize inDestBytes, VSize& outBytesProduced) {
+    // ASCII first, a byte per unit; the rest character by character.
+    VIndex ascii = 0;
+    if (outDest != nullptr) {
+        uint8_t* dest = static_cast<uint8_t*>(outDest);
+        VIndex limit = VIndex(std::min<VSize>(VSize(std::max<VIndex>(inUnits, 0)), inDestBytes));
+        while (ascii < limit && inSource[ascii] < 0x80) {
+            dest[ascii] = uint8_t(inSource[ascii]);
+            ++ascii;
+        }
+        if (ascii == inUnits || VSize(ascii) == inDestBytes) {
+            outUnitsConsumed = ascii;
+            outBytesProduced = VSize(ascii);
+            return true;
+        }
+    }
+    inSource += ascii;
+    inUnits -= ascii;
     auto next = [&](VIndex pos, uint32_t& c, VIndex& taken) -> int {
         c = inSource[pos];
         taken = 1;
@@ -455,7 +468,12 @@ bool VFromUnicodeConverter_UTF8::Convert(const UniChar* inSource, VIndex inUnits
         }
         return 1;
     };
-    return EncodeUTF8(std::max<VIndex>(inUnits, 0), next, outUnitsConsumed, outDest, inDestBytes, outBytesProduced);
+    bool ok = EncodeUTF8(std::max<VIndex>(inUnits, 0), next, outUnitsConsumed,
+                         outDest != nullptr ? static_cast<uint8_t*>(outDest) + ascii : nullptr,
+                         inDestBytes - VSize(ascii), outBytesProduced);
+    outUnitsConsumed += ascii;
+    outBytesProduced += VSize(ascii);
+    return ok;
 }
 
 bool VFromUnicodeConverter_UTF8::ConvertFrom_wchar(const wchar_t* inSource, VIndex inChars,

@@ -158,6 +158,11 @@ TEST(VTextConverterUTF8, StopsBeforeWhatDoesNotFit) {
     EXPECT_TRUE(e.ok);
     EXPECT_EQ(e.bytes, Hex("C3 A9"));
     EXPECT_EQ(e.consumed, 1);
+    for (VSize room : {3u, 4u}) {  // ASCII fills the room, or stops before what follows
+        e = Encode(utf8.fFrom, u"abc\u00E9", room);
+        EXPECT_EQ(e.bytes, Hex("61 62 63")) << room;
+        EXPECT_EQ(e.consumed, 3) << room;
+    }
 }
 
 TEST(VTextConverterUTF8, EncodesPairsAndReplacesUnpairedSurrogates) {
