@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "nuxo/IBaggable.h"
+#include "nuxo/VArrayValue.h"
 #include "nuxo/VStream.h"
 #include "nuxo/VString.h"
 
@@ -480,6 +481,52 @@ VError VValueBag::_ReadFromStreamMinimal(VStream* stream, int32_t depth) {
         delete fElements;
         fElements = new VBagElements();
         fElements->ReadFromStream(stream, depth);
+    }
+    if (stream->GetLastError() != VE_OK) Destroy();
+    return stream->GetLastError();
+}
+
+VError VValueBag::_ReadFromStream_v1(VStream* stream) {
+    Destroy();
+    if (stream->GetLastError() != VE_OK) return stream->GetLastError();
+    VArrayString names;
+    int32_t count = 0;
+    if (names.ReadFromStream(stream) != VE_OK || stream->Get(&count) != VE_OK) return stream->GetLastError();
+    // Each value has a name of the same position and takes at least its 4-byte kind.
+    if (count < 0 || count > names.GetCount()) return stream->SetError(VE_STREAM_BAD_SIGNATURE);
+    if (int64_t(count) * 4 > stream->GetBytesLeft()) return stream->SetError(VE_STREAM_EOF);
+    VString name;
+    for (int32_t i = 1; i <= count && stream->GetLastError() == VE_OK; ++i) {
+        int32_t kind = 0;
+        if (stream->Get(&kind) != VE_OK) break;
+        VValue* made = (kind >= 0 && kind <= 0xFFFF) ? NewValueFromValueKind(ValueKind(kind)) : nullptr;
+        VValueSingle* value = made != nullptr ? made->IsVValueSingle() : nullptr;
+        if (value == nullptr) {
+            delete made;
+            stream->SetError(VE_STREAM_BAD_SIGNATURE);
+            break;
+        }
+        if (value->ReadFromStream(stream, 0) == VE_OK) {
+            names.GetString(name, i);
+            SetAttribute(StPackedDictionaryKey(name), *value);
+        }
+        delete value;
+    }
+    VArrayString elementNames;
+    if (stream->GetLastError() == VE_OK && elementNames.ReadFromStream(stream) == VE_OK &&
+        stream->Get(&count) == VE_OK) {
+        if (count < 0 || count > elementNames.GetCount())
+            stream->SetError(VE_STREAM_BAD_SIGNATURE);
+        else if (count > stream->GetBytesLeft() / 4)
+            stream->SetError(VE_STREAM_EOF);
+        for (int32_t i = 1; i <= count && stream->GetLastError() == VE_OK; ++i) {
+            VBagArray* array = new VBagArray();
+            if (array->ReadFromStreamMinimal(stream) == VE_OK) {
+                elementNames.GetString(name, i);
+                SetElements(StPackedDictionaryKey(name), array);
+            }
+            array->Release();
+        }
     }
     if (stream->GetLastError() != VE_OK) Destroy();
     return stream->GetLastError();

@@ -454,3 +454,37 @@ TEST(ValueBag, AddsBaggableObjects) {
     EXPECT_EQ(bag->AddElement(&sample), VE_UNKNOWN_ERROR);
     EXPECT_EQ(bag->GetElements("sample")->GetCount(), 1);
 }
+
+TEST(ValueBag, ReadsTheOlderForm) {
+    // Attribute names, the values with their kinds, element names, then their arrays.
+    auto older = [](int32_t valueCount, int32_t arrayCount) {
+        Bytes b;
+        Put32(b, 1);
+        Put32(b, 2);
+        Put32(b, 0xFFFFFFFF);  // "a"
+        Put16(b, 'a');
+        Put32(b, uint32_t(valueCount));
+        Put32(b, VK_STRING);
+        Put32(b, 0xFFFFFFFE);  // "hi"
+        Put16(b, 'h');
+        Put16(b, 'i');
+        Put32(b, 1);
+        Put32(b, 2);
+        Put32(b, 0xFFFFFFFF);  // "e"
+        Put16(b, 'e');
+        Put32(b, uint32_t(arrayCount));
+        Put32(b, 1);  // one bag, empty
+        b.push_back(0);
+        return b;
+    };
+    BagRef bag;
+    ASSERT_EQ(ReadBytes(older(1, 1), [&](VStream* s) { return bag->_ReadFromStream_v1(s); }), VE_OK);
+    EXPECT_EQ(Text(bag.fBag, "a"), "hi");
+    ASSERT_NE(bag->GetElements("e"), nullptr);
+    EXPECT_EQ(bag->GetElements("e")->GetCount(), 1);
+    for (const Bytes& bad : {older(2, 1), older(-1, 1), older(1, 3)}) {
+        BagRef refused;
+        EXPECT_EQ(ReadBytes(bad, [&](VStream* s) { return refused->_ReadFromStream_v1(s); }), VE_STREAM_BAD_SIGNATURE);
+        EXPECT_TRUE(refused->IsEmpty());
+    }
+}

@@ -59,7 +59,7 @@ TEST(VValueFlags, SetNullAndSetDirtyCallTheirHooksOncePerChange) {
 
 TEST(VValueRegistry, KindsOfTheLibrary) {
     struct Case { ValueKind kind; bool known; };
-    static const Case kCases[] = {{VK_EMPTY, true}, {VK_STRING, true}, {106, false}, {7, false}, {12, false}};
+    static const Case kCases[] = {{VK_EMPTY, true}, {VK_STRING, true}, {106, false}, {7, false}, {14, false}};
     for (const auto& c : kCases) {
         VValue* v = VValue::NewValueFromValueKind(c.kind);
         EXPECT_EQ(v != nullptr, c.known) << c.kind;
