@@ -20,6 +20,7 @@ VStream::VStream() = default;
 
 VStream::~VStream() {
     // Destroying a stream does not close it: a concrete stream closes its medium itself.
+    ReleaseConverters();
 }
 
 VError VStream::Throw(VError inError) {
@@ -72,6 +73,10 @@ VError VStream::OpenReading() {
         Throw(VE_STREAM_CANNOT_READ);
         return VE_STREAM_CANNOT_READ;
     }
+    if (!EnsureToUnicode()) {
+        Throw(VE_STREAM_NO_TEXT_CONVERTER);
+        return VE_STREAM_NO_TEXT_CONVERTER;
+    }
     fPosition = 0;
     fLastError = DoOpenReading();
     if (fLastError != VE_OK) return fLastError;
@@ -106,6 +111,10 @@ VError VStream::OpenWriting() {
     if (fReadOnly) {
         Throw(VE_STREAM_CANNOT_WRITE);
         return VE_STREAM_CANNOT_WRITE;
+    }
+    if (!EnsureFromUnicode()) {
+        Throw(VE_STREAM_NO_TEXT_CONVERTER);
+        return VE_STREAM_NO_TEXT_CONVERTER;
     }
     fPosition = 0;
     fLastError = DoOpenWriting();

@@ -3,6 +3,12 @@
 // read starts where the text does (after a mark, when there is one).
 #include "nuxo/VStream.h"
 
+#include "nuxo/StStringConverter.h"
+#include "nuxo/VErrorBase.h"
+#include "nuxo/VString.h"
+#include "nuxo/VTextConverter.h"
+#include "nuxo/VTextConverters.h"
+
 namespace nuxo {
 
 namespace {
@@ -51,8 +57,55 @@ uint32_t RunUTF8Automaton(const uint8_t* inBytes, int64_t inLength) {
 }
 
 constexpr VSize kUTF8DetectionLength = 2048;
+constexpr UniChar kCR = 0x0D;
+constexpr UniChar kLF = 0x0A;
+
+bool IsUTF16(CharSet inCharSet) { return inCharSet == VTC_UTF_16 || inCharSet == VTC_UTF_16_BIGENDIAN; }
+
+// Appends the whole characters that the bytes hold; a character cut at the end stays unconsumed,
+// so that text read in pieces decodes as if read at once.
+bool DecodeInto(VToUnicodeConverter* inConverter, const uint8_t* inBytes, VSize inCount, VSize* outConsumed,
+                VString& ioText) {
+    *outConsumed = 0;
+    VIndex length = ioText.GetLength();
+    while (*outConsumed < inCount) {
+        VSize rest = inCount - *outConsumed;
+        if (rest > VSize(0x3FFFFFFF - length)) rest = VSize(0x3FFFFFFF - length);
+        VIndex room = VIndex(rest) + 1;  // one unit per byte at most, and a pair from fewer bytes
+        UniChar* units = ioText.GetCPointerForWrite(length + room);
+        if (units == nullptr) return false;
+        VSize used = 0;
+        VIndex produced = 0;
+        bool ok = inConverter->Convert(inBytes + *outConsumed, rest, used, units + length, room, produced);
+        if (ok) {
+            length += produced;
+            *outConsumed += used;
+        }
+        ioText.Validate(length);
+        if (!ok) return false;
+        if (used == 0 || produced == 0) break;
+    }
+    return true;
+}
 
 }  // namespace
+
+bool VStream::EnsureToUnicode() {
+    if (fToUnicode == nullptr) fToUnicode = VTextConverters::Get()->RetainToUnicodeConverter(fCharSet);
+    return fToUnicode != nullptr && fToUnicode->IsValid();
+}
+
+bool VStream::EnsureFromUnicode() {
+    if (fFromUnicode == nullptr) fFromUnicode = VTextConverters::Get()->RetainFromUnicodeConverter(fCharSet);
+    return fFromUnicode != nullptr && fFromUnicode->IsValid();
+}
+
+void VStream::ReleaseConverters() {
+    if (fToUnicode != nullptr) fToUnicode->Release();
+    if (fFromUnicode != nullptr) fFromUnicode->Release();
+    fToUnicode = nullptr;
+    fFromUnicode = nullptr;
+}
 
 bool DetectUTF8(const void* inBytes, int64_t inLength) {
     if (inLength <= 0) return true;
@@ -61,7 +114,10 @@ bool DetectUTF8(const void* inBytes, int64_t inLength) {
 
 VError VStream::SetCharSet(CharSet inCharSet) {
     if (fLastError != VE_OK) return fLastError;
+    ReleaseConverters();
     fCharSet = inCharSet;
+    if (fIsReading && !EnsureToUnicode()) ThrowAndStore(VE_STREAM_NO_TEXT_CONVERTER);
+    if (fIsWriting && fLastError == VE_OK && !EnsureFromUnicode()) ThrowAndStore(VE_STREAM_NO_TEXT_CONVERTER);
     return fLastError;
 }
 
@@ -181,6 +237,170 @@ VError VStream::ReadLineBytes(const UniChar* inEndChar, UniChar* outEnd, bool* o
         if (after < got) UngetData(chunk + after, got - after);
     }
     if (fLastError == VE_STREAM_EOF && *outReadAny) fLastError = VE_OK;
+    return fLastError;
+}
+
+VError VStream::GetTextLine(VString& outLine, bool inKeepEnd, const UniChar* inEndChar) {
+    outLine.Clear();
+    if (fLastError != VE_OK) return fLastError;
+    UniChar end = 0;
+    bool readAny = false;
+    ReadLineBytes(inEndChar, &end, &readAny);
+    if (!fLineBytes.empty()) outLine.AppendBlock(fLineBytes.data(), fLineBytes.size(), fCharSet);
+    if (inKeepEnd) {
+        // A given end character is kept as it is; LF and CR LF become CR, and so does no end at all.
+        bool endCharMet = inEndChar != nullptr && end != 0 && !(IsUTF16(fCharSet) && end == kLF && *inEndChar != kLF);
+        outLine.AppendUniChar(endCharMet ? *inEndChar : kCR);
+    }
+    return fLastError;
+}
+
+VError VStream::PutText(const VString& inText) {
+    if (fLastError != VE_OK) return fLastError;
+    if (!fIsWriting) return ThrowAndStore(VE_STREAM_CANNOT_WRITE);
+    StStringConverter<char> converter(fCharSet, fCarriageReturnMode);
+    converter.ConvertString(inText);
+    if (!converter.IsOK()) {
+        // The converter has pushed its own error; the stream keeps it so nothing is half written.
+        fLastError = VE_CONVERSION_FAILED;
+        return fLastError;
+    }
+    return PutData(converter.GetData(), converter.GetSize());
+}
+
+VError VStream::PutPrintf(const char* inFormat, ...) {
+    va_list args;
+    va_start(args, inFormat);
+    VError err = PutVPrintf(inFormat, args);
+    va_end(args);
+    return err;
+}
+
+VError VStream::PutVPrintf(const char* inFormat, va_list inArgs) {
+    VStr<255> text;
+    text.VPrintf(inFormat, inArgs);
+    return PutText(text);
+}
+
+VError VStream::GetText(VString& ioText) {
+    if (fLastError != VE_OK) return fLastError;
+    if (!fIsReading) return ThrowAndStore(VE_STREAM_CANNOT_READ);
+    const VIndex startLength = ioText.GetLength();
+    uint8_t buffer[4096];
+    VSize pending = 0;
+    bool ok = true;
+    VSize consumed = 0;
+    do {
+        int64_t size = GetSize();
+        int64_t pos = GetPos();
+        VSize want = pos < size ? VSize(size - pos) : 0;
+        if (want > sizeof buffer - pending) want = sizeof buffer - pending;
+        VSize got = 0;
+        if (want != 0) GetData(buffer + pending, want, &got);
+        pending += got;
+        ok = DecodeInto(fToUnicode, buffer, pending, &consumed, ioText);
+        if (ok && consumed != 0) {
+            std::memmove(buffer, buffer + consumed, pending - consumed);
+            pending -= consumed;
+        }
+    } while (ok && consumed != 0 && fLastError == VE_OK && GetPos() < GetSize());
+
+    if (pending != 0 && fLastError == VE_OK) {
+        VString message("unterminated unicode conversion.");
+        _ThrowError(VE_STREAM_TEXT_CONVERSION_FAILURE, &message);
+        fLastError = VE_STREAM_TEXT_CONVERSION_FAILURE;
+    }
+    if (fLastError == VE_STREAM_EOF && ioText.GetLength() > startLength) fLastError = VE_OK;
+    return fLastError;
+}
+
+VError VStream::GetText(VString& ioText, VIndex inCount, bool inAllowMore) {
+    if (inCount <= 0 || fLastError != VE_OK) return fLastError;
+    if (!fIsReading) return ThrowAndStore(VE_STREAM_CANNOT_READ);
+    const VIndex startLength = ioText.GetLength();
+    if (inCount > 0x3FFFFFFF - startLength || ioText.GetCPointerForWrite(startLength + inCount) == nullptr)
+        return ThrowAndStore(VE_MEMORY_FULL);
+
+    if (IsUTF16(fCharSet)) {
+        UniChar* units = ioText.GetCPointerForWrite(startLength + inCount) + startLength;
+        VSize got = 0;
+        GetData(units, VSize(inCount) * 2, &got);
+        if (got % 2 != 0) UngetData(reinterpret_cast<uint8_t*>(units) + got - 1, 1);
+        VIndex read = VIndex(got / 2);
+        if (fCharSet == VTC_UTF_16_BIGENDIAN)
+            for (VIndex i = 0; i < read; ++i) units[i] = UniChar((units[i] >> 8) | (units[i] << 8));
+        ioText.Validate(startLength + read);
+    } else {
+        // Small steps, so that little is read beyond the characters asked for and put back.
+        uint8_t buffer[32];
+        VSize pending = 0;
+        VIndex made = 0;
+        while (fLastError == VE_OK) {
+            VSize want = VSize(inCount - made) * 2 + 10;
+            if (want > sizeof buffer - pending) want = sizeof buffer - pending;
+            VSize got = 0;
+            GetData(buffer + pending, want, &got);
+            pending += got;
+            const VIndex before = ioText.GetLength();
+            VSize consumed = 0;
+            bool ok = DecodeInto(fToUnicode, buffer, pending, &consumed, ioText);
+            VIndex now = made + (ioText.GetLength() - before);
+            if (!ok || now > inCount) {
+                if (fLastError == VE_STREAM_EOF) fLastError = VE_OK;
+                if (ok && inAllowMore) {
+                    if (pending > consumed) UngetData(buffer + consumed, pending - consumed);
+                    break;
+                }
+                // Decode again one character at a time, up to the count.
+                ioText.Truncate(before);
+                VSize used = 0;
+                VSize tryLength = 1;
+                bool failed = false;
+                while (made < inCount && used + tryLength <= pending) {
+                    const VIndex at = ioText.GetLength();
+                    VSize taken = 0;
+                    if (!DecodeInto(fToUnicode, buffer + used, tryLength, &taken, ioText)) {
+                        ioText.Truncate(at);
+                        failed = true;
+                        break;
+                    }
+                    VIndex produced = ioText.GetLength() - at;
+                    if (produced == 0) {
+                        ++tryLength;
+                    } else if (made + produced > inCount) {
+                        ioText.Truncate(at);
+                        break;
+                    } else {
+                        made += produced;
+                        used += taken;
+                        tryLength = 1;
+                    }
+                }
+                if (!failed && made < inCount && used < pending) failed = true;  // bytes that make nothing
+                if (pending > used) UngetData(buffer + used, pending - used);
+                if (failed && fLastError == VE_OK) ThrowAndStore(VE_STREAM_TEXT_CONVERSION_FAILURE);
+                break;
+            }
+            made = now;
+            std::memmove(buffer, buffer + consumed, pending - consumed);
+            pending -= consumed;
+            if (made == inCount) {
+                if (pending != 0) UngetData(buffer, pending);
+                break;
+            }
+            if (fLastError == VE_OK && got == 0 && consumed == 0) {
+                // A full buffer of bytes that decode to nothing.
+                ThrowAndStore(VE_STREAM_TEXT_CONVERSION_FAILURE);
+                break;
+            }
+        }
+        if (fLastError == VE_STREAM_EOF && pending != 0) {
+            // The data ends inside a character.
+            fLastError = VE_OK;
+            ThrowAndStore(VE_STREAM_TEXT_CONVERSION_FAILURE);
+        }
+    }
+    if (fLastError == VE_STREAM_EOF && ioText.GetLength() > startLength) fLastError = VE_OK;
     return fLastError;
 }
 

@@ -4,6 +4,7 @@
 // does nothing: only opening, Flush and an unget after an end of data replace it.
 #pragma once
 
+#include <cstdarg>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -15,6 +16,9 @@ namespace nuxo {
 
 class VProgressIndicator;
 class VValue;
+class VString;
+class VToUnicodeConverter;
+class VFromUnicodeConverter;
 
 // True when the bytes are well-formed UTF-8 ending on a character boundary (true when empty).
 bool DetectUTF8(const void* inBytes, int64_t inLength);
@@ -125,6 +129,20 @@ public:
     VError GuessCharSetFromLeadingBytes(CharSet inDefault, bool inDetectUTF8, bool* outFoundBOM = nullptr);
     // Writes the byte-order mark of the stream's character set (nothing for sets without one).
     VError WriteBOM();
+    // Writes the text in the stream's character set, its line ends converted to the stream's
+    // carriage-return mode (unless that is eCRM_NONE). No byte-order mark is written.
+    VError PutText(const VString& inText);
+    VError PutPrintf(const char* inFormat, ...);
+    VError PutVPrintf(const char* inFormat, va_list inArgs);
+    // Appends the decoded rest of the stream to ioText (which is not cleared first).
+    VError GetText(VString& ioText);
+    // Appends at most inCount characters; with inAllowMore, a last conversion that made more than
+    // asked keeps them. The stream is left right after the last character taken.
+    VError GetText(VString& ioText, VIndex inCount, bool inAllowMore);
+    // Reads one line into outLine (cleared first). A line ends at LF, CR or CR LF, or, when
+    // inEndChar is given, at that character (and at LF in UTF-16). With inKeepEnd the line ends with
+    // one CR (or the end character itself). VE_STREAM_EOF only when nothing was left to read.
+    VError GetTextLine(VString& outLine, bool inKeepEnd, const UniChar* inEndChar = nullptr);
 
     ECarriageReturnMode GetCarriageReturnMode() const { return fCarriageReturnMode; }
     void SetCarriageReturnMode(ECarriageReturnMode inMode) { fCarriageReturnMode = inMode; }
@@ -159,6 +177,11 @@ private:
     VError GetArray(void* outData, int32_t* ioCount, VSize inWidth);
     VError PutArray(const void* inData, int32_t inCount, VSize inWidth);
 
+    // The converters of the character set, made on demand; false when the set has none.
+    bool EnsureToUnicode();
+    bool EnsureFromUnicode();
+    void ReleaseConverters();
+
     // Gathers the bytes of one line (its end excluded) into fLineBytes and puts back what follows
     // the end. outEnd receives the end unit met (0 when the data ended first); outReadAny tells
     // whether this call read at least one byte.
@@ -179,6 +202,8 @@ private:
     VError fLastError = VE_OK;
     CharSet fCharSet = VTC_SYSTEM;
     ECarriageReturnMode fCarriageReturnMode = eCRM_CR;  // text is written with CR line ends unless told otherwise
+    VToUnicodeConverter* fToUnicode = nullptr;
+    VFromUnicodeConverter* fFromUnicode = nullptr;
     std::vector<uint8_t> fLineBytes;  // kept between lines so that reading lines does not allocate
 };
 
