@@ -4,6 +4,7 @@
 #include <string>
 
 #include "nuxo/VPtrStream.h"
+#include "nuxo/VString.h"
 
 using namespace nuxo;
 
@@ -93,4 +94,196 @@ TEST(VStreamText, GuessOnAClosedStreamKeepsTheError) {
     VConstPtrStream s(text, 4);
     EXPECT_EQ(s.GuessCharSetFromLeadingBytes(VTC_UTF_8, true), VE_STREAM_CANNOT_READ);
     EXPECT_EQ(s.GetCharSet(), VTC_SYSTEM);
+}
+
+namespace {
+
+std::string Written(const VPtrStream& inStream) {
+    return std::string(static_cast<const char*>(inStream.GetDataPtr()), inStream.GetDataSize());
+}
+
+VString Utf8(const std::string& inBytes) { return VString(inBytes.c_str()); }
+
+std::string ToUtf8(const VString& inText) {
+    VPtrStream s;
+    s.SetCharSet(VTC_UTF_8);
+    s.SetCarriageReturnMode(eCRM_NONE);
+    s.OpenWriting();
+    s.PutText(inText);
+    s.CloseWriting();
+    return Written(s);
+}
+
+}  // namespace
+
+TEST(VStreamText, PutTextConvertsCharacterSetAndLineEnds) {
+    struct Case { CharSet set; ECarriageReturnMode mode; std::string text; std::string bytes; };
+    const Case kCases[] = {
+        {VTC_UTF_8, eCRM_CR, "a\nb", "a\rb"},                 // the default mode writes CR
+        {VTC_UTF_8, eCRM_NONE, "a\nb\r\nc", "a\nb\r\nc"},
+        {VTC_UTF_8, eCRM_CRLF, "a\nb\rc", "a\r\nb\r\nc"},
+        {VTC_UTF_8, eCRM_LF, "a\r\nb\rc", "a\nb\nc"},
+        {VTC_UTF_8, eCRM_NONE, "\xC3\xA9\xE2\x82\xAC", "\xC3\xA9\xE2\x82\xAC"},
+        {VTC_UTF_16, eCRM_NONE, "a\xC3\xA9", std::string("a\0\xE9\0", 4)},
+        {VTC_UTF_16_BIGENDIAN, eCRM_NONE, "a", std::string("\0a", 2)},
+        {VTC_ISO_8859_1, eCRM_NONE, "\xC3\xA9t\xC3\xA9", "\xE9t\xE9"},
+    };
+    for (const auto& c : kCases) {
+        VPtrStream s;
+        ASSERT_EQ(s.SetCharSet(c.set), VE_OK);
+        s.SetCarriageReturnMode(c.mode);
+        ASSERT_EQ(s.OpenWriting(), VE_OK);
+        EXPECT_EQ(s.PutText(Utf8(c.text)), VE_OK) << c.text;
+        ASSERT_EQ(s.CloseWriting(), VE_OK);
+        EXPECT_EQ(Written(s), c.bytes) << c.text;
+    }
+    VPtrStream s;
+    EXPECT_EQ(s.PutText(VString("x")), VE_STREAM_CANNOT_WRITE);
+    EXPECT_EQ(s.GetLastError(), VE_STREAM_CANNOT_WRITE);
+}
+
+TEST(VStreamText, PutPrintfFormatsThenWrites) {
+    VPtrStream s;
+    s.SetCharSet(VTC_UTF_8);
+    ASSERT_EQ(s.OpenWriting(), VE_OK);
+    EXPECT_EQ(s.PutPrintf("%d-%s", 42, "x"), VE_OK);
+    ASSERT_EQ(s.CloseWriting(), VE_OK);
+    EXPECT_EQ(Written(s), "42-x");
+}
+
+TEST(VStreamText, CharacterSetsWithoutConverter) {
+    const char text[] = "abc";
+    VConstPtrStream s(text, 3);
+    ASSERT_EQ(s.SetCharSet(9999), VE_OK);  // a closed stream makes no converter yet
+    EXPECT_EQ(s.OpenReading(), VE_STREAM_NO_TEXT_CONVERTER);
+    EXPECT_FALSE(s.IsReading());
+    EXPECT_EQ(s.GetLastError(), VE_OK);
+    ASSERT_EQ(s.SetCharSet(VTC_UTF_8), VE_OK);
+    ASSERT_EQ(s.OpenReading(), VE_OK);
+    EXPECT_EQ(s.SetCharSet(9999), VE_STREAM_NO_TEXT_CONVERTER);
+    EXPECT_EQ(s.GetLastError(), VE_STREAM_NO_TEXT_CONVERTER);
+}
+
+TEST(VStreamText, LinesEndAtLFCROrCRLF) {
+    const std::string bytes = "a\r\nb\rc\n";
+    struct Case { bool keepEnd; const char* lines[3]; };
+    const Case kCases[] = {{false, {"a", "b", "c"}}, {true, {"a\r", "b\r", "c\r"}}};
+    for (CharSet set : {VTC_UTF_8, VTC_ISO_8859_1, VTC_UTF_16, VTC_UTF_16_BIGENDIAN}) {
+        // The same lines in each character set.
+        VPtrStream s;
+        s.SetCharSet(set);
+        s.SetCarriageReturnMode(eCRM_NONE);
+        ASSERT_EQ(s.OpenWriting(), VE_OK);
+        s.PutText(Utf8(bytes));
+        ASSERT_EQ(s.CloseWriting(), VE_OK);
+        for (const auto& c : kCases) {
+            ASSERT_EQ(s.OpenReading(), VE_OK);
+            VString line;
+            for (const char* expected : c.lines) {
+                EXPECT_EQ(s.GetTextLine(line, c.keepEnd), VE_OK) << set;
+                EXPECT_EQ(ToUtf8(line), expected) << set;
+            }
+            EXPECT_EQ(s.GetTextLine(line, c.keepEnd), VE_STREAM_EOF) << set;
+            EXPECT_EQ(ToUtf8(line), c.keepEnd ? "\r" : "") << set;
+            s.CloseReading();
+        }
+    }
+}
+
+TEST(VStreamText, LastLineWithoutEndAndLongLines) {
+    // A CR closing a 256-byte chunk is paired with the LF that opens the next one.
+    std::string first(255, 'x');
+    std::string longLine;
+    for (int i = 0; i < 500; ++i) longLine += "\xC3\xA9";  // 1000 bytes, characters cut by chunks
+    const std::string bytes = first + "\r\n" + longLine + "\nlast";
+    VConstPtrStream s(bytes.data(), bytes.size());
+    s.SetCharSet(VTC_UTF_8);
+    ASSERT_EQ(s.OpenReading(), VE_OK);
+    VString line;
+    EXPECT_EQ(s.GetTextLine(line, false), VE_OK);
+    EXPECT_EQ(line.GetLength(), 255);
+    EXPECT_EQ(s.GetTextLine(line, false), VE_OK);
+    EXPECT_EQ(line.GetLength(), 500);
+    EXPECT_EQ(ToUtf8(line), longLine);
+    EXPECT_EQ(s.GetTextLine(line, false), VE_OK);
+    EXPECT_EQ(ToUtf8(line), "last");
+    EXPECT_EQ(s.GetTextLine(line, false), VE_STREAM_EOF);
+    EXPECT_TRUE(line.IsEmpty());
+}
+
+TEST(VStreamText, LinesWithAnEndCharacter) {
+    struct Case { CharSet set; UniChar end; bool keepEnd; const char* first; const char* second; };
+    const Case kCases[] = {
+        {VTC_UTF_8, u';', false, "a\rb", "c\nd"},      // CR and LF do not end the line
+        {VTC_UTF_8, u';', true, "a\rb;", "c\nd\r"},
+        {VTC_UTF_16, u';', false, "a\rb", "c"},        // UTF-16 also ends at LF
+        {VTC_UTF_16, u';', true, "a\rb;", "c\r"},
+    };
+    for (const auto& c : kCases) {
+        VPtrStream s;
+        s.SetCharSet(c.set);
+        s.SetCarriageReturnMode(eCRM_NONE);
+        ASSERT_EQ(s.OpenWriting(), VE_OK);
+        s.PutText(Utf8("a\rb;c\nd"));
+        ASSERT_EQ(s.CloseWriting(), VE_OK);
+        ASSERT_EQ(s.OpenReading(), VE_OK);
+        VString line;
+        EXPECT_EQ(s.GetTextLine(line, c.keepEnd, &c.end), VE_OK);
+        EXPECT_EQ(ToUtf8(line), c.first) << c.set;
+        EXPECT_EQ(s.GetTextLine(line, c.keepEnd, &c.end), VE_OK);
+        EXPECT_EQ(ToUtf8(line), c.second) << c.set;
+    }
+}
+
+TEST(VStreamText, CountedReadsStopRightAfterTheLastCharacter) {
+    const std::string bytes = "a\xC3\xA9\xE2\x82\xAC" "b";  // aé€b
+    struct Case { VIndex count; bool allowMore; const char* text; int64_t pos; };
+    const Case kCases[] = {
+        {3, false, "a\xC3\xA9\xE2\x82\xAC", 6},
+        {1, false, "a", 1},
+        {3, true, "a\xC3\xA9\xE2\x82\xAC" "b", 7},  // the last conversion made more: kept
+        {10, false, "a\xC3\xA9\xE2\x82\xAC" "b", 7},
+        {0, false, "", 0},
+    };
+    for (const auto& c : kCases) {
+        VConstPtrStream s(bytes.data(), bytes.size());
+        s.SetCharSet(VTC_UTF_8);
+        ASSERT_EQ(s.OpenReading(), VE_OK);
+        VString text(">");
+        EXPECT_EQ(s.GetText(text, c.count, c.allowMore), VE_OK) << c.count;
+        EXPECT_EQ(ToUtf8(text), std::string(">") + c.text) << c.count;
+        EXPECT_EQ(s.GetPos(), c.pos) << c.count;
+    }
+    // UTF-16: whole units only, the odd byte put back.
+    const std::string units("a\0b\0c", 5);
+    VConstPtrStream s(units.data(), units.size());
+    s.SetCharSet(VTC_UTF_16);
+    ASSERT_EQ(s.OpenReading(), VE_OK);
+    VString text;
+    s.GetText(text, 3, false);
+    EXPECT_EQ(ToUtf8(text), "ab");
+    EXPECT_EQ(s.GetPos(), 4);
+}
+
+TEST(VStreamText, WholeTextDecodesAcrossReadSteps) {
+    // A character straddles the first 4096-byte step.
+    std::string bytes(4095, 'a');
+    bytes += "\xE2\x82\xAC";
+    bytes += std::string(5000, 'z');
+    VConstPtrStream s(bytes.data(), bytes.size());
+    s.SetCharSet(VTC_UTF_8);
+    ASSERT_EQ(s.OpenReading(), VE_OK);
+    VString text("pre");
+    EXPECT_EQ(s.GetText(text), VE_OK);
+    EXPECT_EQ(text.GetLength(), 3 + 4095 + 1 + 5000);
+    EXPECT_EQ(text.GetUniChar(3 + 4096), UniChar(0x20AC));
+
+    // A text cut inside its last character.
+    const std::string cut = "ab\xE2\x82";
+    VConstPtrStream t(cut.data(), cut.size());
+    t.SetCharSet(VTC_UTF_8);
+    ASSERT_EQ(t.OpenReading(), VE_OK);
+    VString partial;
+    EXPECT_EQ(t.GetText(partial), VE_STREAM_TEXT_CONVERSION_FAILURE);
+    EXPECT_EQ(ToUtf8(partial), "ab");
 }
