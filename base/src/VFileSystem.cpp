@@ -1,4 +1,4 @@
-// Named file systems: the root, its name and the confinement test.
+// Named file systems: the root, its name, the confinement test and the quota.
 #include "nuxo/VFileSystem.h"
 
 #include "nuxo/IFileSystemObject.h"
@@ -26,6 +26,11 @@ VFileSystem::VFileSystem(const VString& name, IFolder* root, uint32_t options, u
 }
 
 VFileSystem::~VFileSystem() {
+    if ((fOptions & kTemporary) && fRoot != nullptr) {
+        // Nobody is left to hear about a failure here: the errors of this delete are dropped.
+        // (The error stack drops nothing yet; once it exists this runs in a context that does.)
+        if (VFolder* folder = dynamic_cast<VFolder*>(fRoot); folder != nullptr && folder->Exists()) folder->Delete(true);
+    }
     if (fRoot != nullptr) fRoot->Release();
 }
 
@@ -37,5 +42,19 @@ VFolder* VFileSystem::RetainRootFolder() const {
 }
 
 bool VFileSystem::IsAuthorized(const VFilePath& path) const { return path.IsSameOrChildOf(GetRoot()); }
+
+VError VFileSystem::Request(uint64_t byteCount) {
+    if (!IsWritable()) return VE_FILE_SYSTEM_NOT_WRITABLE;
+    if (fQuota == 0) return VE_OK;
+    if (byteCount > fAvailable) return VE_FILE_SYSTEM_QUOTA_EXCEEDED;
+    fAvailable -= byteCount;
+    return VE_OK;
+}
+
+VError VFileSystem::Relinquish(uint64_t byteCount) {
+    if (!IsWritable()) return VE_FILE_SYSTEM_NOT_WRITABLE;
+    if (fQuota != 0) fAvailable += byteCount;
+    return VE_OK;
+}
 
 }  // namespace nuxo

@@ -341,22 +341,6 @@ VError XMacFile::GetFinderComment(VString&) const { return VE_OK; }
 
 namespace {
 
-// A whole-file copy or move can take long: a cooperative task waits for it on an event, so that the
-// other tasks of its thread keep running, while a thread of its own does the work.
-VError RunOffTheFiber(VError (*work)(const char*, const char*, bool), const char* source, const char* destination,
-                      bool replace) {
-    if (!VTaskMgr::_IsCurrentCooperative()) return work(source, destination, replace);
-    VError result = VE_OK;
-    VRefPtr<VSyncEvent> done = VRefPtr<VSyncEvent>::Adopt(new VSyncEvent());
-    std::thread worker([&] {
-        result = work(source, destination, replace);
-        done->Unlock();
-    });
-    done->Lock();
-    worker.join();
-    return result;
-}
-
 // The destination of a copy or move into a folder keeps the file's own name.
 VFilePath DestinationFor(const VFilePath& destination, const VFilePath& source) {
     VFilePath target(destination);
@@ -370,12 +354,26 @@ VFilePath DestinationFor(const VFilePath& destination, const VFilePath& source) 
 
 }  // namespace
 
+VError XMacFile::RunOffTheFiber(const std::function<VError()>& work) {
+    if (!VTaskMgr::_IsCurrentCooperative()) return work();
+    VError result = VE_OK;
+    VRefPtr<VSyncEvent> done = VRefPtr<VSyncEvent>::Adopt(new VSyncEvent());
+    std::thread worker([&] {
+        result = work();
+        done->Unlock();
+    });
+    done->Lock();
+    worker.join();
+    return result;
+}
+
 VError XMacFile::Copy(const VFilePath& destination, VFileSystem* fileSystem, VFile** outFile, uint32_t options) const {
     if (outFile != nullptr) *outFile = nullptr;
     VFilePath target = DestinationFor(destination, fOwner->GetPath());
     std::string bytes = AllocatePosixPathFromFilePath(target);
     if (bytes.empty()) return MakePosixError(EINVAL);
-    VError err = RunOffTheFiber(&CopyPath, fPosixPath.c_str(), bytes.c_str(), (options & FO_Overwrite) != 0);
+    bool replace = (options & FO_Overwrite) != 0;
+    VError err = RunOffTheFiber([&] { return CopyPath(fPosixPath.c_str(), bytes.c_str(), replace); });
     if (err == VE_OK && outFile != nullptr) *outFile = new VFile(target, fileSystem);
     return err;
 }
@@ -385,7 +383,8 @@ VError XMacFile::Move(const VFilePath& destination, VFileSystem* fileSystem, VFi
     VFilePath target = DestinationFor(destination, fOwner->GetPath());
     std::string bytes = AllocatePosixPathFromFilePath(target);
     if (bytes.empty()) return MakePosixError(EINVAL);
-    VError err = RunOffTheFiber(&MovePath, fPosixPath.c_str(), bytes.c_str(), (options & FO_Overwrite) != 0);
+    bool replace = (options & FO_Overwrite) != 0;
+    VError err = RunOffTheFiber([&] { return MovePath(fPosixPath.c_str(), bytes.c_str(), replace); });
     if (err == VE_OK && outFile != nullptr) *outFile = new VFile(target, fileSystem);
     return err;
 }

@@ -322,7 +322,11 @@ VError XMacFile::RevealInFinder() const {
     std::string folder = fPosixPath;
     size_t slash = folder.find_last_of('/');
     folder = slash == std::string::npos || slash == 0 ? std::string("/") : folder.substr(0, slash);
-    const char* argv[] = {"xdg-open", folder.c_str(), nullptr};
+    return OpenInFileViewer(folder.c_str());
+}
+
+VError XMacFile::OpenInFileViewer(const char* posixFolder) {
+    const char* argv[] = {"xdg-open", posixFolder, nullptr};
     pid_t pid = 0;
     int e = ::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ);
     if (e != 0) return MakePosixError(e);

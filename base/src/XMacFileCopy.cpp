@@ -7,7 +7,6 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <pwd.h>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "nuxo/XMacFile.h"
+#include "nuxo/XMacFolder.h"
 
 namespace nuxo {
 
@@ -76,52 +76,6 @@ std::string TemporarySiblingName(const std::string& destination) {
     return dir + "." + name + suffix;
 }
 
-int CopyBytes(int from, int to) {
-    // copy_file_range lets the file system share or clone blocks; other cases fall back to a loop.
-    for (;;) {
-        ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, size_t(1) << 30, 0);
-        if (n == 0) return 0;
-        if (n > 0) continue;
-        if (errno == EINTR) continue;
-        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return errno;
-        break;
-    }
-    std::vector<char> buffer(size_t(1) << 17);
-    for (;;) {
-        ssize_t n = ::read(from, buffer.data(), buffer.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (n == 0) return 0;
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = ::write(to, buffer.data() + done, size_t(n - done));
-            if (w < 0) {
-                if (errno == EINTR) continue;
-                return errno;
-            }
-            done += w;
-        }
-    }
-}
-
-// Extended attributes follow the content where both file systems keep them; a destination that
-// cannot hold them does not fail the copy.
-void CopyExtendedAttributes(int from, int to) {
-    ssize_t size = ::flistxattr(from, nullptr, 0);
-    if (size <= 0) return;
-    std::vector<char> names(size_t(size) + 1);
-    size = ::flistxattr(from, names.data(), names.size());
-    if (size <= 0) return;
-    for (const char* name = names.data(); name < names.data() + size; name += std::strlen(name) + 1) {
-        ssize_t valueSize = ::fgetxattr(from, name, nullptr, 0);
-        if (valueSize < 0) continue;
-        std::vector<char> value(size_t(valueSize) + 1);
-        valueSize = ::fgetxattr(from, name, value.data(), value.size());
-        if (valueSize >= 0) ::fsetxattr(to, name, value.data(), size_t(valueSize), 0);
-    }
-}
-
 // Writes a copy of the regular file or symbolic link source at temporary; 0 or an errno.
 int CopyToTemporary(const char* source, const struct stat& sourceStat, const std::string& temporary) {
     if (S_ISLNK(sourceStat.st_mode)) {
@@ -145,9 +99,9 @@ int CopyToTemporary(const char* source, const struct stat& sourceStat, const std
         ::close(from);
         return e;
     }
-    int e = CopyBytes(from, to);
+    int e = XMacFile::CopyDescriptorContents(from, to);
     if (e == 0) {
-        CopyExtendedAttributes(from, to);
+        XMacFile::CopyExtendedAttributes(from, to);
         if (::fchmod(to, sourceStat.st_mode & 07777) != 0) e = errno;
     }
     if (e == 0) {
@@ -225,17 +179,8 @@ int TrashInto(const std::string& trash, const char* path, const std::string& pat
 }
 
 std::string HomeTrash() {
-    const char* dataHome = ::getenv("XDG_DATA_HOME");
-    if (dataHome != nullptr && dataHome[0] == '/') return std::string(dataHome) + "/Trash";
-    const char* home = ::getenv("HOME");
-    std::string homeText;
-    if (home != nullptr && home[0] == '/') {
-        homeText = home;
-    } else if (struct passwd* pw = ::getpwuid(::geteuid()); pw != nullptr && pw->pw_dir != nullptr) {
-        homeText = pw->pw_dir;
-    }
-    if (homeText.empty()) return std::string();
-    return homeText + "/.local/share/Trash";
+    std::string dataHome = XMacFolder::GetXDGPosixPath("XDG_DATA_HOME", ".local/share");
+    return dataHome.empty() ? dataHome : dataHome + "/Trash";
 }
 
 // The top folder of the mount that holds path: the highest ancestor on the same device.
@@ -253,6 +198,50 @@ std::string MountTopOf(const char* path) {
 }
 
 }  // namespace
+
+int XMacFile::CopyDescriptorContents(int from, int to) {
+    // copy_file_range lets the file system share or clone blocks; other cases fall back to a loop.
+    for (;;) {
+        ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, size_t(1) << 30, 0);
+        if (n == 0) return 0;
+        if (n > 0) continue;
+        if (errno == EINTR) continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return errno;
+        break;
+    }
+    std::vector<char> buffer(size_t(1) << 17);
+    for (;;) {
+        ssize_t n = ::read(from, buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return 0;
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = ::write(to, buffer.data() + done, size_t(n - done));
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                return errno;
+            }
+            done += w;
+        }
+    }
+}
+
+void XMacFile::CopyExtendedAttributes(int from, int to) {
+    ssize_t size = ::flistxattr(from, nullptr, 0);
+    if (size <= 0) return;
+    std::vector<char> names(size_t(size) + 1);
+    size = ::flistxattr(from, names.data(), names.size());
+    if (size <= 0) return;
+    for (const char* name = names.data(); name < names.data() + size; name += std::strlen(name) + 1) {
+        ssize_t valueSize = ::fgetxattr(from, name, nullptr, 0);
+        if (valueSize < 0) continue;
+        std::vector<char> value(size_t(valueSize) + 1);
+        valueSize = ::fgetxattr(from, name, value.data(), value.size());
+        if (valueSize >= 0) ::fsetxattr(to, name, value.data(), size_t(valueSize), 0);
+    }
+}
 
 VError XMacFile::RenamePosixPath(const char* source, const char* destination) {
     int e = RenameNoReplace(source, destination);
@@ -306,7 +295,9 @@ VError XMacFile::MovePathToTrash(const char* posixPath) {
     struct stat st;
     if (::lstat(posixPath, &st) != 0) return MakePosixError(errno);
     std::string home = HomeTrash();
-    int e = home.empty() ? EXDEV : TrashInto(home, posixPath, posixPath);
+    // The data folder of a new account may not exist yet: it is made private to the user.
+    int e = home.empty() ? EXDEV : XMacFolder::CreatePosixFolders(ParentOf(home), 0700);
+    if (e == 0) e = TrashInto(home, posixPath, posixPath);
     if (e != EXDEV) return e == 0 ? VE_OK : MakePosixError(e);
     // Another file system: its own trash, $top/.Trash-$uid, where paths are relative to $top.
     std::string top = MountTopOf(posixPath);

@@ -1,8 +1,12 @@
 // Helpers of the file tests: UTF-8 views of strings and a scratch folder that is removed afterwards.
 #pragma once
 
+#include <dirent.h>
+#include <fstream>
 #include <ftw.h>
 #include <gtest/gtest.h>
+#include <set>
+#include <sstream>
 #include <stdlib.h>
 #include <string>
 #include <sys/stat.h>
@@ -52,5 +56,60 @@ public:
 private:
     std::string fPosix;
 };
+
+// Sets (or with null unsets) an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : fName(name) {
+        const char* old = getenv(name);
+        fHad = old != nullptr;
+        if (fHad) fOld = old;
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ScopedEnv(const char* name, const std::string& value) : ScopedEnv(name, value.c_str()) {}
+    ~ScopedEnv() {
+        if (fHad) {
+            setenv(fName.c_str(), fOld.c_str(), 1);
+        } else {
+            unsetenv(fName.c_str());
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string fName;
+    std::string fOld;
+    bool fHad = false;
+};
+
+inline void PutFile(const std::string& posix, const std::string& content) {
+    std::ofstream out(posix, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+inline std::string FileText(const std::string& posix) {
+    std::ifstream in(posix, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The names in a folder on disk, "." and ".." left out.
+inline std::set<std::string> NamesIn(const std::string& folder) {
+    std::set<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (struct dirent* e = readdir(dir)) {
+            std::string name = e->d_name;
+            if (name != "." && name != "..") names.insert(name);
+        }
+        closedir(dir);
+    }
+    return names;
+}
 
 }  // namespace nuxo::test

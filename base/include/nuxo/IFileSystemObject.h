@@ -3,14 +3,19 @@
 // the path texts exactly: on Linux two names that differ in case are two folders.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "nuxo/FileTypes.h"
 #include "nuxo/IRefCountable.h"
+#include "nuxo/VRefPtr.h"
 #include "nuxo/VFilePath.h"
 #include "nuxo/VString.h"
 
 namespace nuxo {
 
 class IFile;
+class IFileAttributeAccessor;
 class IFolder;
 class VFileSystem;
 
@@ -45,6 +50,13 @@ public:
     virtual IFolder* RetainRelativeFolder(const VString& relativePath, FilePathStyle style,
                                    VFileSystem* fileSystem = nullptr) const = 0;
     virtual IFile* _RetainRelativeIFile(const VString& relativePath, FilePathStyle style) const = 0;
+    // Each pointer may be null.
+    virtual VError GetTimeAttributes(VFileTimeMS* outModification, VFileTimeMS* outCreation,
+                                     VFileTimeMS* outAccess) const = 0;
+    // Appends the files and the sub-folders to the vectors given (null skips that kind).
+    virtual void GetElements(std::vector<VRefPtr<IFile>>* outFiles, std::vector<VRefPtr<IFolder>>* outFolders) const = 0;
+    // Calls the callback for each file and then each sub-folder that the options ask for.
+    virtual void Iterate(const std::function<bool(IFileAttributeAccessor*)>& callback, uint32_t options) const = 0;
 
     bool IsSameFolder(const IFolder* other) const;
 };

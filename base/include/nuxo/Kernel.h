@@ -190,7 +190,10 @@ constexpr VError VE_FOLDER_CANNOT_REVEAL = MakeNuxoError(656);
 constexpr VError VE_FOLDER_CANNOT_RENAME = MakeNuxoError(657);
 constexpr VError VE_FOLDER_CANNOT_COPY_INTO_ITSELF = MakeNuxoError(660);
 constexpr VError VE_FOLDER_CANNOT_MOVE_TO_TRASH = MakeNuxoError(661);
+constexpr VError VE_FILE_SYSTEM_NOT_WRITABLE = MakeNuxoError(684);
+constexpr VError VE_FILE_SYSTEM_QUOTA_EXCEEDED = MakeNuxoError(685);
 constexpr VError VE_FILE_SYSTEM_INVALID_NAME = MakeNuxoError(686);
+constexpr VError VE_FILE_SYSTEM_INVALID_DEFINITION = MakeNuxoError(687);
 
 // Version of the programs, set by the build.
 const char* GetProductVersion();

@@ -5,6 +5,7 @@
 // file object turns native codes into file errors, this layer pushes nothing (except ResolveAlias).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "nuxo/FileTypes.h"
@@ -18,8 +19,6 @@ class VFilePath;
 class VFileSystem;
 class VString;
 
-// The times of a file in milliseconds since 1970-01-01 UTC.
-using VFileTimeMS = int64_t;
 // No time: what a failed query leaves in the times it was asked for.
 constexpr VFileTimeMS kNullFileTime = INT64_MIN;
 
@@ -119,6 +118,15 @@ public:
     static VError SetPathAttributes(const char* posixPath, bool follow, uint32_t attributes);
     static VError GetEffectivePermission(const char* posixPath, uint32_t* outPermission);
     static VError UnlockPath(const char* posixPath);
+    // Bytes from one descriptor to another (the file system may share blocks); 0 or an errno.
+    static int CopyDescriptorContents(int from, int to);
+    // Extended attributes follow where both sides keep them; a destination without them is no failure.
+    static void CopyExtendedAttributes(int from, int to);
+    // Opens the desktop's file viewer on a folder.
+    static VError OpenInFileViewer(const char* posixFolder);
+    // Long disk work: a cooperative task waits for it on an event, so that the other tasks of its
+    // thread keep running, while a thread of its own does the work; anyone else runs it directly.
+    static VError RunOffTheFiber(const std::function<VError()>& work);
 
 private:
     VFile* fOwner = nullptr;
