@@ -6,6 +6,7 @@
 // renamed into place only when complete.
 #include "nuxo/XMacFolder.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -16,8 +17,8 @@
 #include <fstream>
 #include <linux/fs.h>
 #include <pwd.h>
-#include <random>
 #include <sys/ioctl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -240,10 +241,15 @@ int CopyTreeAt(int from, int to, const CopyTarget& target) {
 }
 
 std::string TemporaryName(const std::string& name) {
-    static thread_local std::mt19937 sRandom{std::random_device{}()};
+    // Random bytes from the kernel (no per-thread generator: fibers have small static TLS room);
+    // a counter makes the name differ when they cannot be had.
+    static std::atomic<uint32_t> sCounter{0};
+    uint32_t random = 0;
+    if (::getrandom(&random, sizeof random, GRND_NONBLOCK) != ssize_t(sizeof random))
+        random = uint32_t(::getpid()) * 2654435761u + sCounter.fetch_add(1);
     std::string base = name.size() > 200 ? name.substr(0, 200) : name;  // within NAME_MAX
     char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".zqtmp-%08x", unsigned(sRandom()));
+    std::snprintf(suffix, sizeof suffix, ".zqtmp-%08x", unsigned(random));
     return "." + base + suffix;
 }
 
