@@ -8,6 +8,7 @@
 #include "nuxo/VFile.h"
 #include "nuxo/VFolder.h"
 #include "nuxo/VJSONArray.h"
+#include "nuxo/VJSONImporter.h"
 #include "nuxo/VJSONValue.h"
 
 namespace nuxo {
@@ -205,6 +206,23 @@ IFolder* VFileSystemNamespace::RetainFolder(const VFileSystemNamespace* ns, cons
 }
 
 // ---- Definitions ----
+
+VError VFileSystemNamespace::LoadFromDefinitionFile(const VFile* file) {
+    if (file == nullptr) {
+        _ThrowError(VE_UNKNOWN_ERROR);
+        return VE_UNKNOWN_ERROR;
+    }
+    VJSONValue value;
+    VError err = VJSONImporter::ParseFile(file, value, kJSONParseUndefinedOnError | kJSONParseStrict);
+    if (err != VE_OK) {
+        VString path;
+        file->GetPlatformPath(path, FPS_SYSTEM);
+        _ThrowError(VE_FILE_SYSTEM_INVALID_DEFINITION, &path);
+        return err;
+    }
+    if (value.IsArray()) LoadFromJSONArray(value.GetArray());
+    return VE_OK;
+}
 
 VError VFileSystemNamespace::LoadFromJSONArray(const VJSONArray* array) {
     if (array == nullptr) return VE_OK;

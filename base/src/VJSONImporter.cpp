@@ -10,6 +10,7 @@
 #include <string>
 
 #include "JSONInternal.h"
+#include "nuxo/IFileSystemObject.h"
 #include "nuxo/VErrorBase.h"
 #include "nuxo/VJSONArray.h"
 #include "nuxo/VJSONGraph.h"
@@ -118,6 +119,17 @@ VJSONImporter::~VJSONImporter() {
 
 VError VJSONImporter::ParseString(const VString& inText, VJSONValue& outValue, uint32_t inOptions) {
     VJSONImporter importer(inText, inOptions);
+    return importer.Parse(outValue);
+}
+
+VError VJSONImporter::ParseFile(const IFile* inFile, VJSONValue& outValue, uint32_t inOptions) {
+    outValue.SetUndefined();
+    if (inFile == nullptr) return VE_OK;
+    VString text;
+    VError error = inFile->GetContentAsString(text, VTC_UTF_8, eCRM_NONE);
+    if (error != VE_OK) return error;
+    VJSONImporter importer(text, inOptions);
+    inFile->GetPlatformPath(importer.fSource, FPS_POSIX);
     return importer.Parse(outValue);
 }
 

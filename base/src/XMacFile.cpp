@@ -290,6 +290,13 @@ VError XMacFile::Create(uint32_t options) const {
     return VE_OK;
 }
 
+VError XMacFile::CreatePrivate() const {
+    int fd = RetryOpen(fPosixPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    if (fd < 0) return MakePosixError(errno);
+    ::close(fd);
+    return VE_OK;
+}
+
 VError XMacFile::Delete() const {
     if (::unlink(fPosixPath.c_str()) != 0) return MakePosixError(errno);
     return VE_OK;

@@ -8,6 +8,7 @@
 
 #include "nuxo/FileTypes.h"
 #include "nuxo/IRefCountable.h"
+#include "nuxo/VMemoryBuffer.h"
 #include "nuxo/VRefPtr.h"
 #include "nuxo/VFilePath.h"
 #include "nuxo/VString.h"
@@ -18,6 +19,7 @@ class IFile;
 class IFileAttributeAccessor;
 class IFolder;
 class VFileSystem;
+class VJSONValue;
 
 class IFileSystemObject : public IRefCountable {
 public:
@@ -39,8 +41,29 @@ class IFile : public IFileSystemObject {
 public:
     virtual IFolder* RetainParentFolder(bool restricted = false) const = 0;
     virtual void GetNameWithoutExtension(VString& outName) const;
+
+    // Whole-file content. The buffer becomes exactly the file's size.
+    virtual VError GetContent(VMemoryBuffer<>& ioContent) const = 0;
+    // Replaces the content, creating the file and its missing folders.
+    virtual VError SetContent(const void* data, VSize size) const = 0;
+    // Adds at the end, creating the file and its missing folders.
+    virtual VError AppendContent(const void* data, VSize size) const = 0;
     virtual VError Delete() const = 0;
+    // The file exists, may be written by this user and is not open for writing elsewhere.
+    virtual bool IsWritable() const = 0;
     virtual VError GetSize(int64_t* outSize) const = 0;
+
+    // The content as text: a leading byte-order mark names the character set, else charSet is
+    // used; line ends are converted to the mode (eCRM_NONE keeps them). The text is empty on failure.
+    VError GetContentAsString(VString& outText, CharSet charSet = VTC_UTF_8,
+                              ECarriageReturnMode mode = eCRM_NONE) const;
+    VError GetContentAsJSON(VJSONValue& outValue, CharSet charSet = VTC_UTF_8) const;
+    // Writes the text encoded in charSet, after its byte-order mark when asked (an empty text gets
+    // none); a character set without encoder fails with VE_STREAM_NO_TEXT_CONVERTER, writing nothing.
+    VError SetContentAsString(const VString& text, CharSet charSet = VTC_UTF_8, ECarriageReturnMode mode = eCRM_NONE,
+                              bool withBOM = false) const;
+    VError SetContentAsJSON(const VJSONValue& value, CharSet charSet = VTC_UTF_8,
+                            ECarriageReturnMode mode = eCRM_NONE, bool withBOM = false) const;
 };
 
 class IFolder : public IFileSystemObject {

@@ -80,6 +80,16 @@ public:
     VError Move(const VFolder& destination, VFile** outFile = nullptr, uint32_t options = FO_Default) const;
     // A missing file is deleted already: 0.
     VError Delete() const override;
+
+    // Whole-file content (a final link is followed). A file that cannot be held in memory fails
+    // with VE_MEMORY_FULL; one that shrinks while read with VE_STREAM_EOF.
+    VError GetContent(VMemoryBuffer<>& ioContent) const override;
+    VError SetContent(const void* data, VSize size) const override;
+    VError AppendContent(const void* data, VSize size) const override;
+    bool IsWritable() const override;
+    // A new empty file "nxq_<32 hexadecimal digits>" in the temporary folder, readable and
+    // writable by its owner only; null when it cannot be made.
+    static VFile* CreateTemporaryFile();
     VError MoveToTrash() const;
 
     // Attributes; times in milliseconds since 1970 UTC, each pointer may be null. On failure the

@@ -72,6 +72,9 @@ public:
     static IFolder* RetainFolder(const VFileSystemNamespace* ns, const VString& path, const IFolder* base,
                                  uint32_t lookupOptions, bool allowOutside);
 
+    // Registers the file systems that a "fileSystems.json" file defines: a file that is no valid
+    // JSON fails with the parser's error; a top-level value other than an array loads nothing.
+    VError LoadFromDefinitionFile(const VFile* file);
     // Registers one file system per object of the array; elements that cannot be resolved are skipped.
     VError LoadFromJSONArray(const VJSONArray* array);
 

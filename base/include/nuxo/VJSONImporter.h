@@ -9,6 +9,7 @@
 
 namespace nuxo {
 
+class IFile;
 class VJSONObject;
 class VStorageLocker;
 
@@ -31,6 +32,9 @@ public:
     ~VJSONImporter() override;
 
     static VError ParseString(const VString& inText, VJSONValue& outValue, uint32_t inOptions = 0);
+    // Parses the whole content of the file, read as UTF-8; no file gives undefined and 0, a file
+    // that cannot be read its error.
+    static VError ParseFile(const IFile* inFile, VJSONValue& outValue, uint32_t inOptions = 0);
     VError Parse(VJSONValue& outValue);
 
     // Paths and positions of the last parse (option kJSONParseRecordPaths); owned by the importer.

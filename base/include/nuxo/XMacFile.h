@@ -40,6 +40,8 @@ public:
     VError CreateCFURL(VString& outURL) const;
 
     VError Create(uint32_t options) const;
+    // Creates the file exclusively (never over an existing one), for its owner only (0600).
+    VError CreatePrivate() const;
     VError _Open(FileAccess access, uint32_t options, int* outDescriptor) const;
     VError Open(FileAccess access, uint32_t options, VFileDesc** outDesc) const;
     VError Copy(const VFilePath& destination, VFileSystem* fileSystem, VFile** outFile, uint32_t options) const;
