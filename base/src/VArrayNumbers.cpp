@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "nuxo/VArrayValue.h"
+#include "nuxo/VDuration.h"
 #include "nuxo/VStream.h"
 
 namespace nuxo {
@@ -372,5 +373,45 @@ double VArrayReal::GetSquareSum() const {
 }
 
 double VArrayReal::GetStdDev() const { return fCount == 0 ? 0.0 : GetSquareSum() / fCount; }
+
+// ---- durations
+
+void VArrayDuration::GetDuration(VDuration& outDuration, int32_t index) const {
+    outDuration.FromNbMilliseconds(_Get(index));
+}
+
+void VArrayDuration::FromDuration(const VDuration& value, int32_t index) { _Set(index, value.ConvertToMilliseconds()); }
+
+CompareResult VArrayDuration::CompareTo(const VValueSingle& value, bool diacritical, int32_t index) const {
+    VDuration element;
+    GetDuration(element, index);
+    return element.CompareTo(value, diacritical);
+}
+
+int32_t VArrayDuration::Find(const VDuration& value, int32_t start, uint8_t forward, CompareMethod method) const {
+    return _Find(value.ConvertToMilliseconds(), start, forward, method);
+}
+
+int32_t VArrayDuration::Find(const VValueSingle& value, int32_t start, uint8_t forward, CompareMethod method) const {
+    VDuration duration;
+    value.GetDuration(duration);
+    return Find(duration, start, forward, method);
+}
+
+int32_t VArrayDuration::QuickFind(const VDuration& value) const { return _QuickFind(value.ConvertToMilliseconds()); }
+
+void VArrayDuration::FromValue(const VValueSingle& value, int32_t index) {
+    VDuration duration;
+    value.GetDuration(duration);
+    FromDuration(duration, index);
+}
+
+void VArrayDuration::GetValue(VValueSingle& outValue, int32_t index) const {
+    VDuration duration;
+    GetDuration(duration, index);
+    outValue.FromDuration(duration);
+}
+
+VValueSingle* VArrayDuration::CloneValue(int32_t index) const { return _CloneByKind(index); }
 
 }  // namespace nuxo

@@ -15,6 +15,8 @@
 #include "nuxo/VJSONArray.h"
 #include "nuxo/VJSONGraph.h"
 #include "nuxo/VJSONObject.h"
+#include "nuxo/VScalars.h"
+#include "nuxo/VValueBag.h"
 #include "nuxo/VStorageLocker.h"
 
 namespace nuxo {
@@ -535,6 +537,161 @@ void VJSONImporter::_SetShared(VJSONObject* inObject, VJSONArray* inArray) {
     }
     if (inObject) inObject->SetStorageLocker(fLocker);
     if (inArray) inArray->SetStorageLocker(fLocker);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bags
+
+namespace {
+
+const char kBagCDataName[] = "__CDATA";
+const char kBagBinaryName[] = "__PRIVATE_BINARY_OBJECT";
+
+}  // namespace
+
+VError VJSONImporter::JSONObjectToBag(VValueBag& ioBag) {
+    fDepth = 0;
+    fErrorPending = false;
+    VError error = VE_OK;
+    bool quoted = false;
+    JsonToken token = GetNextJSONToken(fToken, &quoted, &error);
+    if (error != VE_OK) return error;
+    if (token != jsonBeginObject) return _ThrowErrorInvalidToken(token == jsonString ? VString(fToken) : _TokenToString(token), "{");
+    return _FillBag(ioBag);
+}
+
+VError VJSONImporter::_FillBag(VValueBag& ioBag) {
+    if (fDepth >= kMaxDepth) return _ThrowErrorTooDeep();
+    ++fDepth;
+    VError error = VE_OK;
+    bool quoted = false;
+    bool first = true;
+    for (;;) {
+        JsonToken token = GetNextJSONToken(fToken, &quoted, &error);
+        if (error != VE_OK || token == jsonEndObject) break;
+        // Commas between properties are optional.
+        if (token == jsonSeparator && !first) continue;
+        if (token != jsonString || (!quoted && (fOptions & kJSONParseStrict))) {
+            error = _ThrowErrorInvalidToken(token == jsonString ? VString(fToken) : _TokenToString(token),
+                                            first ? kFirstNameList : kNameList);
+            break;
+        }
+        first = false;
+        VString name(fToken);
+        token = GetNextJSONToken(&error);
+        if (error == VE_OK && token != jsonAssigne) error = _ThrowErrorInvalidToken(_GetStartTokenFirstChar(), ":");
+        if (error == VE_OK) token = GetNextJSONToken(fToken, &quoted, &error);
+        if (error != VE_OK) break;
+        StPackedDictionaryKey key(name);
+        if (token == jsonBeginObject) {
+            VValueBag* child = new VValueBag();
+            VBoolean marker;
+            marker.FromBoolean(1);
+            child->SetAttribute(VValueBag::kObjectUnicName, marker);
+            error = _FillBag(*child);
+            if (error == VE_OK) ioBag.AddElement(key, child);
+            child->Release();
+        } else if (token == jsonBeginArray) {
+            error = _FillBagArray(ioBag, name);
+        } else if (token == jsonString && name.EqualToUSASCIICString(kBagCDataName)) {
+            ioBag.SetAttribute(VValueBag::CDataAttributeName(), VString(fToken));
+        } else if (token == jsonString) {
+            // The binary form of JSON values is not read here: its text is kept as it stands.
+            bool dates = quoted && !name.EqualToUSASCIICString(kBagBinaryName);
+            VValueSingle* value = _BagScalar(fToken, quoted, dates, kValueList, error);
+            if (value != nullptr) ioBag.SetAttribute(key, *value);
+            delete value;
+        } else {
+            error = _ThrowErrorInvalidToken(_TokenToString(token), kValueList);
+        }
+        if (error != VE_OK) break;
+    }
+    --fDepth;
+    return error;
+}
+
+VError VJSONImporter::_FillBagArray(VValueBag& ioBag, const VString& inName) {
+    if (fDepth >= kMaxDepth) return _ThrowErrorTooDeep();
+    ++fDepth;
+    StPackedDictionaryKey key(inName);
+    // An empty array still names its element.
+    if (ioBag.GetElements(key) == nullptr) {
+        VBagArray* items = new VBagArray();
+        ioBag.SetElements(key, items);
+        items->Release();
+    }
+    VError error = VE_OK;
+    bool quoted = false;
+    bool first = true;
+    for (;;) {
+        JsonToken token = GetNextJSONToken(fToken, &quoted, &error);
+        if (error != VE_OK || token == jsonEndArray) break;
+        if (token == jsonSeparator && !first) continue;
+        first = false;
+        VValueBag* item = new VValueBag();
+        if (token == jsonBeginObject) {
+            error = _FillBag(*item);
+        } else if (token == jsonBeginArray) {
+            error = _FillBagArray(*item, VString(VValueBag::kFakeArrayElementName));
+        } else if (token == jsonString) {
+            VValueSingle* value = _BagScalar(fToken, quoted, false, kElementList, error);
+            if (value != nullptr) item->SetAttribute(VValueBag::kFakeArrayElementName, *value);
+            delete value;
+        } else {
+            error = _ThrowErrorInvalidToken(_TokenToString(token), kElementList);
+        }
+        if (error == VE_OK) ioBag.AddElement(key, item);
+        item->Release();
+        if (error != VE_OK) break;
+    }
+    --fDepth;
+    return error;
+}
+
+VValueSingle* VJSONImporter::_BagScalar(const VString& inText, bool inQuoted, bool, const char* inExpected,
+                                        VError& outError) {
+    if (inQuoted) return new VString(inText);
+    const UniChar* p = inText.GetCPointer();
+    int32_t n = inText.GetLength();
+    if (n > 0 && (p[0] == '-' || IsDigit(p[0])) && IsJSONNumber(p, n)) {
+        // A whole number that fits 64 bits is a long8; any other number (a fraction, an exponent,
+        // or too large) a real, so that no number is wrapped or cut.
+        char digits[24];
+        bool integral = n < int32_t(sizeof digits);
+        for (int32_t i = 0; i < n && integral; ++i) {
+            integral = p[i] == '-' || IsDigit(p[i]);
+            digits[i] = char(p[i]);
+        }
+        int64_t whole = 0;
+        if (integral) {
+            std::from_chars_result result = std::from_chars(digits, digits + n, whole);
+            integral = result.ec == std::errc() && result.ptr == digits + n;
+        }
+        if (integral) {
+            VLong8* value = new VLong8();
+            value->FromLong8(whole);
+            return value;
+        }
+        VReal* value = new VReal();
+        value->FromReal(ReadJSONNumber(p, n));
+        return value;
+    }
+    if (inText.EqualToUSASCIICString("null")) return new VString(true);
+    if (inText.EqualToUSASCIICString("true") || inText.EqualToUSASCIICString("false")) {
+        VBoolean* value = new VBoolean();
+        value->FromBoolean(inText.EqualToUSASCIICString("true") ? 1 : 0);
+        return value;
+    }
+    if (n > 0 && (p[0] == '-' || IsDigit(p[0]))) {
+        outError = _ThrowErrorInvalidToken(inText, kNumberList);
+        return nullptr;
+    }
+    // A bare word, as the lenient reader takes it: a text.
+    if (fOptions & kJSONParseStrict) {
+        outError = _ThrowErrorInvalidToken(inText, inExpected);
+        return nullptr;
+    }
+    return new VString(inText);
 }
 
 }  // namespace nuxo

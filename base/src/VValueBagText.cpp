@@ -4,10 +4,18 @@
 // The JSON form mirrors the JSON importer: objects are elements of one bag marked "____objectunic",
 // arrays are elements of one bag per item, and "<>" is the property "__CDATA".
 #include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
 
+#include "nuxo/VJSONImporter.h"
 #include "nuxo/VJSONObject.h"
+#include "nuxo/VIntlMgr.h"
 #include "nuxo/VJSONValue.h"
+#include "nuxo/VScalars.h"
 #include "nuxo/VString.h"
+#include "nuxo/VUUID.h"
 #include "nuxo/VValueBag.h"
 
 namespace nuxo {
@@ -144,7 +152,7 @@ bool VValueBag::DumpXMLCData(VString& ioText, VIndex cdataPosition) const {
         for (const UniChar* p = begin; p + 3 <= end; ++p) {
             if (std::equal(kEnd, kEnd + 3, p)) {
                 AppendXMLChars(ioText, piece, p + 3, true);
-                ioText.AppendString(VString("]]<![CDATA["));
+                ioText.AppendString(VString("]]<![CDATA[>"));
                 piece = p + 3;
                 p += 2;
             }
@@ -233,6 +241,10 @@ VError VValueBag::_GetJSONString(VString& ioJSON, int32_t& ioLevel, bool pretty,
         AppendJSONScalar(ioJSON, fAttributes.GetValuePtr(sFakeKey));
         return VE_OK;
     }
+    // An item that is itself an array: its items under the same marker name.
+    if (fAttributes.IsEmpty() && GetElementNamesCount() == 1) {
+        if (const VBagArray* inner = GetElements(sFakeKey)) return inner->_GetJSONString(ioJSON, ioLevel, pretty, options);
+    }
     AppendBeginJSONObject(ioJSON, ioLevel, pretty);
     bool first = true;
     VString name;
@@ -302,7 +314,169 @@ VError VValueBag::GetJSONValue(VJSONValue& outJSON, uint32_t) const {
     return err;
 }
 
+VError VValueBag::FromJSONValue(const VJSONValue& json) {
+    VString text;
+    VError err = json.Stringify(text, 1);
+    return err != VE_OK ? err : FromJSONString(text, 0);
+}
+
+VError VValueBag::FromJSONString(const VString& json, uint32_t options) {
+    VJSONImporter importer(json, (options & 0x1000) != 0 ? uint32_t(kJSONParseUnambiguousDates) : 0u);
+    return importer.JSONObjectToBag(*this);
+}
+
 VError VValueBag::FromBinaryJSONValue(const VJSONValue&) { return VE_OK; }
+
+// ---- typed values from attribute texts
+
+namespace {
+
+constexpr UniChar kMinusSign = 0x2212;
+
+bool IsDigitUnit(UniChar c) { return c >= u'0' && c <= u'9'; }
+
+bool Matches(const UniChar* p, int32_t n, const char* word) {
+    int32_t length = int32_t(strlen(word));
+    if (n != length) return false;
+    for (int32_t i = 0; i < n; ++i)
+        if (p[i] != UniChar(uint8_t(word[i]))) return false;
+    return true;
+}
+
+VValueSingle* NewReal(double value) {
+    VReal* real = new VReal();
+    real->FromReal(value);
+    return real;
+}
+
+// Digits, an optional fraction and an optional exponent, to the end of the text.
+VValueSingle* ParseNumber(const UniChar* p, int32_t n, bool negative) {
+    int32_t i = 0;
+    while (i < n && IsDigitUnit(p[i])) ++i;
+    bool real = false;
+    if (i < n && p[i] == u'.') {
+        real = true;
+        int32_t start = ++i;
+        while (i < n && IsDigitUnit(p[i])) ++i;
+        if (i == start) return nullptr;
+    }
+    if (i < n && (p[i] == u'E' || p[i] == u'e')) {
+        real = true;
+        ++i;
+        if (i < n && (p[i] == u'+' || p[i] == u'-' || p[i] == kMinusSign)) ++i;
+        int32_t start = i;
+        while (i < n && IsDigitUnit(p[i])) ++i;
+        if (i == start) return nullptr;
+    }
+    if (i != n) return nullptr;
+    if (real) {
+        // The text is read in the C conventions, whatever the process's locale.
+        char text[200];
+        int32_t length = 0;
+        if (negative) text[length++] = '-';
+        for (int32_t k = 0; k < n && length < int32_t(sizeof text) - 1; ++k)
+            text[length++] = p[k] == kMinusSign ? '-' : char(p[k]);
+        double value = 0;
+        std::from_chars_result result = std::from_chars(text, text + length, value);
+        if (result.ec != std::errc() || result.ptr != text + length) return nullptr;
+        return NewReal(value);
+    }
+    uint64_t whole = 0;
+    bool overflow = false;
+    for (int32_t k = 0; k < n; ++k) {
+        uint64_t digit = uint64_t(p[k] - u'0');
+        if (whole > (UINT64_MAX - digit) / 10) overflow = true;
+        whole = whole * 10 + digit;
+    }
+    if (!overflow && whole < (uint64_t(1) << 31)) {
+        VLong* value = new VLong();
+        value->FromLong(negative ? -int32_t(whole) : int32_t(whole));
+        return value;
+    }
+    // The number must read back as written: leading zeros or an overflow leave the text. Numbers
+    // past the signed 64-bit range stay texts rather than wrap.
+    char written[24];
+    int length = snprintf(written, sizeof written, "%llu", static_cast<unsigned long long>(whole));
+    if (overflow || length != n || !Matches(p, n, written)) return nullptr;
+    if (whole > uint64_t(INT64_MAX) + (negative ? 1 : 0)) return nullptr;
+    VLong8* value = new VLong8();
+    value->FromLong8(negative ? int64_t(0 - whole) : int64_t(whole));
+    return value;
+}
+
+VValueSingle* ParseUUID(const UniChar* p, int32_t n) {
+    if (n < 32) return nullptr;
+    if (p[0] == u'{' && p[n - 1] == u'}') {
+        ++p;
+        n -= 2;
+    }
+    char digits[33];
+    int32_t count = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        UniChar c = p[i];
+        bool hex = IsDigitUnit(c) || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+        if (hex && count < 32) {
+            digits[count++] = char(c);
+        } else if ((c == u'-' || c == kMinusSign) && count > 0) {
+            continue;
+        } else {
+            return nullptr;
+        }
+    }
+    if (count != 32) return nullptr;
+    digits[32] = 0;
+    return new VUUID(digits);
+}
+
+}  // namespace
+
+VValueSingle* ParseXMLValue(const VString& text) {
+    const UniChar* p = text.GetCPointer();
+    int32_t begin = 0;
+    int32_t end = text.GetLength();
+    while (begin < end && VIntlMgr::IsSpace(p[begin])) ++begin;
+    while (end > begin && VIntlMgr::IsSpace(p[end - 1])) --end;
+    VValueSingle* result = nullptr;
+    if (begin < end) {
+        bool plus = p[begin] == u'+';
+        bool minus = p[begin] == u'-' || p[begin] == kMinusSign;
+        bool signed_ = plus || minus;
+        int32_t k = begin + (signed_ ? 1 : 0);
+        const UniChar* rest = p + k;
+        int32_t restLength = end - k;
+        UniChar first = k < end ? p[k] : UniChar(0);
+        if (IsDigitUnit(first)) {
+            result = ParseNumber(rest, restLength, minus);
+            if (result == nullptr && !signed_) result = ParseUUID(p + begin, end - begin);
+        } else if (first == u'I') {
+            if (!plus && Matches(rest, restLength, "INF")) result = NewReal(minus ? -HUGE_VAL : HUGE_VAL);
+        } else if (first == u'N') {
+            if (!signed_ && Matches(rest, restLength, "NaN")) {
+                uint64_t bits = 0xFFF8000000000000ull;
+                double nan;
+                memcpy(&nan, &bits, sizeof nan);
+                result = NewReal(nan);
+            }
+        } else if (first == u't') {
+            if (!signed_ && Matches(rest, restLength, "true")) {
+                VBoolean* value = new VBoolean();
+                value->FromBoolean(1);
+                result = value;
+            }
+        } else if (first == u'f') {
+            if (!signed_ && Matches(rest, restLength, "false")) {
+                VBoolean* value = new VBoolean();
+                value->FromBoolean(0);
+                result = value;
+            } else if (!signed_) {
+                result = ParseUUID(p + begin, end - begin);
+            }
+        } else if (first == u'{') {
+            if (!signed_) result = ParseUUID(p + begin, end - begin);
+        }
+    }
+    return result != nullptr ? result : static_cast<VValueSingle*>(text.Clone());
+}
 
 // ---- debug dump
 

@@ -11,6 +11,7 @@
 #include "ValueStreamTestSupport.h"
 #include "nuxo/VArrayValue.h"
 #include "nuxo/VBlob.h"
+#include "nuxo/VDuration.h"
 #include "nuxo/VPictureBytes.h"
 #include "nuxo/VString.h"
 
@@ -393,5 +394,33 @@ TEST(ArrayValue, MalformedStreamsAreRefused) {
         c.array->SetCount(2);
         EXPECT_EQ(ReadValue(c.form, *c.array), c.error) << c.what;
         EXPECT_EQ(c.array->GetCount(), 0) << c.what;
+    }
+}
+
+TEST(ArrayValue, Durations) {
+    VArrayDuration durations;
+    for (int64_t ms : {3000, -5, 86400000}) durations.AppendDuration(VDuration(ms));
+    durations.AppendLong(7);  // not a duration setter: a zero element
+    VDuration d(99);
+    durations.GetDuration(d, 0);
+    EXPECT_EQ(d.ConvertToMilliseconds(), 0);
+    durations.GetDuration(d, 3);
+    EXPECT_EQ(d.ConvertToMilliseconds(), 86400000);
+    EXPECT_EQ(durations.Find(VDuration(-5), 1, 1, CM_EQUAL), 2);
+    EXPECT_EQ(durations.Find(VDuration(0), 4, 0, CM_SMALLER), 2);
+    EXPECT_EQ(durations.CompareTo(VDuration(3000), false, 1), CR_EQUAL);
+    durations.Sort(0, 3, 0);  // counted from 0
+    durations.GetDuration(d, 1);
+    EXPECT_EQ(d.ConvertToMilliseconds(), -5);
+    EXPECT_EQ(durations.QuickFind(VDuration(86400000)), 4);
+    VValueSingle* element = durations.CloneValue(4);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->GetValueInfo()->GetKind(), VK_DURATION);
+    delete element;
+    for (bool bigEndian : {false, true}) {
+        VArrayDuration back;
+        Bytes form = WriteValue(durations, bigEndian);
+        ASSERT_EQ(ReadValue(form, back, bigEndian), VE_OK);
+        EXPECT_EQ(WriteValue(back, bigEndian), form);
     }
 }

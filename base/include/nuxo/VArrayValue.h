@@ -308,6 +308,27 @@ public:
     double GetStdDev() const;
 };
 
+// Durations as signed millisecond counts.
+class VArrayDuration : public VArrayInline<int64_t> {
+public:
+    explicit VArrayDuration(int32_t count = 0) : VArrayInline(count) {}
+    VArrayDuration(const VArrayDuration& other) = default;
+
+    const VValueInfo* GetValueInfo() const override;
+    VValue* Clone() const override { return new VArrayDuration(*this); }
+    CompareResult CompareTo(const VValueSingle& value, bool diacritical, int32_t index) const override;
+    void FromDuration(const VDuration& value, int32_t index) override;
+    ValueKind GetElemValueKind() const override { return VK_DURATION; }
+    int32_t Find(const VValueSingle& value, int32_t start, uint8_t forward, CompareMethod method) const override;
+    int32_t Find(const VDuration& value, int32_t start, uint8_t forward, CompareMethod method) const;
+    int32_t QuickFind(const VDuration& value) const;
+    void FromValue(const VValueSingle& value, int32_t index) override;
+    void GetValue(VValueSingle& outValue, int32_t index) const override;
+    VValueSingle* CloneValue(int32_t index) const override;
+    // Outside the elements the duration becomes 0 milliseconds.
+    void GetDuration(VDuration& outDuration, int32_t index) const;
+};
+
 // Elements are owned objects behind pointers: strings and blobs.
 class VArrayOfObjects : public VArrayValue {
 public:

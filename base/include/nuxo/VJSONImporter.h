@@ -12,6 +12,8 @@ namespace nuxo {
 class IFile;
 class VJSONObject;
 class VStorageLocker;
+class VValueBag;
+class VValueSingle;
 
 enum : uint32_t {
     kJSONParseUndefinedOnError = 1,
@@ -36,6 +38,13 @@ public:
     // that cannot be read its error.
     static VError ParseFile(const IFile* inFile, VJSONValue& outValue, uint32_t inOptions = 0);
     VError Parse(VJSONValue& outValue);
+
+    // Reads one JSON object into the bag, adding to what it holds: scalars become attributes, an
+    // object an element of one bag marked "____objectunic", an array an element of one bag per
+    // item (scalar items held by "____FakeArrayElement", an inner array as that item's element of
+    // the same name), "__CDATA" the character data. A text that is not an object, or is cut or
+    // malformed, gives 'nuxo' 550; the bag keeps what was added before.
+    VError JSONObjectToBag(VValueBag& ioBag);
 
     // Paths and positions of the last parse (option kJSONParseRecordPaths); owned by the importer.
     VJSONObject* GetPathsLines() const { return fPathsLines; }
@@ -67,6 +76,13 @@ protected:
     static VString _TokenToString(JsonToken inToken);
     void _RecordPath(const VString& inPath, int32_t inOffset);
     void _SetShared(VJSONObject* inObject, VJSONArray* inArray);
+    // The properties of an object whose "{" was read, up to its "}".
+    VError _FillBag(VValueBag& ioBag);
+    // The items of an array whose "[" was read, as bags under the name.
+    VError _FillBagArray(VValueBag& ioBag, const VString& inName);
+    // A scalar token as a new value (owned by the caller); null, with the error, for a bad word.
+    VValueSingle* _BagScalar(const VString& inText, bool inQuoted, bool inDates, const char* inExpected,
+                             VError& outError);
 
 private:
     UniChar _GetNextChar(bool& outEnd);

@@ -132,6 +132,9 @@ public:
 
     VError GetJSONString(VString& outJSON, uint32_t options = 0) const override;
     VError _GetJSONString(VString& ioJSON, int32_t& ioLevel, bool pretty, uint32_t options) const;
+    // Adds the properties of a JSON object text (option 0x1000: dates between "!!" marks).
+    VError FromJSONString(const VString& json, uint32_t options = 0) override;
+    VError FromJSONValue(const VJSONValue& json) override;
     VError GetJSONValue(VJSONValue& outJSON, uint32_t options = 0) const override;
     VError FromBinaryJSONValue(const VJSONValue& json);
     VJSONObject* BuildJSONObject(VError& outError) const;
@@ -190,5 +193,9 @@ public:
 private:
     VPodArray<VValueBag*> fBags;
 };
+
+// A typed value made from an attribute's text: the best-fitting long, long8, real, boolean or UUID,
+// or else a copy of the text. The caller owns the result.
+VValueSingle* ParseXMLValue(const VString& text);
 
 }  // namespace nuxo
