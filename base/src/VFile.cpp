@@ -7,6 +7,7 @@
 #include "nuxo/VErrorBase.h"
 #include "nuxo/VFileDesc.h"
 #include "nuxo/VFileError.h"
+#include "nuxo/VFileKind.h"
 #include "nuxo/VFileSystem.h"
 #include "nuxo/VSystem.h"
 #include "nuxo/VURL.h"
@@ -144,6 +145,18 @@ VError VFile::GetResourceForkSize(int64_t* outSize) const {
 bool VFile::HasResourceFork() const { return fImpl.HasResourceFork(); }
 
 bool VFile::IsAliasFile() const { return fImpl.IsAliasFile(); }
+
+bool VFile::ConformsTo(const VFileKind& kind) const {
+    bool conforms = false;
+    return fImpl.ConformsTo(kind, &conforms) == VE_OK && conforms;
+}
+
+bool VFile::ConformsTo(const VString& kindIdentifier) const {
+    VRefPtr<VFileKind> kind = VRefPtr<VFileKind>::Adopt(
+        VFileKindManager::sManager != nullptr ? VFileKindManager::sManager->RetainFileKind(kindIdentifier)
+                                              : XMacFile::CreatePublicFileKind(kindIdentifier));
+    return kind.Get() != nullptr && ConformsTo(*kind);
+}
 
 // ---- Disk operations ----
 

@@ -15,6 +15,7 @@
 namespace nuxo {
 
 class VFileDesc;
+class VFileKind;
 class VFileSystem;
 class VURL;
 
@@ -66,6 +67,10 @@ public:
     VError GetResourceForkSize(int64_t* outSize) const;
     bool HasResourceFork() const;
     bool IsAliasFile() const;
+    // Whether the file is of the kind (false when the file's type cannot be read).
+    bool ConformsTo(const VFileKind& kind) const;
+    // The kind is looked up by identifier; an unknown one gives false.
+    bool ConformsTo(const VString& kindIdentifier) const;
 
     // Disk operations.
     VError Open(FileAccess access, VFileDesc** outDesc, uint32_t options = FO_Default) const;

@@ -15,6 +15,7 @@ namespace nuxo {
 
 class VFile;
 class VFileDesc;
+class VFileKind;
 class VFilePath;
 class VFileSystem;
 class VString;
@@ -99,6 +100,17 @@ public:
     static void GetFilePathFromNSURL(const VString& url, VFilePath& outPath);
     // Renames without replacing an existing destination.
     static VError RenamePath(const char* source, const VFilePath& destination);
+
+    // File kinds from the system's type declarations; null when the system declares none.
+    static VFileKind* CreatePublicFileKind(const VString& identifier);
+    static VFileKind* CreatePublicFileKindFromExtension(const VString& extension);
+    static VFileKind* CreatePublicFileKindFromOsKind(const VString& osKind);
+    static bool IsFileKindConformsTo(const VFileKind& kind, const VFileKind& other);
+    // The file's type identifier as the system tells it: a folder's, else its extension's, else
+    // "public.data"; a 'POSX' code when the file is not there.
+    VError GetUTIString(VString& outIdentifier) const;
+    // A public kind by the file's identifier or, failing that, its extension; a private one by the extension.
+    VError ConformsTo(const VFileKind& kind, bool* outConforms) const;
 
     // Native full paths and volumes.
     static bool PosixFullPathToHFS(const char* posixPath, bool resolve, VString& outNative);
