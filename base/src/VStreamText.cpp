@@ -4,6 +4,7 @@
 #include "nuxo/VStream.h"
 
 #include "nuxo/StStringConverter.h"
+#include "nuxo/VArrayValue.h"
 #include "nuxo/VErrorBase.h"
 #include "nuxo/VString.h"
 #include "nuxo/VTextConverter.h"
@@ -253,6 +254,26 @@ VError VStream::GetTextLine(VString& outLine, bool inKeepEnd, const UniChar* inE
         outLine.AppendUniChar(endCharMet ? *inEndChar : kCR);
     }
     return fLastError;
+}
+
+VError VStream::GetTTRLine(VArrayString& outFields) {
+    outFields.Clear();
+    VString line;
+    VError err = GetTextLine(line, false, nullptr);
+    if (err == VE_OK || err == VE_STREAM_EOF) {
+        const UniChar* units = line.GetCPointer();
+        const VIndex length = line.GetLength();
+        VIndex start = 0;
+        for (VIndex i = 0; i <= length; ++i) {
+            if (i == length || units[i] == 0x09) {
+                VString field;
+                field.FromUniString(units + start, i - start);
+                outFields.AppendString(field);
+                start = i + 1;
+            }
+        }
+    }
+    return err;
 }
 
 VError VStream::PutText(const VString& inText) {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "nuxo/VArrayValue.h"
 #include "nuxo/VPtrStream.h"
 #include "nuxo/VString.h"
 
@@ -286,4 +287,28 @@ TEST(VStreamText, WholeTextDecodesAcrossReadSteps) {
     VString partial;
     EXPECT_EQ(t.GetText(partial), VE_STREAM_TEXT_CONVERSION_FAILURE);
     EXPECT_EQ(ToUtf8(partial), "ab");
+}
+
+TEST(VStreamText, TabSeparatedLinesSplitIntoFields) {
+    const std::string bytes = "x\t\ty\n\nlast\t";
+    VConstPtrStream s(bytes.data(), bytes.size());
+    s.SetCharSet(VTC_UTF_8);
+    ASSERT_EQ(s.OpenReading(), VE_OK);
+    struct Case { VError err; std::vector<std::string> fields; };
+    const Case kCases[] = {
+        {VE_OK, {"x", "", "y"}},
+        {VE_OK, {""}},          // an empty line is one empty field
+        {VE_OK, {"last", ""}},
+        {VE_STREAM_EOF, {""}},
+    };
+    for (const auto& c : kCases) {
+        VArrayString fields(3);
+        EXPECT_EQ(s.GetTTRLine(fields), c.err);
+        ASSERT_EQ(fields.GetCount(), int32_t(c.fields.size()));
+        for (size_t i = 0; i < c.fields.size(); ++i) {
+            VString field;
+            fields.GetString(field, int32_t(i + 1));
+            EXPECT_EQ(ToUtf8(field), c.fields[i]);
+        }
+    }
 }

@@ -17,6 +17,7 @@ namespace nuxo {
 class VProgressIndicator;
 class VValue;
 class VString;
+class VArrayString;
 class VToUnicodeConverter;
 class VFromUnicodeConverter;
 
@@ -143,6 +144,9 @@ public:
     // inEndChar is given, at that character (and at LF in UTF-16). With inKeepEnd the line ends with
     // one CR (or the end character itself). VE_STREAM_EOF only when nothing was left to read.
     VError GetTextLine(VString& outLine, bool inKeepEnd, const UniChar* inEndChar = nullptr);
+    // Reads one line and splits it at every TAB into outFields (cleared first); an empty line gives
+    // one empty field.
+    VError GetTTRLine(VArrayString& outFields);
 
     ECarriageReturnMode GetCarriageReturnMode() const { return fCarriageReturnMode; }
     void SetCarriageReturnMode(ECarriageReturnMode inMode) { fCarriageReturnMode = inMode; }
