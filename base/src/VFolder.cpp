@@ -39,6 +39,11 @@ VFolder::VFolder(const VFolder& other)
 
 VFolder::VFolder(const VString& fullPath, FilePathStyle style) : fPath(fullPath, style) { fImpl.Init(this); }
 
+VFolder::VFolder(const VURL& url) {
+    url.GetFilePath(fPath);
+    fImpl.Init(this);
+}
+
 VFolder::VFolder(const VFolder& parent, const VString& relativePath, FilePathStyle style) {
     VFileSystem* fileSystem = parent.GetFileSystem();
     fPath.FromRelativePath(parent.GetPath(), WithFinalSeparator(relativePath, style), style, fileSystem != nullptr);

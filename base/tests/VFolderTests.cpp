@@ -14,6 +14,7 @@
 #include "nuxo/VFileSystem.h"
 #include "nuxo/VFolder.h"
 #include "nuxo/VRefPtr.h"
+#include "nuxo/VURL.h"
 
 using namespace nuxo;
 using nuxo::test::FileText;
@@ -291,6 +292,9 @@ TEST(VFolder, AttributesAndPaths) {
     listed.GetPlatformPath(text, FPS_POSIX);
     EXPECT_EQ(U8(text), dir.Posix("w") + "/");
     EXPECT_TRUE(listed.Exists());
+    VFolder fromURL(VURL(S("file://" + dir.Posix("w") + "/"), true));
+    EXPECT_TRUE(fromURL.Exists());
+    EXPECT_EQ(U8(fromURL.GetPath().GetPath()), U8(dir.Folder("w").GetPath()));
 
     ASSERT_EQ(::mkdir(dir.Posix("App.bundle").c_str(), 0755), 0);
     ASSERT_EQ(::mkdir(dir.Posix("App.bundle/Contents").c_str(), 0755), 0);

@@ -19,6 +19,7 @@ namespace nuxo {
 class IFileAttributeAccessor;
 class VFile;
 class VFileSystem;
+class VURL;
 
 // Iteration options: what a listing of one folder hands out.
 enum : uint32_t {
@@ -43,6 +44,8 @@ public:
     explicit VFolder(const VFilePath& path, VFileSystem* fileSystem = nullptr);
     VFolder(const VFolder& other);
     VFolder(const VString& fullPath, FilePathStyle style);
+    // The folder of a file URL ("file:///home/me/"); no file system.
+    explicit VFolder(const VURL& url);
     // A folder below the parent, in the parent's file system when it stays inside its root.
     VFolder(const VFolder& parent, const VString& relativePath, FilePathStyle style);
     // Keeps the POSIX path as the system named the folder (directory listings).
