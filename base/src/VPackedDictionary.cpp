@@ -198,6 +198,7 @@ bool _VHashKeyMap::Rebuild(uint64_t entryCount) {
     fCells.Clear();
     if (!fCells.Resize(cells)) return false;
     memset(fCells.Data(), 0xFF, VSize(cells) * sizeof(uint32_t));
+    fProbed = true;
     return true;
 }
 
@@ -218,6 +219,7 @@ bool _VHashKeyMap::Put(uint64_t hashCode, uint32_t slotIndex) {
 
 bool _VHashKeyMap::Rebuild(VStream* stream, uint32_t slotCount) {
     fCells.Clear();
+    fProbed = false;
     int32_t count = 0;
     if (stream->Get(&count) != VE_OK) return false;
     if (count <= 0) {
@@ -293,13 +295,50 @@ Slot* VPackedDictionary_base<Slot>::_Find(const StPackedDictionaryKey& key) cons
             if (_KeyMatches(slots[i], key)) return slots + i;
         return _End();
     }
-    uint32_t start = fHashMap.GetCell(VSize(key.GetHashCode() % fHashMap.GetCellCount()));
+    VSize cellCount = fHashMap.GetCellCount();
+    VSize home = VSize(key.GetHashCode() % cellCount);
+    uint32_t start = fHashMap.GetCell(home);
     if (start == _VHashKeyMap::kEmptyCell || start >= n) return _End();
+    if (fHashMap.IsProbed()) {
+        // Every key lies on its probe sequence before the first empty cell: hits and misses both
+        // cost a few cells, not a scan of the slots.
+        VSize cell = home;
+        for (VSize k = 0; k < cellCount; ++k) {
+            uint32_t index = fHashMap.GetCell(cell);
+            if (index == _VHashKeyMap::kEmptyCell) return _End();
+            if (index < n && _KeyMatches(slots[index], key)) return slots + index;
+            if (++cell == cellCount) cell = 0;
+        }
+        return _End();
+    }
+    // An index whose layout is not known: the cell only says where to start scanning the slots.
     for (VSize i = start; i < n; ++i)
         if (_KeyMatches(slots[i], key)) return slots + i;
     for (VSize i = 0; i < start; ++i)
         if (_KeyMatches(slots[i], key)) return slots + i;
     return _End();
+}
+
+template <class Slot>
+bool VPackedDictionary_base<Slot>::_IndexFollowsProbing() const {
+    VSize cellCount = fHashMap.GetCellCount();
+    // The check stops once the probes grow long: an index from outside cannot make it quadratic.
+    VSize budget = 32 * fSlots.Size() + 1024;
+    for (VSize i = 0; i < fSlots.Size(); ++i) {
+        const uint8_t* stored = fKeys.Data() + fSlots[i].fKeyOffset;
+        uint64_t hash = StPackedDictionaryKey::GetHashCode(reinterpret_cast<const char*>(stored + 1), stored[0]);
+        VSize cell = VSize(hash % cellCount);
+        VSize k = 0;
+        for (; k < cellCount; ++k) {
+            uint32_t index = fHashMap.GetCell(cell);
+            if (index == _VHashKeyMap::kEmptyCell || budget == 0) return false;
+            --budget;
+            if (index == i) break;
+            if (++cell == cellCount) cell = 0;
+        }
+        if (k == cellCount) return false;
+    }
+    return true;
 }
 
 template <class Slot>
@@ -418,6 +457,7 @@ bool VPackedDictionary_base<Slot>::_ReadKeysFromStream(VStream* stream) {
             _ClearKeys();
             return false;
         }
+        fHashMap.SetProbed(_IndexFollowsProbing());
     } else if (count > 5) {
         _BuildHashIndex();
     }

@@ -346,3 +346,46 @@ TEST(PackedDictionary, MalformedFormsAreRefused) {
         EXPECT_EQ(d.GetBackstoreUnits(), 0u) << c.what;
     }
 }
+
+TEST(PackedDictionary, IndexesReadFromStreamsAreUsedAsTheyAre) {
+    VBagAttributes dict;
+    Fill(dict, 40);
+    Bytes form = Written(dict, true);
+    size_t flag = IndexFlagOffset(form);
+    ASSERT_EQ(form[flag], 1);
+    uint32_t cells;
+    memcpy(&cells, form.data() + flag + 1, 4);
+    EXPECT_EQ(cells, 67u);
+    // Every occupied cell names slot 0: lookups start there and scan, and still find every key.
+    Bytes skewed = form;
+    for (uint32_t c = 0; c < cells; ++c) {
+        uint8_t* cell = skewed.data() + flag + 5 + 4 * c;
+        if (memcmp(cell, "\xFF\xFF\xFF\xFF", 4) != 0) memset(cell, 0, 4);
+    }
+    for (const Bytes* f : {&form, &skewed}) {
+        VBagAttributes back;
+        ASSERT_EQ(Read(back, *f), VE_OK);
+        for (int i = 0; i < 40; ++i) {
+            std::string k = Key(i);
+            EXPECT_EQ(back.FindIndex(StPackedDictionaryKey(k.data(), k.size())), i);
+        }
+        EXPECT_FALSE(back.Exists("absent"));
+        EXPECT_EQ(Written(back, true), *f);  // written back as it was read
+    }
+}
+
+TEST(PackedDictionary, LargeDictionariesFindEveryKey) {
+    VBagAttributes dict;
+    Fill(dict, 3000);
+    for (int i = 0; i < 3000; i += 7) {
+        std::string k = Key(i);
+        EXPECT_EQ(dict.FindIndex(StPackedDictionaryKey(k.data(), k.size())), i);
+    }
+    for (int i = 3000; i < 3100; ++i) {
+        std::string k = Key(i);
+        EXPECT_FALSE(dict.Exists(StPackedDictionaryKey(k.data(), k.size())));
+    }
+    dict.Clear("key1500");
+    EXPECT_EQ(dict.FindIndex("key1501"), 1500);
+    EXPECT_FALSE(dict.Exists("key1500"));
+}

@@ -78,8 +78,14 @@ public:
     VSize GetCellCount() const { return fCells.Size(); }
     uint32_t GetCell(VSize i) const { return fCells[i]; }
     void Clear() { fCells.Clear(); }
-    bool CopyFrom(const _VHashKeyMap& other) { return fCells.CopyFrom(other.fCells); }
-    void Swap(_VHashKeyMap& other) { fCells.Swap(other.fCells); }
+    bool CopyFrom(const _VHashKeyMap& other) {
+        fProbed = other.fProbed;
+        return fCells.CopyFrom(other.fCells);
+    }
+    // True when every slot sits where Put would have put it (the index was built here, or read and
+    // checked): a lookup may then follow the probe sequence and stop at the first empty cell.
+    bool IsProbed() const { return fProbed; }
+    void SetProbed(bool probed) { fProbed = probed; }
 
     // A table of empty cells for that many entries; false, with an empty index, without memory.
     bool Rebuild(uint64_t entryCount);
@@ -93,6 +99,7 @@ public:
 
 private:
     VPodArray<uint32_t> fCells;
+    bool fProbed = false;
 };
 
 // The value policies: which kind of value a dictionary holds.
@@ -159,6 +166,8 @@ protected:
     void _RemoveKeyAndSlot(VSize index);
     void _ClearKeys();
     void _BuildHashIndex() const;
+    // Whether an index read from a stream places every slot along its probe sequence.
+    bool _IndexFollowsProbing() const;
     bool _KeyMatches(const Slot& slot, const StPackedDictionaryKey& key) const;
 
     VPodArray<uint8_t> fKeys;
