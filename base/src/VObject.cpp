@@ -16,17 +16,12 @@ CharSet VObject::DebugDump(char*, int& ioSize) const {
 
 void VObject::DebugDump(VString& outText) const {
     constexpr int kBufferBytes = 1024;
-    alignas(UniChar) char buffer[kBufferBytes + 2];
+    alignas(UniChar) char buffer[kBufferBytes];
     int size = kBufferBytes;
     CharSet charSet = DebugDump(buffer, size);
     if (size < 0) size = 0;
     if (size > kBufferBytes) size = kBufferBytes;
-    if (charSet == VTC_UTF_16) {
-        outText.FromUniString(reinterpret_cast<const UniChar*>(buffer), size / 2);
-    } else {
-        buffer[size] = 0;
-        outText = VString(buffer);
-    }
+    outText.FromBlock(buffer, VSize(size), charSet);
 }
 
 void VObject::DebugGetClassName(VString& outName) const { outName.Clear(); }

@@ -62,6 +62,10 @@ VString::VString(const wchar_t* text) : VString() { _InitWideString(text); }
 
 VString::VString(wchar_t* text, VSize) : VString() { _InitWideString(text); }
 
+VString::VString(const void* bytes, VSize byteCount, CharSet charSet) : VString() {
+    FromBlock(bytes, byteCount, charSet);
+}
+
 VString::VString(UniChar* buffer, VSize bufferBytes) : VString(buffer, UniCStringLength(buffer), bufferBytes) {}
 
 VString::VString(UniChar* buffer, int32_t length, VSize bufferBytes) : VString() {

@@ -7,6 +7,7 @@
 
 #include "StringTestSupport.h"
 #include "nuxo/VInlineString.h"
+#include "nuxo/VOsTypeString.h"
 #include "nuxo/VString.h"
 
 using namespace nuxo;
@@ -334,6 +335,16 @@ TEST(VStringStorage, WideTextsDecodeAsUTF32) {
     for (const auto& c : kCases) EXPECT_EQ(Units(VString(c.text)), c.units);
     const wchar_t bad[] = {wchar_t(0x110000), wchar_t(0xD800), 0};
     EXPECT_EQ(Units(VString(bad)), u"\uFFFD\uFFFD");
+}
+
+TEST(VStringStorage, BytesAndFourCharacterCodes) {
+    EXPECT_EQ(Units(VString("\xC3\xA9t\xC3\xA9", 5, VTC_UTF_8)), u"\u00E9t\u00E9");
+    const char16_t utf16[] = u"ab";
+    EXPECT_EQ(Units(VStr<8>(utf16, 4, VTC_UTF_16)), u"ab");
+
+    VOsTypeString code(MakeOsType("TEXT"));
+    EXPECT_EQ(Units(code), u"TEXT");
+    EXPECT_TRUE(PointsInto(&code, sizeof(code), code));
 }
 
 TEST(VStringStorage, OtherConstructors) {

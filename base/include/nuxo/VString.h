@@ -43,6 +43,8 @@ public:
     // 32-bit characters up to the zero terminator, those past U+FFFF as surrogate pairs.
     VString(const wchar_t* text);
     VString(wchar_t* text, VSize unusedSize);
+    // Bytes of a character set, decoded.
+    VString(const void* bytes, VSize byteCount, CharSet charSet);
     // Lays the string over the caller's zero-terminated buffer without copying. The maximum
     // length is bufferBytes / 2 - 1, or the length itself when bufferBytes is all ones (unknown
     // capacity: any growth then moves the text to a buffer of its own).
@@ -509,6 +511,9 @@ public:
     VStr(const char* text) : VString(InlineCapacity{N}) { _InitCString(text); }
     VStr(const wchar_t* text) : VString(InlineCapacity{N}) { _InitWideString(text); }
     explicit VStr(UniChar unit) : VString(InlineCapacity{N}) { FromUniString(&unit, 1); }
+    VStr(const void* bytes, VSize byteCount, CharSet charSet) : VString(InlineCapacity{N}) {
+        FromBlock(bytes, byteCount, charSet);
+    }
 
     VStr& operator=(const VStr& other) {
         FromString(other);
