@@ -17,6 +17,8 @@
 
 #include "nuxo/VMemory.h"
 #include "nuxo/VObject.h"
+#include "nuxo/VStream.h"
+#include "nuxo/VString.h"
 #include "nuxo/VSystem.h"
 #include "nuxo/VTaskMgr.h"
 
@@ -38,6 +40,42 @@ void VMemStats::Clear() {
     fNbPages = fNbObjects = fNbSmallBlocks = fNbFreeSmallBlocks = fNbUsedSmallBlocks = 0;
     fNbBigBlocks = fNbFreeBigBlocks = fNbUsedBigBlocks = 0;
     fBiggestBlock = fBiggestFreeBlock = 0;
+}
+
+VError VMemStats::DumpToStream(VStream* stream) const {
+    auto put = [stream](const std::string& text) { stream->PutText(VString(text.c_str())); };
+    auto usageLine = [&put](const std::string& name, const ClassUsage& usage) {
+        put(name);
+        put(" : ");
+        put(std::to_string(usage.fCount));
+        put("   ,  mem = ");
+        put(std::to_string(usage.fBytes));
+        put("\n");
+    };
+    put("Used Mem = ");
+    put(std::to_string(fUsedMem));
+    put("\n");
+    put("Free Mem = ");
+    put(std::to_string(fFreeMem));
+    put("\n");
+    put("Biggest Free Block = ");
+    put(std::to_string(fBiggestFreeBlock));
+    put("\n");
+    put("\n\n");
+    put("Nb Objects = ");
+    put(std::to_string(fNbObjects));
+    put("\n");
+    put("\n\n");
+    for (const auto& [type, usage] : fObjectClasses) usageLine(type->name(), usage);
+    put("\n\n");
+    put("Blocks by Tags");
+    put("\n\n");
+    for (const auto& [tag, usage] : fTags) {
+        const char name[5] = {char(uint32_t(tag) >> 24), char(uint32_t(tag) >> 16), char(uint32_t(tag) >> 8),
+                              char(tag), 0};
+        usageLine(name, usage);
+    }
+    return stream->GetLastError();
 }
 
 // ---- leak checker

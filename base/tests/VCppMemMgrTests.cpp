@@ -12,6 +12,7 @@
 #include "nuxo/VCppMemMgr.h"
 #include "nuxo/VMemory.h"
 #include "nuxo/VObject.h"
+#include "nuxo/VPtrStream.h"
 #include "nuxo/VTaskMgr.h"
 
 using namespace nuxo;
@@ -69,6 +70,26 @@ TEST(VCppMemMgr, HelpersAndFigures) {
     EXPECT_EQ(stats.fUsedMem, 0u);
     EXPECT_EQ(stats.fNbBigBlocks, 0);
     EXPECT_EQ(stats.fTags.size(), 1u);  // only the scalar part is zeroed
+}
+
+TEST(VMemStats, TextDump) {
+    VMemStats stats;
+    stats.fUsedMem = 100;
+    stats.fFreeMem = 20;
+    stats.fBiggestFreeBlock = 8;
+    stats.fNbObjects = 2;
+    stats.fTags[kMemTagString] = {3, 96};
+    stats.fTags[kMemTagArray] = {1, 4};
+    VPtrStream stream;
+    stream.OpenWriting();
+    stream.SetCharSet(VTC_UTF_8);
+    stream.SetCarriageReturnMode(eCRM_NONE);
+    EXPECT_EQ(stats.DumpToStream(&stream), VE_OK);
+    std::string text(static_cast<const char*>(stream.GetDataPtr()), stream.GetDataSize());
+    stream.CloseWriting();
+    EXPECT_EQ(text,
+              "Used Mem = 100\nFree Mem = 20\nBiggest Free Block = 8\n\n\nNb Objects = 2\n\n\n\n\n"
+              "Blocks by Tags\n\narr  : 1   ,  mem = 4\nstr  : 3   ,  mem = 96\n");
 }
 
 TEST(VCppMemMgr, AllocatorChoiceFromTheBundleKey) {

@@ -18,6 +18,7 @@ namespace nuxo {
 
 class VCppMemMgr;
 class VSyncEvent;
+class VStream;
 class XMacStackCrawl;
 
 // A task that holds much memory registers itself, with a lock of its own.
@@ -60,6 +61,10 @@ public:
 
     // Zeroes the scalar part only; the maps are left as they are.
     void Clear();
+
+    // Writes the used and free figures and the counts by class and by tag as text; returns the
+    // stream's error.
+    VError DumpToStream(VStream* stream) const;
 
     // The long report serves a debugging output that this system does not have.
     void Dump() const {}
