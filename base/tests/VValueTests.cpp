@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "StringTestSupport.h"
+#include "nuxo/VDuration.h"
 #include "nuxo/VJSONObject.h"
+#include "nuxo/VScalars.h"
 #include "nuxo/VJSONValue.h"
 #include "nuxo/VString.h"
 #include "nuxo/VValue.h"
@@ -276,4 +278,36 @@ TEST(VStringValue, KindComparesPointerForms) {
         EXPECT_EQ(VString::sInfo.CompareTwoPtrToData(a.data(), b.data(), true), c.whole) << c.a << " " << c.b;
         EXPECT_EQ(VString::sInfo.CompareTwoPtrToDataBegining(a.data(), b.data(), true), c.begining) << c.a << " " << c.b;
     }
+}
+
+TEST(VValueJSON, ScalarsForJSON) {
+    struct Case { VValueSingle* value; bool milliseconds; ValueKind kind; bool isNull; double number; };
+    VDuration nullDuration(1500);
+    nullDuration.SetNull(true);
+    VLong number;
+    number.FromLong(42);
+    VDuration duration(1500);
+    VString text("kept");
+    const Case kCases[] = {
+        {&duration, false, VK_REAL, false, 1.5},
+        {&duration, true, VK_REAL, false, 1500},
+        {&nullDuration, false, VK_REAL, true, 0},
+        {&number, false, VK_REAL, false, 42},
+        {&text, false, VK_STRING, false, 0},  // any other kind is cloned
+    };
+    for (const auto& c : kCases) {
+        VValueSingle* scalar = VValueSingle::ConvertVValueToJSONScalar(*c.value, c.milliseconds);
+        ASSERT_NE(scalar, nullptr);
+        EXPECT_EQ(scalar->GetValueInfo()->GetKind(), c.kind);
+        EXPECT_EQ(scalar->IsNull(), c.isNull);
+        if (c.kind == VK_REAL) {
+            EXPECT_DOUBLE_EQ(scalar->GetReal(), c.number);
+        } else {
+            EXPECT_TRUE(static_cast<VString*>(scalar)->EqualToUSASCIICString("kept"));
+        }
+        delete scalar;
+    }
+    VDuration target(7);
+    VEmpty().GetDuration(target);  // the default clears the target
+    EXPECT_EQ(target.GetLong8OrMilliSeconds(), 0);
 }
