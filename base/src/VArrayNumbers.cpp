@@ -180,7 +180,7 @@ template class VArrayInline<uint64_t>;
 
 VArrayBoolean::VArrayBoolean(int32_t count) : VArrayValue(0) { SetCount(count < 0 ? 0 : count); }
 
-VArrayBoolean::VArrayBoolean(const VArrayBoolean& other) : VArrayValue(other) { Copy(other); }
+VArrayBoolean::VArrayBoolean(const VArrayBoolean& other) : VArrayValue(other) { _CopyStorage(other); }
 
 VValue* VArrayBoolean::Clone() const { return new VArrayBoolean(*this); }
 

@@ -3,6 +3,7 @@
 // the opened slots, deleting frees the objects first, swapping exchanges pointers. Empty elements
 // read as a cleared value, sort before any object and are skipped by searches.
 #include <climits>
+#include <typeinfo>
 
 #include "nuxo/VArrayValue.h"
 #include "nuxo/VBlob.h"
@@ -46,7 +47,7 @@ VArrayOfObjects::VArrayOfObjects(int32_t count) : VArrayValue(int32_t(sizeof(VVa
     SetCount(count < 0 ? 0 : count);
 }
 
-VArrayOfObjects::VArrayOfObjects(const VArrayOfObjects& other) : VArrayValue(other) { Copy(other); }
+VArrayOfObjects::VArrayOfObjects(const VArrayOfObjects& other) : VArrayValue(other) { _CopyObjects(other); }
 
 VArrayOfObjects::~VArrayOfObjects() { DeleteElements(0, fCount); }
 
@@ -61,7 +62,16 @@ void VArrayOfObjects::DeleteElements(int32_t first, int32_t count) {
 
 bool VArrayOfObjects::Copy(const VArrayValue& source) {
     if (&source == this) return true;
-    if (!VArrayValue::Copy(source)) return false;
+    if (typeid(source) != typeid(*this)) {
+        SetCount(0);
+        return false;
+    }
+    return _CopyObjects(source);
+}
+
+bool VArrayOfObjects::_CopyObjects(const VArrayValue& source) {
+    if (fCount > 0) SetCount(0);  // the objects held go first
+    if (!_CopyStorage(source)) return false;
     // The copied pointers are the source's: each becomes a copy of its own.
     VValueSingle** elements = _Elements();
     for (int32_t i = 0; i < fCount; ++i) {

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstring>
+#include <typeinfo>
 
 #include "nuxo/VMemory.h"
 #include "nuxo/VStream.h"
@@ -91,6 +92,16 @@ void VArrayValue::InitElements(int32_t first, int32_t count) {
 
 bool VArrayValue::Copy(const VArrayValue& source) {
     if (&source == this) return true;
+    // Elements of another kind have another size and meaning: copying their bytes would make them
+    // read outside the storage.
+    if (typeid(source) != typeid(*this)) {
+        SetCount(0);
+        return false;
+    }
+    return _CopyStorage(source);
+}
+
+bool VArrayValue::_CopyStorage(const VArrayValue& source) {
     if (fCount > 0) SetCount(0);
     fElementSize = source.fElementSize;
     if (!_ResizeData(source.fDataSize)) {

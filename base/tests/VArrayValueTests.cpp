@@ -198,6 +198,16 @@ TEST(ArrayValue, ElementsAsValues) {
     VValue* copy = a.Clone();
     EXPECT_EQ(Longs(*static_cast<VArrayLong*>(copy)), Longs(a));
     delete copy;
+    // Copies only come from arrays of the same kind.
+    VArrayReal reals(3);
+    EXPECT_FALSE(reals.Copy(a));
+    EXPECT_EQ(reals.GetCount(), 0);
+    VArrayString strings(2);
+    EXPECT_FALSE(strings.Copy(a));
+    EXPECT_EQ(strings.GetCount(), 0);
+    VArrayLong same;
+    EXPECT_TRUE(same.Copy(a));
+    EXPECT_EQ(Longs(same), Longs(a));
 }
 
 TEST(ArrayValue, OwnedStrings) {

@@ -55,7 +55,8 @@ public:
     virtual void GetValue(VValueSingle& outValue, int32_t index) const = 0;
     // A new single value of the element kind; the caller owns it.
     virtual VValueSingle* CloneValue(int32_t index) const = 0;
-    // Becomes a copy of an array of the same kind; false (empty) without memory.
+    // Becomes a copy of an array of the same kind; false (empty) without memory or for an array of
+    // another kind.
     virtual bool Copy(const VArrayValue& source);
     uint8_t* LockAndGetData() const override;
     void UnlockData() const override;
@@ -92,6 +93,8 @@ protected:
     virtual int64_t _DataSizeFor(int64_t count) const { return count * fElementSize; }
     // Resizes the block to bytes (new bytes zero); false, unchanged, without memory.
     bool _ResizeData(int64_t bytes);
+    // The copy of the storage, byte for byte, that Copy makes once the kinds are known to match.
+    bool _CopyStorage(const VArrayValue& source);
     // Reads the count of a stream form and makes room for it: false, with the stream's error set
     // and the array empty, for a negative count, one needing more than the bytes left (each element
     // taking at least minBytes), or no memory.
@@ -125,7 +128,7 @@ public:
 
 protected:
     explicit VArrayInline(int32_t count) : VArrayValue(int32_t(sizeof(T))) { SetCount(count < 0 ? 0 : count); }
-    VArrayInline(const VArrayInline& other) : VArrayValue(other) { Copy(other); }
+    VArrayInline(const VArrayInline& other) : VArrayValue(other) { _CopyStorage(other); }
 
     // The element at a 1-based index, or 0 outside.
     T _Get(int32_t index) const;
@@ -343,6 +346,8 @@ protected:
     VArrayOfObjects(const VArrayOfObjects& other);
 
     VValueSingle** _Elements() const { return reinterpret_cast<VValueSingle**>(fData); }
+    // The storage's copy, then a copy of each object, so that the copy owns its own.
+    bool _CopyObjects(const VArrayValue& source);
     // The object at a 1-based index, or null (outside, or an empty element).
     VValueSingle* _At(int32_t index) const { return ValidIndex(index) ? _Elements()[index - 1] : nullptr; }
 };
