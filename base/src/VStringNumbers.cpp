@@ -20,6 +20,7 @@
 #include "nuxo/VIntlMgr.h"
 #include "nuxo/VString.h"
 #include "nuxo/VUUID.h"
+#include "nuxo/VValueBag.h"
 #include "nuxo/VCppMemMgr.h"
 
 namespace nuxo {
@@ -604,5 +605,48 @@ void VString::_Printf(const char* format, va_list args) {
 void VString::FromVUUID(const VUUID& value) { value.GetString(*this); }
 
 void VString::GetVUUID(VUUID& outUUID) const { outUUID.FromString(*this); }
+
+// ---- placeholders filled from a bag
+
+void VString::Format(const VValueBag* inBag, bool inRemoveUnknown) {
+    if (inBag == nullptr || inBag->IsEmpty() || fLength < 2)
+        return;
+    int32_t p = 1;
+    while (p < fLength) {
+        int32_t o = FindUniChar(u'{', p);
+        if (o <= 0)
+            return;
+        if (o + 1 < fLength && fString[o] == u'{') {  // "{{"
+            p = o + 2;
+            continue;
+        }
+        int32_t c = FindUniChar(u'}', o);
+        if (c <= 0)
+            return;
+        if (c + 1 < fLength && fString[c] == u'}') {  // "}}"
+            p = c + 2;
+            continue;
+        }
+        int32_t blank = FindUniChar(u' ', o);
+        if (c == o + 1 || (blank > 0 && blank < c)) {
+            p = o + 1;
+            continue;
+        }
+        VString name;
+        GetSubString(o + 1, c - o - 1, name);
+        StPackedDictionaryKey key(name);
+        if (!key.IsEmpty() && inBag->AttributeExists(key)) {
+            VString text;
+            inBag->GetAttribute(key, text);
+            Replace(text, o, c - o + 1);
+            p = o + text.GetLength();
+        } else if (inRemoveUnknown) {
+            Remove(o, c - o + 1);
+            p = o;
+        } else {
+            p = o + 1;
+        }
+    }
+}
 
 }  // namespace nuxo

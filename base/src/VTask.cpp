@@ -10,7 +10,10 @@
 
 #include "nuxo/IIdleable.h"
 #include "nuxo/VIntlMgr.h"
+#include "nuxo/VErrorContext.h"
 #include "nuxo/VMessageQueue.h"
+#include "nuxo/VProcess.h"
+#include "nuxo/VValueBag.h"
 #include "nuxo/VString.h"
 #include "nuxo/VSystem.h"
 #include "nuxo/XMacTask.h"
@@ -76,6 +79,12 @@ VTask::~VTask() {
         delete fDeathWaiters;
     }
     delete fName;
+    if (fErrorContext != nullptr)
+        fErrorContext->Release();
+    if (VActivityToken* token = fActivityToken.exchange(nullptr))
+        token->Release();
+    if (fProperties != nullptr)
+        fProperties->Release();
 }
 
 // ---- life
@@ -96,7 +105,15 @@ bool VTask::Run() {
     TaskState expected = TS_CREATED;
     if (!fState.compare_exchange_strong(expected, TS_STARTING))
         return false;
-    // HOOK(process): the task holds an activity token "Running task <name>" from here until it dies.
+    if (VProcess::sInstance != nullptr) {
+        VString name("Running task ");
+        VString taskName;
+        GetName(taskName);
+        name.AppendString(taskName);
+        VActivityToken* old = fActivityToken.exchange(new VActivityToken(name));
+        if (old != nullptr)
+            old->Release();
+    }
     VTaskMgr::RegisterTask(this);
     bool started = fPlatformTask->Run();
     if (!started) {
@@ -179,7 +196,8 @@ bool VTask::IsDying(int32_t* outTicksSinceKill) const {
 }
 
 void VTask::_SetStateDead() {
-    // HOOK(process): the activity token is released here.
+    if (VActivityToken* token = fActivityToken.exchange(nullptr))
+        token->Release();
     std::vector<VMessageQueue*>* waiters;
     {
         TableLock lock(TaskTableLock());

@@ -3,6 +3,7 @@
 // Messages are executed only by the task that owns the queue, one at a time, in queue order.
 #include <cstdlib>
 
+#include "nuxo/VErrorContext.h"
 #include "nuxo/VMessageQueue.h"
 #include "nuxo/VSystem.h"
 #include "nuxo/VTask.h"
@@ -71,9 +72,11 @@ bool VTask::_ExecuteMessages(VMessage* inMessage, bool inWithIdle) {
     if (executed) {
         VMessageQueue* queue = fMessageQueue.load();
         for (VMessage* message = inMessage; message != nullptr;) {
-            // HOOK(errors): each message runs inside its own error context (neither kept nor
-            // silent), removed after it, once the task's error contexts exist.
-            message->Execute();
+            {
+                // Errors of one message do not leak into the next nor into the loop's caller.
+                StErrorContextInstaller errors(false, false);
+                message->Execute();
+            }
             message->Release();
             message = queue == nullptr ? nullptr : queue->RetainMessage();
         }

@@ -19,6 +19,7 @@ namespace nuxo {
 
 class VString_info;
 class VCollator;
+class VValueBag;
 struct VInlineString;
 template <VSize kGranularity, VSize kDivisor, VSize kMaxGrowth>
 class VMemoryBuffer;
@@ -339,6 +340,11 @@ public:
     void _Printf(const char* format, va_list args);
 
     void _FromHexLong(uint64_t value, int32_t valueBytes, bool prefixed);
+
+    // Replaces each "{name}" by the text of the bag's attribute of that name; "{{" and "}}" stay,
+    // a name with a blank is ordinary text. An unknown name is removed with inRemoveUnknown, else
+    // kept. Inserted text is never scanned again.
+    void Format(const VValueBag* inBag, bool inRemoveUnknown);
 
     // A UUID renders itself into the string; the string's text goes to the UUID's FromString.
     void FromVUUID(const VUUID& value) override;

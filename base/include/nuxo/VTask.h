@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "nuxo/IRefCountable.h"
+#include "nuxo/VDebugContext.h"
 #include "nuxo/VMessage.h"
 #include "nuxo/VObject.h"
 #include "nuxo/VTaskMgr.h"
@@ -18,6 +19,11 @@
 namespace nuxo {
 
 class IIdleable;
+class VActivityToken;
+class VErrorBase;
+class VErrorContext;
+class VErrorTaskContext;
+class VValueBag;
 class VIntlMgr;
 class VMessageQueue;
 class VString;
@@ -157,6 +163,26 @@ public:
     // The same for at most inTimeoutMs; true (also in outTimedOut) when the whole time passed.
     static bool WaitAndExecuteMessages(int32_t inTimeoutMs, bool* outTimedOut = nullptr);
 
+    // ---- errors of the current task (VErrorContext.h)
+    // The task's stack of error contexts, made when missing and asked for; null without a task.
+    static VErrorTaskContext* GetErrorContext(bool inCreate);
+    // Pushes on the current task's stack; a push that was not silent reaches the debug manager.
+    static bool PushError(VErrorBase* inError);
+    // PushError, then releases the caller's reference.
+    static bool PushRetainedError(VErrorBase* inError);
+    static void PushErrors(const VErrorContext* inContext);
+    static void FlushErrors();
+    // 0 and false without a task or an error context.
+    static VError GetLastError();
+    static bool FailedForMemory();
+
+    // ---- debugging state, activity and the program's own properties
+    VDebugContext& GetDebugContext() { return fDebugContext; }
+    static void ReleaseCurrentActivityToken();
+    // A retained bag of the program's own, or null.
+    const VValueBag* RetainProperties() const;
+    void SetProperties(const VValueBag* inProperties);
+
     // ---- sleeping
     static void Sleep(int32_t inMilliseconds);
     void WakeUp();
@@ -209,6 +235,10 @@ private:
     std::atomic<int32_t> fSleepFlag{0};
     std::atomic<uint32_t> fLastMessageTime{0};
     void* fOwnerObject = nullptr;
+    VErrorTaskContext* fErrorContext = nullptr;  // retained; touched only by the task itself
+    VDebugContext fDebugContext;
+    std::atomic<VActivityToken*> fActivityToken{nullptr};  // retained while the task runs
+    const VValueBag* fProperties = nullptr;      // retained; guarded by the task table lock
 };
 
 }  // namespace nuxo
