@@ -11,6 +11,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "nuxo/StStringConverter.h"
 #include "nuxo/VErrorBase.h"
 #include "nuxo/VLogger.h"
 #include "nuxo/VProcess.h"
@@ -33,34 +34,8 @@ VTask* CurrentTask() { return VTaskMgr::sInstanceInited.load() ? VTask::GetCurre
 ILogger* ProcessLogger() { return VProcess::sInstance == nullptr ? nullptr : VProcess::sInstance->GetLogger(); }
 
 std::string ToUTF8(const VString& text) {
-    std::string bytes;
-    bytes.reserve(size_t(text.GetLength()));
-    const UniChar* units = text.GetCPointer();
-    for (int32_t i = 0; i < text.GetLength(); ++i) {
-        uint32_t c = units[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.GetLength() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            bytes += char(c);
-        } else if (c < 0x800) {
-            bytes += char(0xC0 | (c >> 6));
-            bytes += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            bytes += char(0xE0 | (c >> 12));
-            bytes += char(0x80 | ((c >> 6) & 0x3F));
-            bytes += char(0x80 | (c & 0x3F));
-        } else {
-            bytes += char(0xF0 | (c >> 18));
-            bytes += char(0x80 | ((c >> 12) & 0x3F));
-            bytes += char(0x80 | ((c >> 6) & 0x3F));
-            bytes += char(0x80 | (c & 0x3F));
-        }
-    }
-    return bytes;
+    StStringConverter<char> utf8(text, VTC_UTF_8);
+    return std::string(utf8.GetCPointer() == nullptr ? "" : utf8.GetCPointer(), utf8.GetLength());
 }
 
 void LocalTimeText(const char* inFormat, char* outText, size_t inSize) {
