@@ -269,25 +269,27 @@ int32_t VDebugMgr::_TranslateNotificationResponse(uint32_t inAnswer) {
 
 // ---- assert file
 
+std::string VDebugMgr::_MakeAssertFilePath(const std::string& inExecutable) {
+    std::string base = inExecutable;
+    // Inside a bundle the file sits beside it, named after it.
+    const std::string inBundle = "/Contents/Linux/";
+    size_t pos = base.rfind(inBundle);
+    if (pos != std::string::npos && base.find('/', pos + inBundle.size()) == std::string::npos)
+        base.resize(pos);
+    // The extension is cut from the last component only, never from a folder's name.
+    size_t slash = base.rfind('/');
+    size_t start = slash == std::string::npos ? 0 : slash + 1;
+    size_t dot = base.rfind('.');
+    if (dot != std::string::npos && dot > start)
+        base.resize(dot);
+    return base + "_asserts.txt";
+}
+
 const char* VDebugMgr::_GetAssertFilePath() {
     if (fAssertFilePath.empty()) {
         char exe[4096];
         ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-        std::string base;
-        if (n > 0) {
-            base.assign(exe, size_t(n));
-            // Inside a bundle the file sits beside it, named after it.
-            const std::string inBundle = "/Contents/Linux/";
-            size_t pos = base.rfind(inBundle);
-            if (pos != std::string::npos && base.find('/', pos + inBundle.size()) == std::string::npos)
-                base.resize(pos);
-            size_t slash = base.rfind('/');
-            size_t start = slash == std::string::npos ? 0 : slash + 1;
-            size_t dot = base.rfind('.');
-            if (dot != std::string::npos && dot > start)
-                base.resize(dot);
-        }
-        fAssertFilePath = base + "_asserts.txt";
+        fAssertFilePath = _MakeAssertFilePath(n > 0 ? std::string(exe, size_t(n)) : std::string());
     }
     return fAssertFilePath.c_str();
 }

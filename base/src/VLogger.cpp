@@ -9,6 +9,7 @@
 #include "nuxo/VProcess.h"
 #include "nuxo/VScalars.h"
 #include "nuxo/VTask.h"
+#include "nuxo/VTaskMgr.h"
 #include "nuxo/VValueBag.h"
 #include "nuxo/XMacStackCrawl.h"
 
@@ -255,7 +256,8 @@ bool VLogger::AddLogListener(ILogListener* inListener) {
     if (inListener == nullptr)
         return false;
     StLocker lock(&fLock);
-    if (fReaderTask == nullptr) {
+    // Without tasks there is no reader: the owner's Flush calls deliver.
+    if (fReaderTask == nullptr && VTaskMgr::sInstanceInited.load()) {
         fReaderTask = new VTask(64000, eTaskStylePreemptive, [this] { LogReaderTaskProc(); });
         fReaderTask->SetName("Logger");
         fReaderTask->SetKind(MakeOsType("LOGG"));

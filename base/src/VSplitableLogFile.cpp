@@ -251,10 +251,12 @@ void VLog4jMsgFileLogger::Stop() {
         StLocker lock(&fLock);
         hadFile = fFile != nullptr;
     }
-    // First out of the process logger, outside the lock; after that no batch comes in.
+    // Outside the lock: the lines still queued are written, then no batch comes in.
     if (hadFile && VProcess::sInstance != nullptr) {
-        if (ILogger* logger = VProcess::sInstance->GetLogger())
+        if (ILogger* logger = VProcess::sInstance->GetLogger()) {
+            logger->Flush();
             logger->RemoveLogListener(fListener);
+        }
     }
     StLocker lock(&fLock);
     if (fFile != nullptr) {

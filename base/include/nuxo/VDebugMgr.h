@@ -76,6 +76,7 @@ public:
     void WriteToAssertFile(const VString& inText, bool inWithTime, bool inWithStackCrawl);
     // The executable's path with its extension cut from its last component, then "_asserts.txt".
     const char* _GetAssertFilePath();
+    static std::string _MakeAssertFilePath(const std::string& inExecutable);
     // Sets the path (tests, or a program that keeps it elsewhere); empty forgets it.
     void _SetAssertFilePath(const std::string& inPath) { fAssertFilePath = inPath; }
     FILE* _OpenAssertFile(bool inWithTime, bool inWithStackCrawl);

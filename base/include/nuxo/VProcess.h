@@ -86,6 +86,10 @@ protected:
     // Reads CFBundleName and CFBundleShortVersionString of the bundle's Info.plist.
     void _ReadBundleInfo();
 
+    VString fProductName;
+    VString fProductVersion;
+    VString fProductFolderName;
+
 private:
     bool _Start(uint32_t inFlags);
     void _DeInit();
@@ -98,9 +102,6 @@ private:
     bool fFibered = false;
     bool fTaskMgrStarted = false;
     VIntlMgr* fIntlMgr = nullptr;  // retained
-    VString fProductName;
-    VString fProductVersion;
-    VString fProductFolderName;
     VFilePath fExecutablePath;
     VLogger* fLogger = nullptr;  // retained
 };
