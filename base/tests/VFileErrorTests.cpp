@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "FileTestSupport.h"
+#include "ProcessTestSupport.h"
 #include "nuxo/VFileError.h"
 
 using namespace nuxo;
 using nuxo::test::S;
 using nuxo::test::U8;
+using nuxo_test::ProcessTest;
 
 TEST(VFileError, ReservedCharactersEncodeAndDecode) {
     struct Case { const char* text; const char* encoded; };
@@ -49,4 +51,17 @@ TEST(VFileError, NamesTheFileAndWrapsNativeCodes) {
         {MakeVError(kPosixErrorSignature, 0), MakeVError(kPosixErrorSignature, 0)},
     };
     for (const auto& c : kCases) EXPECT_EQ(VFileError::Wrap(c.result, path, VE_FILE_CANNOT_OPEN), c.wrapped);
+}
+
+TEST_F(ProcessTest, PushedFileErrorsFollowTheirNativeCauseAndNameTheFile) {
+    VFilePath path(S("Root:tmp:report.txt"));
+    StErrorContextInstaller errors(false, true);
+    EXPECT_EQ(VFileError(path, VE_FILE_CANNOT_OPEN).Push(MakePosixError(ENOENT)), VE_FILE_CANNOT_OPEN);
+    const VErrorContext* context = errors.GetContext();
+    ASSERT_EQ(context->GetCount(), 2);
+    EXPECT_EQ(context->GetFirst()->GetError(), MakePosixError(ENOENT));
+    EXPECT_EQ(context->GetLast()->GetError(), VE_FILE_CANNOT_OPEN);
+    VString name;
+    ASSERT_TRUE(context->GetLast()->GetBag()->GetAttribute("p1", name));
+    EXPECT_EQ(U8(name), "report.txt");
 }

@@ -1,10 +1,12 @@
 // Memory streams: bounds of a borrowed block, growth and sizes of an owned one.
 #include <gtest/gtest.h>
 
+#include "ProcessTestSupport.h"
 #include "nuxo/VPtrStream.h"
 #include "nuxo/VString.h"
 
 using namespace nuxo;
+using nuxo_test::ProcessTest;
 
 TEST(VConstPtrStream, ReadsInPlaceUpToItsEnd) {
     const char text[] = "abcdef";
@@ -139,4 +141,13 @@ TEST(VPtrStream, ByteOrderMarks) {
         EXPECT_TRUE(bom);
         EXPECT_EQ(s.GetCharSet(), c.set);
     }
+}
+
+// With a process object the refusals also reach the task's error stack.
+TEST_F(ProcessTest, ARefusedWriteIsPushedOnTheTask) {
+    const char text[] = "abc";
+    VConstPtrStream s(text, 3);
+    StErrorContextInstaller errors(false, true);
+    EXPECT_EQ(s.OpenWriting(), VE_STREAM_CANNOT_WRITE);
+    EXPECT_EQ(errors.GetLastError(), VE_STREAM_CANNOT_WRITE);
 }

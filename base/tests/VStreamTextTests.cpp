@@ -3,11 +3,13 @@
 
 #include <string>
 
+#include "ProcessTestSupport.h"
 #include "nuxo/VArrayValue.h"
 #include "nuxo/VPtrStream.h"
 #include "nuxo/VString.h"
 
 using namespace nuxo;
+using nuxo_test::ProcessTest;
 
 TEST(VStreamText, DetectUTF8AcceptsOnlyWellFormedCompleteText) {
     struct Case { std::string bytes; bool utf8; };
@@ -311,4 +313,15 @@ TEST(VStreamText, TabSeparatedLinesSplitIntoFields) {
             EXPECT_EQ(ToUtf8(field), c.fields[i]);
         }
     }
+}
+
+TEST_F(ProcessTest, AFailedConversionIsPushedOnTheTask) {
+    const std::string cut = "ab\xE2\x82";
+    VConstPtrStream t(cut.data(), cut.size());
+    t.SetCharSet(VTC_UTF_8);
+    ASSERT_EQ(t.OpenReading(), VE_OK);
+    StErrorContextInstaller errors(false, true);
+    VString partial;
+    EXPECT_EQ(t.GetText(partial), VE_STREAM_TEXT_CONVERSION_FAILURE);
+    EXPECT_EQ(errors.GetLastError(), VE_STREAM_TEXT_CONVERSION_FAILURE);
 }

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "ProcessTestSupport.h"
 #include "StringTestSupport.h"
 #include "nuxo/VInlineString.h"
 #include "nuxo/VOsTypeString.h"
@@ -14,6 +15,7 @@ using namespace nuxo;
 using nuxo::test::CounterOf;
 using nuxo::test::PointsInto;
 using nuxo::test::Units;
+using nuxo_test::ProcessTest;
 
 namespace {
 
@@ -408,4 +410,12 @@ TEST(VStringStorage, InlineStringsShareOrLendTheirBuffer) {
     VString::ReleaseCountedBuffer(inlineText.fBuffer, inlineText.fCapacity);
     EXPECT_EQ(CounterOf(source), 1);
     EXPECT_TRUE(VString(VInlineString()).IsEmpty());
+}
+
+TEST_F(ProcessTest, ImpossibleLengthsPushStringTooLong) {
+    VString s("abc");
+    StErrorContextInstaller errors(false, true);
+    EXPECT_FALSE(s._ReallocBuffer(-1, true));
+    EXPECT_EQ(errors.GetLastError(), VE_STRING_TOO_LONG);
+    EXPECT_TRUE(s.EqualToUSASCIICString("abc"));
 }
