@@ -12,6 +12,8 @@
 #include "nuxo/VDebugMgr.h"
 #include "nuxo/VErrorBase.h"
 #include "nuxo/VFile.h"
+#include "nuxo/VFileKind.h"
+#include "nuxo/VFileSystemNamespace.h"
 #include "nuxo/VFolder.h"
 #include "nuxo/VIntlMgr.h"
 #include "nuxo/VLogger.h"
@@ -49,7 +51,8 @@ std::string PlistValue(const std::string& inPlist, const std::string& inKey) {
 
 }  // namespace
 
-VProcess::VProcess() : fLastActivityTime(VSystem::GetCurrentTime()) {
+VProcess::VProcess()
+    : fLastActivityTime(VSystem::GetCurrentTime()), fFileSystemNamespace(new VFileSystemNamespace(nullptr)) {
     char exe[4096];
     ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
     if (n > 0) {
@@ -77,6 +80,10 @@ void VProcess::_ReadBundleInfo() {
 }
 
 VProcess::~VProcess() {
+    if (fFileSystemNamespace != nullptr) {
+        fFileSystemNamespace->Release();
+        fFileSystemNamespace = nullptr;
+    }
     if (fLogger != nullptr) {
         fLogger->Stop();
         fLogger->Release();
@@ -106,7 +113,10 @@ bool VProcess::_Start(uint32_t inFlags) {
     if (fIntlMgr == nullptr)
         return false;
     VIntlMgr::SetProcessMgr(fIntlMgr);
-    if (!VFile::Init() || !VResourceFile::Init())
+    if (!VFile::Init())
+        return false;
+    fFileKindsStarted = VFileKindManager::Init();
+    if (!fFileKindsStarted || !VResourceFile::Init())
         return false;
     // The check for a case-insensitive installation belongs to macOS volumes: Linux file systems
     // are case-sensitive by nature and the program is built for them.
@@ -115,6 +125,8 @@ bool VProcess::_Start(uint32_t inFlags) {
     fTaskMgrStarted = true;
     SetMessagingTask(VTask::GetMain()->GetID());
     if (!VErrorBase::Init() || !VDebugMgr::Get()->Init())
+        return false;
+    if (!_RegisterFileSystems())
         return false;
     if ((inFlags & kWithLogger) != 0) {
         fLogger = new VLogger;
@@ -132,12 +144,38 @@ void VProcess::_DeInit() {
         fTaskMgrStarted = false;
     }
     VResourceFile::DeInit();
+    if (fFileKindsStarted) {
+        VFileKindManager::DeInit();
+        fFileKindsStarted = false;
+    }
     VFile::DeInit();
     if (fIntlMgr != nullptr) {
         fIntlMgr->Release();
         fIntlMgr = nullptr;
     }
     VIntlMgr::ICU_Cleanup();
+}
+
+bool VProcess::_RegisterFileSystems() {
+    VError error = VE_OK;
+    if (VFolder* home = VFolder::RetainSystemFolder(eFK_UserDocuments, false)) {
+        error = fFileSystemNamespace->RegisterFileSystem(".USER_HOME_DIRECTORY", home, 16);
+        home->Release();
+    }
+    if (error != VE_OK)
+        return false;
+    VFolder* resources = RetainFolder(MakeOsType("RSRC"));
+    if (resources == nullptr)
+        return true;
+    error = fFileSystemNamespace->RegisterFileSystem(".PRODUCT_RESOURCES", resources, 0);
+    if (error == VE_OK) {
+        auto* definitions = new VFile(*resources, "fileSystems.json", FPS_POSIX);
+        if (definitions->Exists())
+            error = fFileSystemNamespace->LoadFromDefinitionFile(definitions);
+        definitions->Release();
+    }
+    resources->Release();
+    return error == VE_OK;
 }
 
 bool VProcess::DoCheckSystemVersion(int32_t inVersion) { return VSystem::IsSystemVersionOrAbove(inVersion); }

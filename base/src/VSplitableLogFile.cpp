@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "nuxo/StStringConverter.h"
+#include "nuxo/VErrorContext.h"
 #include "nuxo/VFolder.h"
 #include "nuxo/VProcess.h"
 #include "nuxo/VScalars.h"
@@ -91,8 +92,10 @@ bool VSplitableLogFile::Open(bool inOverwrite, bool inFindFree) {
     }
     {
         // A folder that cannot be made shows in the open that follows.
-        std::error_code ignored;
-        std::filesystem::create_directories(PosixPath(fFolderPath), ignored);
+        StErrorContextInstaller errors(false, true);
+        VFolder folder(fFolderPath);
+        if (!folder.Exists())
+            folder.CreateRecursive();
     }
     const std::string posix = PosixPath(path);
     if (inOverwrite) {

@@ -6,6 +6,8 @@
 
 #include "FileTestSupport.h"
 #include "ProcessTestSupport.h"
+#include "nuxo/VFileSystem.h"
+#include "nuxo/VFileSystemNamespace.h"
 #include "nuxo/VFolder.h"
 #include "nuxo/VIntlMgr.h"
 #include "nuxo/VProcess.h"
@@ -53,6 +55,10 @@ TEST_F(ProcessTest, InitRunsOnceAndBringsUpTheServices) {
     EXPECT_TRUE(fProcess->Init(VProcess::kWithLogger));  // the first result, nothing more done
     EXPECT_EQ(fProcess->GetLogger(), nullptr);
     EXPECT_TRUE(fProcess->IsRunning());
+    // The resources are a named file system; the user's home one is private.
+    VFileSystem* resources = fProcess->GetFileSystemNamespace()->RetainFileSystem(".PRODUCT_RESOURCES", 0);
+    ASSERT_NE(resources, nullptr);
+    resources->Release();
 }
 
 TEST_F(ProcessTest, BundleFolders) {

@@ -18,6 +18,7 @@ namespace nuxo {
 
 class VActivityToken;
 class VFile;
+class VFileSystemNamespace;
 class VFolder;
 class VIntlMgr;
 class VLogger;
@@ -54,6 +55,8 @@ public:
     // The process logger, not retained; null unless Init was asked for it.
     VLogger* GetLogger() const { return fLogger; }
     VIntlMgr* GetIntlMgr() const { return fIntlMgr; }
+    // The root namespace of named file systems, made with the process.
+    VFileSystemNamespace* GetFileSystemNamespace() const { return fFileSystemNamespace; }
 
     const VString& GetProductName() const { return fProductName; }
     const VString& GetProductVersion() const { return fProductVersion; }
@@ -92,6 +95,8 @@ protected:
 
 private:
     bool _Start(uint32_t inFlags);
+    // ".USER_HOME_DIRECTORY", ".PRODUCT_RESOURCES", then the Resources' "fileSystems.json".
+    bool _RegisterFileSystems();
     void _DeInit();
 
     VCriticalSection fActivityLock;
@@ -102,6 +107,8 @@ private:
     bool fFibered = false;
     bool fTaskMgrStarted = false;
     VIntlMgr* fIntlMgr = nullptr;  // retained
+    VFileSystemNamespace* fFileSystemNamespace = nullptr;  // owned
+    bool fFileKindsStarted = false;
     VFilePath fExecutablePath;
     VLogger* fLogger = nullptr;  // retained
 };
