@@ -184,10 +184,8 @@ void VProcess::Run() {
     VTask* main = VTaskMgr::sInstanceInited.load() ? VTask::GetMain() : nullptr;
     if (main == nullptr || VTask::GetCurrent() != main || main->GetState() != TS_RUNNING)
         return;
-    if (!fInitCalled) {
-        fInitCalled = true;
-        fInitOK = Init(0x50);
-    }
+    if (!fInitCalled)
+        Init(0x50);
     if (!fInitOK) {
         VString text("VApplication::DoInit failed");
         _ThrowError(MakeNuxoError(4), &text);

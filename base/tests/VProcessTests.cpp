@@ -28,6 +28,18 @@ public:
     explicit VersionedProcess(const char* version) { fProductVersion = version; }
 };
 
+class RunningProcess : public VProcess {
+public:
+    std::vector<std::string> fCalls;
+
+protected:
+    void DoRun() override {
+        fCalls.push_back(IsRunning() ? "run" : "not running");
+        QuitAsynchronously();
+    }
+    void DoQuit() override { fCalls.push_back("quit"); }
+};
+
 class FailingVersionProcess : public VProcess {
 protected:
     bool DoCheckSystemVersion(int32_t) override { return false; }
@@ -130,4 +142,15 @@ TEST(VProcess, VersionPieces) {
         EXPECT_EQ(U8(process.GetShortProductVersion()), c.shortVersion) << c.version;
         EXPECT_EQ(U8(process.GetMainProductVersion()), c.main) << c.version;
     }
+}
+
+TEST(VProcess, RunCallsDoRunThenDoQuitOnTheMainTask) {
+    auto* process = new RunningProcess;
+    process->Run();  // nothing before the task manager exists
+    EXPECT_TRUE(process->fCalls.empty());
+    ASSERT_TRUE(process->Init(0));
+    process->Run();
+    EXPECT_EQ(process->fCalls, (std::vector<std::string>{"run", "quit"}));
+    EXPECT_FALSE(process->IsRunning());
+    delete process;
 }
