@@ -35,10 +35,6 @@ void AppendNumberText(double inNumber, VString& ioText);
 void AppendASCII(const char* inText, VString& ioText);
 // The texts joined with the separator; false when the result cannot be made.
 bool JoinTexts(const std::vector<VString>& inTexts, UniChar inSeparator, VString& outText);
-// The date word as YYYY-MM-DD (four-digit year, zero-padded).
-void AppendDateText(int32_t inDateWord, VString& ioText);
-// The date word's text under the writer's options (quotes, "!!" marks, date alone or RFC 3339).
-void AppendDateJSON(int32_t inDateWord, uint32_t inOptions, VString& ioText);
 // Reads YYYY-MM-DD at the start of the units; false when they do not start with a date.
 bool ReadDate(const UniChar* inUnits, int32_t inLength, int32_t& outDateWord);
 // An object with no locker whose delegate declares it sharable without one (files, folders).

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "ICUInternal.h"
 #include "nuxo/VCollator.h"
 #include "nuxo/VErrorBase.h"
 #include "nuxo/VTask.h"
@@ -48,25 +49,6 @@ DialectCode ResolveKnownDialect(DialectCode code) {
     if (VIntlMgr::IsDialectCode(code)) return code;
     DialectCode primary = (code & 0x3FF) | 0x400;
     return VIntlMgr::IsDialectCode(primary) ? primary : DC_ENGLISH_US;
-}
-
-// Reads a text that an ICU call writes into a buffer, asking again with the room it needs.
-template <class Call>
-bool ReadICUText(VString& outText, Call call) {
-    UniChar local[128];
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t length = call(local, int32_t(sizeof(local) / sizeof(local[0])), &status);
-    if (status == U_BUFFER_OVERFLOW_ERROR) {
-        std::u16string large(size_t(length), u'\0');
-        status = U_ZERO_ERROR;
-        length = call(large.data(), length, &status);
-        if (U_FAILURE(status)) return false;
-        outText.FromUniString(large.data(), length);
-        return true;
-    }
-    if (U_FAILURE(status)) return false;
-    outText.FromUniString(local, length);
-    return true;
 }
 
 inline bool IsAsciiLetter(UniChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
@@ -110,18 +92,8 @@ void VIntlMgr::_ScanDatePattern(const VString& pattern, EDateOrder& outOrder, VS
 
 namespace {
 
-UDateFormat* OpenDateFormat(const std::string& locale, UDateFormatStyle time, UDateFormatStyle date) {
-    UErrorCode status = U_ZERO_ERROR;
-    // The zone does not change the patterns; naming it saves ICU a look-up of the system's.
-    UDateFormat* format = udat_open(time, date, locale.c_str(), u"UTC", -1, nullptr, -1, &status);
-    if (U_FAILURE(status)) {
-        if (format != nullptr) udat_close(format);
-        return nullptr;
-    }
-    return format;
-}
-
 void ReadPattern(const std::string& locale, UDateFormatStyle time, UDateFormatStyle date, VString& outPattern) {
+    // The zone does not change the patterns; naming it saves ICU a look-up of the system's.
     UDateFormat* format = OpenDateFormat(locale, time, date);
     if (format == nullptr) return;
     ReadICUText(outPattern, [format](UChar* buffer, int32_t size, UErrorCode* status) {

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <cstdio>
-#include <ctime>
 
 #include "JSONInternal.h"
 #include "nuxo/VErrorBase.h"
@@ -17,6 +16,7 @@
 #include "nuxo/VJSONWriter.h"
 #include "nuxo/VStorageLocker.h"
 #include "nuxo/VTaskMgr.h"
+#include "nuxo/VTime.h"
 #include "nuxo/VValue.h"
 
 namespace nuxo {
@@ -204,6 +204,16 @@ void VJSONValue::SetDate(int16_t inYear, int16_t inMonth, int16_t inDay) {
     fDate = int32_t(uint32_t(uint16_t(inYear)) << 16) + inMonth * 256 + inDay;
 }
 
+void VJSONValue::SetTime(const VTime& inTime) {
+    if (inTime.IsNull()) {
+        SetNull();
+        return;
+    }
+    int16_t year, month, day, hour, minute, second, millisecond;
+    inTime.GetUTCTime(year, month, day, hour, minute, second, millisecond);
+    SetDate(year, month, day);
+}
+
 void VJSONValue::Clear() {
     switch (fType) {
         case kJSONTrue: fType = kJSONFalse; break;
@@ -272,10 +282,12 @@ VError VJSONValue::GetString(VString& outString, VJSONArraySet* inArraysBeingCon
             return VE_OK;
         case kJSONObject: fObject->GetString(outString); return VE_OK;
         case kJSONArray: return fArray->GetString(outString, inArraysBeingConverted);
-        case kJSONDate:
-            outString.Clear();
-            json_internal::AppendDateText(fDate, outString);
-            return VE_OK;
+        case kJSONDate: {
+            // The date alone: a time stamp at midnight writes no time of day under this option.
+            VTime time;
+            GetTime(time);
+            return time.GetJSONString(outString, kTimeJSONDateOnlyAtMidnight);
+        }
         default: return VE_OK;
     }
 }
@@ -287,6 +299,21 @@ bool VJSONValue::GetDate(int16_t* outYear, int16_t* outMonth, int16_t* outDay) c
     if (outMonth) *outMonth = int16_t((word >> 8) & 0xFF);
     if (outDay) *outDay = int16_t(word & 0xFF);
     return isDate;
+}
+
+void VJSONValue::GetTime(VTime& outTime) const {
+    if (fType == kJSONDate) {
+        int16_t year, month, day;
+        GetDate(&year, &month, &day);
+        outTime.FromUTCTime(year, month, day, 0, 0, 0, 0);
+    } else if (fType == kJSONString) {
+        VString text;
+        GetString(text);
+        outTime.FromString(text);
+    } else {
+        outTime.Clear();
+        outTime.SetNull(true);
+    }
 }
 
 VJSONObject* VJSONValue::RetainObject() const {
@@ -421,50 +448,6 @@ bool JoinTexts(const std::vector<VString>& inTexts, UniChar inSeparator, VString
         p += n;
     }
     return outText.Validate(int32_t(total));
-}
-
-static void AppendDigits(int32_t inValue, int inWidth, VString& ioText) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%0*d", inWidth, inValue);
-    AppendASCII(buffer, ioText);
-}
-
-void AppendDateText(int32_t inDateWord, VString& ioText) {
-    AppendDigits(int16_t(inDateWord >> 16), 4, ioText);
-    ioText.AppendUniChar('-');
-    AppendDigits((inDateWord >> 8) & 0xFF, 2, ioText);
-    ioText.AppendUniChar('-');
-    AppendDigits(inDateWord & 0xFF, 2, ioText);
-}
-
-void AppendDateJSON(int32_t inDateWord, uint32_t inOptions, VString& ioText) {
-    if (inOptions & kJSONWriteQuoted) ioText.AppendUniChar('"');
-    if (inOptions & kJSONWriteUnambiguousDates) AppendASCII("!!", ioText);
-    int year = int16_t(inDateWord >> 16), month = (inDateWord >> 8) & 0xFF, day = inDateWord & 0xFF;
-    if (inOptions & kJSONWriteLocalDates) {
-        // Local midnight of that calendar day, written as the UTC instant it is.
-        std::tm local{};
-        local.tm_year = year - 1900;
-        local.tm_mon = month - 1;
-        local.tm_mday = day;
-        local.tm_isdst = -1;
-        std::time_t instant = std::mktime(&local);
-        std::tm utc{};
-        if (instant != std::time_t(-1) && gmtime_r(&instant, &utc)) {
-            char buffer[96];
-            std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.000Z", utc.tm_year + 1900, utc.tm_mon + 1,
-                          utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
-            AppendASCII(buffer, ioText);
-        } else {
-            AppendDateText(inDateWord, ioText);
-            AppendASCII("T00:00:00.000Z", ioText);
-        }
-    } else {
-        AppendDateText(inDateWord, ioText);
-        if (!(inOptions & kJSONWriteDateOnly)) AppendASCII("T00:00:00.000Z", ioText);
-    }
-    if (inOptions & kJSONWriteUnambiguousDates) AppendASCII("!!", ioText);
-    if (inOptions & kJSONWriteQuoted) ioText.AppendUniChar('"');
 }
 
 bool ReadDate(const UniChar* p, int32_t inLength, int32_t& outDateWord) {

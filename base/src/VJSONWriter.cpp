@@ -9,6 +9,7 @@
 #include "nuxo/VErrorBase.h"
 #include "nuxo/VJSONArray.h"
 #include "nuxo/VJSONObject.h"
+#include "nuxo/VTime.h"
 
 namespace nuxo {
 
@@ -61,10 +62,18 @@ VError VJSONWriter::StringifyValue(const VJSONValue& inValue, VString& outText) 
             outText.Clear();
             json_internal::AppendNumberText(inValue.GetNumber(), outText);
             return VE_OK;
-        case kJSONDate:
-            outText.Clear();
-            json_internal::AppendDateJSON(inValue.GetDateWord(), fOptions, outText);
-            return VE_OK;
+        case kJSONDate: {
+            // The time stamp's own JSON text reads the quote, date-only and "!!" options.
+            VTime time;
+            if (fOptions & kJSONWriteLocalDates) {
+                int16_t year, month, day;
+                inValue.GetDate(&year, &month, &day);
+                time.FromLocalTime(year, month, day, 0, 0, 0, 0);
+            } else {
+                inValue.GetTime(time);
+            }
+            return time.GetJSONString(outText, fOptions);
+        }
         case kJSONObject: return StringifyObject(inValue.GetObject(), outText);
         case kJSONArray: return StringifyArray(inValue.GetArray(), outText);
         default: return VE_OK;

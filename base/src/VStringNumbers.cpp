@@ -19,6 +19,7 @@
 #include "nuxo/VErrorBase.h"
 #include "nuxo/VIntlMgr.h"
 #include "nuxo/VString.h"
+#include "nuxo/VTime.h"
 #include "nuxo/VUUID.h"
 #include "nuxo/VValueBag.h"
 #include "nuxo/VCppMemMgr.h"
@@ -648,5 +649,13 @@ void VString::Format(const VValueBag* inBag, bool inRemoveUnknown) {
         }
     }
 }
+
+void VString::FromTime(const VTime& value) { value.GetString(*this); }
+
+void VString::GetTime(VTime& outTime) const { outTime.FromString(*this); }
+
+void VString::FromDuration(const VDuration& value) { value.GetString(*this); }
+
+void VString::GetDuration(VDuration& outDuration) const { outDuration.FromString(*this); }
 
 }  // namespace nuxo

@@ -19,6 +19,15 @@ namespace nuxo {
 
 class VCollator;
 class VCompareOptions;
+class VTime;
+class VDuration;
+
+// The length of the platform's date and time styles.
+enum EOSFormats : int32_t {
+    eOS_SHORT_FORMAT = 0,
+    eOS_MEDIUM_FORMAT = 1,
+    eOS_LONG_FORMAT = 2,
+};
 class VFile;
 class VFilePath;
 class VFolder;
@@ -185,6 +194,23 @@ public:
     // order in which M, d and y first appear, and the separator likewise. Fields already set are kept.
     static void _ScanTimePattern(const VString& pattern, bool& outTwelveHours, VString& ioSeparator);
     static void _ScanDatePattern(const VString& pattern, EDateOrder& outOrder, VString& ioSeparator);
+
+    // Dates, times and durations in the locale's styles, in UTC or in the process's default time
+    // zone. Dates: short, medium, or full for eOS_LONG_FORMAT; another format leaves the text as it
+    // is. Times: short, medium or long; another format gives an empty text. Seconds at most.
+    void FormatDate(const VTime& time, VString& outText, EOSFormats format, bool inUTC) const;
+    void FormatTime(const VTime& time, VString& outText, EOSFormats format, bool inUTC) const;
+    // The duration's hours, minutes and seconds shown as a time of day.
+    void FormatDuration(const VDuration& duration, VString& outText, EOSFormats format) const;
+    // The time stamp after a pattern of letters with the library's own rules (not the locale's): a
+    // run of one letter is one field ("yyyy", "MMM", "EEEE", "HH", "a" ...), quotes are copied like
+    // any other unit, and "a" gives the English "AM" or "PM". monthName, when given, replaces the
+    // locale's month name.
+    void FormatDateTimeWithPattern(const VTime& time, const VString& pattern, bool inUTC, const VString* monthName,
+                                   VString& outText) const;
+    // Month 1 to 12 and weekday 0 (Sunday) to 6; another number empties the text.
+    void GetMonthName(int32_t month, bool abbreviated, VString& outName) const;
+    void GetWeekDayName(int32_t weekDay, bool abbreviated, VString& outName) const;
 
     // Character classes, from the library's own tables (not the platform's).
     static bool IsAlpha(UniChar c);

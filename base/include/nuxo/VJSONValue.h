@@ -18,6 +18,7 @@ class VJSONObject;
 class VJSONArray;
 class VCompareOptions;
 class VValueSingle;
+class VTime;
 
 // The answer of a delegate operation.
 enum EJSONStatus : int32_t { kJSONDone = 0, kJSONNotHandled = 1, kJSONFailed = 2 };
@@ -93,6 +94,8 @@ public:
     void SetObject(VJSONObject* inObject);
     void SetArray(VJSONArray* inArray);
     void SetDate(int16_t inYear, int16_t inMonth, int16_t inDay);
+    // A null time stamp gives null; any other the date of its UTC date (the time of day is dropped).
+    void SetTime(const VTime& inTime);
     // Empties the payload: true becomes false, a string empty, a number 0, an object or array null.
     void Clear();
 
@@ -120,6 +123,9 @@ public:
     VError GetString(VString& outString, VJSONArraySet* inArraysBeingConverted = nullptr) const;
     // The date word read as year, month and day; zeros and false for any other type.
     bool GetDate(int16_t* outYear, int16_t* outMonth, int16_t* outDay) const;
+    // A date gives that UTC date at midnight, a string is read as a time stamp's text; any other
+    // type clears the time stamp and makes it null.
+    void GetTime(VTime& outTime) const;
     int32_t GetDateWord() const { return fType == kJSONDate ? fDate : 0; }
 
     VJSONObject* RetainObject() const;

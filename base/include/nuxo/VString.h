@@ -349,6 +349,11 @@ public:
     // A UUID renders itself into the string; the string's text goes to the UUID's FromString.
     void FromVUUID(const VUUID& value) override;
     void GetVUUID(VUUID& outUUID) const override;
+    // Time stamps and durations likewise (their GetString and FromString).
+    void FromTime(const VTime& value) override;
+    void GetTime(VTime& outTime) const override;
+    void FromDuration(const VDuration& value) override;
+    void GetDuration(VDuration& outDuration) const override;
 
     // ======================================================================================
     // Character sets, four-character codes, JSON literals, Base64 (VStringEncodings.cpp)
