@@ -24,8 +24,11 @@ namespace {
 
 constexpr uint32_t kReloadDelay = 2001;  // milliseconds
 
-// mountinfo writes space, tab, newline and backslash as \ooo.
-std::string UnescapeMountField(const std::string& field) {
+std::u16string Units(const VString& s) { return std::u16string(s.GetCPointer(), size_t(s.GetLength())); }
+
+}  // namespace
+
+std::string XMacVolumes::UnescapeMountField(const std::string& field) {
     std::string out;
     for (size_t i = 0; i < field.size(); ++i) {
         if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '7') {
@@ -37,10 +40,6 @@ std::string UnescapeMountField(const std::string& field) {
     }
     return out;
 }
-
-std::u16string Units(const VString& s) { return std::u16string(s.GetCPointer(), size_t(s.GetLength())); }
-
-}  // namespace
 
 XMacVolumes& XMacVolumes::Get() {
     static XMacVolumes* sInstance = new XMacVolumes();  // never destroyed: usable during exit

@@ -12,6 +12,7 @@ namespace nuxo {
 
 class VString;
 class VFilePath;
+class VJSONArray;
 
 // A broken-down date: year, month (1-12), day, hour, minute, second, millisecond.
 using VSystemDate = int16_t[7];
@@ -126,6 +127,12 @@ public:
     // Waits for a child to end: a negative time-out waits, any other only looks. On false,
     // outReason (when given) is 1 when inPid is not a child of this process, 2 while it runs.
     static bool WaitForProcess(int32_t inPid, int32_t inTimeoutMs, int32_t* outReason);
+
+    // ---- alerts and descriptions of the system (see XMacSystem)
+    static bool DisplayNotification(const VString& inTitle, const VString& inMessage, uint32_t inFlags, int32_t* outResponse = nullptr);
+    static void CancelAllPendingUserNotifications();
+    static void GetNetworkAdaptersInformations(VJSONArray& ioArray);
+    static void GetDiskPartitionsInfos(VJSONArray& ioArray);
 
     // ---- utilities
     // Finds an executable regular file: a name holding "/" names it; any other name is looked for

@@ -27,6 +27,9 @@ public:
     // The mount path of a volume by its exact name; false when no volume has that name.
     bool GetMountPathFromVolumeName(const VString& name, VString& outMountPath);
 
+    // A field of /proc/self/mountinfo with its \ooo escapes (space, tab, newline, backslash) undone.
+    static std::string UnescapeMountField(const std::string& field);
+
 private:
     XMacVolumes() = default;
     void _ReloadIfDue();
