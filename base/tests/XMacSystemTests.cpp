@@ -7,6 +7,8 @@
 #include <net/if.h>
 #include <sys/statvfs.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
