@@ -13,6 +13,7 @@
 #include "nuxo/VJSONObject.h"
 #include "nuxo/VIntlMgr.h"
 #include "nuxo/VJSONValue.h"
+#include "nuxo/VProcess.h"
 #include "nuxo/VScalars.h"
 #include "nuxo/VString.h"
 #include "nuxo/VUUID.h"
@@ -502,6 +503,11 @@ void VValueBag::_AppendDebugText(VString& ioText) const {
 }
 
 CharSet VValueBag::DebugDump(char* buffer, int& ioSize) const {
+    // Without the process object the texts of the values are not to be asked for.
+    if (VProcess::Get() == nullptr) {
+        ioSize = 0;
+        return VTC_UTF_16;
+    }
     VString text;
     _AppendDebugText(text);
     int32_t units = std::min(text.GetLength(), int32_t(ioSize > 0 ? ioSize / 2 : 0));

@@ -2,6 +2,8 @@
 // and back, typed values from attribute texts, and the debug dump.
 #include <gtest/gtest.h>
 
+#include "ProcessTestSupport.h"
+
 #include <cmath>
 #include <string>
 
@@ -264,7 +266,9 @@ TEST(ValueBagText, ParseXMLValue) {
     }
 }
 
-TEST(ValueBagText, DebugDump) {
+class ValueBagDump : public nuxo_test::ProcessTest {};
+
+TEST_F(ValueBagDump, ListsAttributesAndElements) {
     BagRef bag;
     bag->SetAttribute("a", VString("1"));
     AddChild(bag.fBag, "e")->SetAttribute("b", VString("2"));
@@ -277,4 +281,13 @@ TEST(ValueBagText, DebugDump) {
     int small = 10;
     bag->DebugDump(buffer, small);
     EXPECT_EQ(small, 10);
+}
+
+TEST(ValueBagText, NoDumpWithoutTheProcess) {
+    BagRef bag;
+    bag->SetAttribute("a", VString("1"));
+    char buffer[100];
+    int size = sizeof buffer;
+    bag->DebugDump(buffer, size);
+    EXPECT_EQ(size, 0);
 }
