@@ -1,7 +1,7 @@
 // The manager's date, time and duration formats: the locale's styles (through the platform part)
 // and the library's own pattern formatting. The pattern rules are fixed and do not follow the
 // locale: stored patterns must give the same texts on every machine, except for the names.
-#include <cstdio>
+#include <charconv>
 
 #include "nuxo/VDuration.h"
 #include "nuxo/VIntlMgr.h"
@@ -35,10 +35,14 @@ int32_t MaxFieldLength(UniChar c) {
     }
 }
 
+// The number in decimal with zeros in front up to the width ("%0*d"); longer numbers are not cut.
 void AppendNumber(int64_t value, int32_t width, VString& ioText) {
-    char buffer[1024];
-    std::snprintf(buffer, sizeof buffer, "%0*lld", int(width), static_cast<long long>(value));
-    ioText.AppendString(VString(buffer));
+    char digits[24];
+    char* end = std::to_chars(digits, digits + sizeof digits, value < 0 ? -value : value).ptr;
+    int32_t count = int32_t(end - digits) + (value < 0 ? 1 : 0);
+    if (value < 0) ioText.AppendUniChar(u'-');
+    for (; count < width; ++count) ioText.AppendUniChar(u'0');
+    for (const char* p = digits; p < end; ++p) ioText.AppendUniChar(UniChar(*p));
 }
 
 void AppendASCII(const char* text, VString& ioText) {

@@ -1,6 +1,8 @@
 // Dates, times and durations in the styles of a manager's ICU locale, and its calendar names.
 // Formatting takes the time stamp's UTC fields to the second and shows them in GMT or in ICU's
-// default time zone (the process's, read from TZ when ICU first needs it).
+// default time zone (the process's, read from TZ when ICU first needs it). The formatters of the
+// styles are kept by the manager; one formatter is never used by two threads at once.
+#include <unicode/ucal.h>
 #include <unicode/udatpg.h>
 
 #include "ICUInternal.h"
@@ -30,17 +32,55 @@ void FormatWith(UDateFormat* format, UDate date, VString& outText) {
     ReadICUText(outText, [format, date](UChar* buffer, int32_t size, UErrorCode* status) {
         return udat_format(format, date, buffer, size, nullptr, status);
     });
-    udat_close(format);
+}
+
+std::u16string DefaultZoneID() {
+    UChar id[128];
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = ucal_getDefaultTimeZone(id, 128, &status);
+    return U_SUCCESS(status) ? std::u16string(id, size_t(length)) : std::u16string();
 }
 
 }  // namespace
 
+XLinuxIntlMgr::~XLinuxIntlMgr() {
+    for (auto& byDate : fFormatters) {
+        for (auto& byTime : byDate) {
+            for (void* format : byTime) {
+                if (format != nullptr) udat_close(static_cast<UDateFormat*>(format));
+            }
+        }
+    }
+}
+
+void XLinuxIntlMgr::_Format(double date, VString& outText, XDateStyle dateStyle, XDateStyle timeStyle,
+                            bool inUTC) const {
+    outText.Clear();
+    bool known = dateStyle >= eXDateStyleNone && dateStyle <= eXDateStyleShort && timeStyle >= eXDateStyleNone &&
+                 timeStyle <= eXDateStyleShort;
+    if (!known || (dateStyle == eXDateStyleNone && timeStyle == eXDateStyleNone)) return;
+    std::lock_guard<std::mutex> lock(fFormattersMutex);
+    if (!inUTC) {
+        std::u16string zone = DefaultZoneID();
+        if (zone != fFormattersZone) {
+            for (auto& byDate : fFormatters) {
+                for (auto& byTime : byDate) {
+                    if (byTime[0] != nullptr) udat_close(static_cast<UDateFormat*>(byTime[0]));
+                    byTime[0] = nullptr;
+                }
+            }
+            fFormattersZone = std::move(zone);
+        }
+    }
+    void*& slot = fFormatters[dateStyle + 1][timeStyle + 1][inUTC ? 1 : 0];
+    if (slot == nullptr)
+        slot = OpenDateFormat(GetLocaleID(), UDateFormatStyle(timeStyle), UDateFormatStyle(dateStyle), ZoneFor(inUTC));
+    FormatWith(static_cast<UDateFormat*>(slot), date, outText);
+}
+
 void XLinuxIntlMgr::FormatVTime(const VTime& time, VString& outText, XDateStyle dateStyle, XDateStyle timeStyle,
                                 bool inUTC) const {
-    outText.Clear();
-    if (dateStyle == eXDateStyleNone && timeStyle == eXDateStyleNone) return;
-    FormatWith(OpenDateFormat(GetLocaleID(), UDateFormatStyle(timeStyle), UDateFormatStyle(dateStyle), ZoneFor(inUTC)),
-               ToUDate(time), outText);
+    _Format(ToUDate(time), outText, dateStyle, timeStyle, inUTC);
 }
 
 void XLinuxIntlMgr::FormatVTimeWithTemplate(const VTime& time, VString& outText, const VString& skeleton,
@@ -58,21 +98,19 @@ void XLinuxIntlMgr::FormatVTimeWithTemplate(const VTime& time, VString& outText,
     });
     udatpg_close(generator);
     if (!found) return;
-    FormatWith(OpenDateFormat(GetLocaleID(), UDAT_PATTERN, UDAT_PATTERN, ZoneFor(inUTC), pattern.GetCPointer(),
-                              pattern.GetLength()),
-               ToUDate(time), outText);
+    UDateFormat* format = OpenDateFormat(GetLocaleID(), UDAT_PATTERN, UDAT_PATTERN, ZoneFor(inUTC),
+                                         pattern.GetCPointer(), pattern.GetLength());
+    FormatWith(format, ToUDate(time), outText);
+    if (format != nullptr) udat_close(format);
 }
 
 void XLinuxIntlMgr::FormatVDuration(const VDuration& duration, VString& outText, XDateStyle dateStyle,
                                     XDateStyle timeStyle) const {
-    outText.Clear();
-    if (dateStyle == eXDateStyleNone && timeStyle == eXDateStyleNone) return;
     int32_t days, hours, minutes, seconds, milliseconds;
     duration.GetDuration(days, hours, minutes, seconds, milliseconds);
     // Shown in GMT, so that the hours stay those of the duration.
-    UDate date = UDate(((int64_t(days) * 24 + hours) * 3600 + int64_t(minutes) * 60 + seconds) * 1000);
-    FormatWith(OpenDateFormat(GetLocaleID(), UDateFormatStyle(timeStyle), UDateFormatStyle(dateStyle), u"GMT"), date,
-               outText);
+    _Format(UDate(((int64_t(days) * 24 + hours) * 3600 + int64_t(minutes) * 60 + seconds) * 1000), outText,
+            dateStyle, timeStyle, true);
 }
 
 bool XLinuxIntlMgr::LoadCalendarSymbols() const {

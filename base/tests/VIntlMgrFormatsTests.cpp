@@ -96,6 +96,23 @@ TEST(VIntlMgrFormats, LocalStylesUseTheProcessZone) {
     EXPECT_EQ(Units(text), u"00:30");
     manager->FormatDate(test::MakeUTC(2020, 7, 4, 22, 30), text, eOS_SHORT_FORMAT, false);
     EXPECT_EQ(Units(text), u"05.07.20");
+    // The manager keeps its formatters, but not past a change of the zone.
+    test::StTimeZone::Pin("America/New_York");
+    manager->FormatTime(test::MakeUTC(2020, 7, 4, 22, 30), text, eOS_SHORT_FORMAT, false);
+    EXPECT_EQ(Units(text), u"18:30");
+    manager->FormatTime(test::MakeUTC(2020, 7, 4, 22, 30), text, eOS_SHORT_FORMAT, true);
+    EXPECT_EQ(Units(text), u"22:30");
+}
+
+TEST(VIntlMgrFormats, TemplatesGiveTheLocalesBestPattern) {
+    struct Case { DialectCode dialect; const char16_t* text; };
+    static const Case kCases[] = {{1033, u"Mar 4, 2020"}, {1036, u"4 mars 2020"}, {1031, u"4. M\u00E4rz 2020"}};
+    for (const Case& c : kCases) {
+        VString text;
+        Manager(c.dialect)->GetPlatformPart().FormatVTimeWithTemplate(test::MakeUTC(2020, 3, 4, 5), text,
+                                                                      VString(u"yMMMd"), true);
+        EXPECT_EQ(Units(text), std::u16string(c.text)) << c.dialect;
+    }
 }
 
 TEST(VIntlMgrFormats, DurationsShowAsATimeOfDay) {

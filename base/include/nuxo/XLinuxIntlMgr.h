@@ -30,7 +30,7 @@ public:
     explicit XLinuxIntlMgr(DialectCode dialect) : fDialect(dialect) {}
     XLinuxIntlMgr(const XLinuxIntlMgr& other) : fDialect(other.fDialect) {}
     XLinuxIntlMgr& operator=(const XLinuxIntlMgr&) = delete;
-    virtual ~XLinuxIntlMgr() = default;
+    virtual ~XLinuxIntlMgr();
 
     DialectCode GetDialectCode() const { return fDialect; }
 
@@ -67,13 +67,22 @@ public:
 private:
     enum { kWeekDays, kMonths, kShortWeekDays, kShortMonths, kSymbolLists };
     bool _GetSymbol(int32_t list, int32_t index, VString& outName) const;
+    // Formats ICU's date (milliseconds since 1970 UTC) with the kept formatter of the styles.
+    void _Format(double date, VString& outText, XDateStyle dateStyle, XDateStyle timeStyle, bool inUTC) const;
 
     DialectCode fDialect;
     mutable std::string fLocaleID;
     mutable bool fLocaleMade = false;
-    // The process's manager serves threads without a task: the names are loaded under a lock.
+    // The process's manager serves threads without a task: the names are loaded, and the formatters
+    // made and used, under a lock.
     mutable std::mutex fSymbolsMutex;
     mutable std::vector<std::u16string> fSymbols[kSymbolLists];
+    // ICU formatters (UDateFormat) by date style, time style (each from none to short) and zone (the
+    // default zone, GMT), made on first use: making one costs far more than using it. Those of the
+    // default zone are made again when that zone changes.
+    mutable std::mutex fFormattersMutex;
+    mutable void* fFormatters[5][5][2] = {};
+    mutable std::u16string fFormattersZone;
 };
 
 using XMacIntlMgr = XLinuxIntlMgr;
