@@ -49,6 +49,8 @@ constexpr VError MakeNuxoError(int32_t number) { return MakeVError(kNuxoSignatur
 constexpr VError VE_UNKNOWN_ERROR = MakeNuxoError(1);
 constexpr VError VE_UNIMPLEMENTED = MakeNuxoError(2);
 constexpr VError VE_STREAM_BEFORE_START = MakeNuxoError(3);
+// A child process outlived its time limit and was killed.
+constexpr VError VE_PROCESS_KILLED_BY_WATCHDOG = MakeNuxoError(8);
 constexpr VError VE_MEMORY_FULL = MakeNuxoError(100);
 constexpr VError VE_STRING_TOO_LONG = MakeNuxoError(107);
 constexpr VError VE_STREAM_EOF = MakeNuxoError(200);
