@@ -49,6 +49,14 @@ constexpr VError MakeNuxoError(int32_t number) { return MakeVError(kNuxoSignatur
 constexpr VError VE_UNKNOWN_ERROR = MakeNuxoError(1);
 constexpr VError VE_UNIMPLEMENTED = MakeNuxoError(2);
 constexpr VError VE_STREAM_BEFORE_START = MakeNuxoError(3);
+// Components and code libraries (signature 'nuxo').
+constexpr VError VE_COMPONENT_MANAGER_NOT_INITIALIZED = MakeNuxoError(1000);
+constexpr VError VE_COMPONENT_UNKNOWN_LIBRARY = MakeNuxoError(1001);
+constexpr VError VE_COMPONENT_ALREADY_REGISTERED = MakeNuxoError(1002);
+constexpr VError VE_COMPONENT_UNKNOWN_TYPE = MakeNuxoError(1003);
+constexpr VError VE_COMPONENT_BAD_LIBRARY = MakeNuxoError(1004);
+constexpr VError VE_COMPONENT_CANNOT_LOAD_LIBRARY = MakeNuxoError(1008);
+constexpr VError VE_LIBRARY_CANNOT_LOAD = MakeNuxoError(1010);
 // A child process outlived its time limit and was killed.
 constexpr VError VE_PROCESS_KILLED_BY_WATCHDOG = MakeNuxoError(8);
 constexpr VError VE_MEMORY_FULL = MakeNuxoError(100);
