@@ -86,7 +86,10 @@ TEST_F(ComponentManagerTest, CreatesComponentsOfALibraryByType) {
     EXPECT_EQ(a->GetComponentType(), MakeOsType("tca1"));
     CComponent* again = VComponentManager::RetainComponent(MakeOsType("tca1"), MakeOsType("test"));
     EXPECT_EQ(again, a);
-    EXPECT_EQ(VComponentManager::RetainComponent(MakeOsType("tca1"), MakeOsType("othr")) == a, false);
+    // No instance of that group: a new one is made.
+    CComponent* other = VComponentManager::RetainComponent(MakeOsType("tca1"), MakeOsType("othr"));
+    EXPECT_NE(other, a);
+    if (other != nullptr) other->Release();
     CComponent* unique = VComponentManager::RetainUniqueComponent(MakeOsType("tca1"));
     EXPECT_NE(unique, a);
     unique->Release();
