@@ -229,7 +229,8 @@ public:
     void resetErrors() override {}
 
 private:
-    static void Push(VError code, const SAXParseException& e) {
+    void Push(VError code, const SAXParseException& e) {
+        if (fOwner != nullptr) fOwner->_SetLastError(code);
         VString message(FromXMLCh(e.getMessage()));
         VString systemID(FromXMLCh(e.getSystemId()));
         VString place;
@@ -317,10 +318,12 @@ bool VXMLParser::Parse(const VString& text, IXMLHandler* root, uint32_t options)
 bool VXMLParser::_Parse(ESource kind, const VString* path, const void* bytes, VSize count, IXMLHandler* root,
                         uint32_t options) {
     if (count > 0xFFFFFFFFu) {
+        fLastError = VE_XML_FATAL_ERROR;
         _ThrowError(VE_XML_FATAL_ERROR);
         return false;
     }
     fReportDefaultedAttributes = (options & kXMLParseReportDefaultedAttributes) != 0;
+    fLastError = VE_OK;
     bool ok = false;
     SAXParser* parser = nullptr;
     SAX_Handlers* bridge = nullptr;
@@ -363,15 +366,19 @@ bool VXMLParser::_Parse(ESource kind, const VString* path, const void* bytes, VS
         }
         ok = parser->getErrorCount() == 0;
     } catch (const OutOfMemoryException&) {
-        _ThrowError(VE_MEMORY_FULL);
+        fLastError = VE_MEMORY_FULL;
+        _ThrowError(fLastError);
     } catch (const XMLException& e) {
         VString message(FromXMLCh(e.getMessage()));
-        _ThrowError(VE_XML_FATAL_ERROR, &message);
+        fLastError = VE_XML_FATAL_ERROR;
+        _ThrowError(fLastError, &message);
     } catch (const SAXParseException& e) {
         VString message(FromXMLCh(e.getMessage()));
-        _ThrowError(VE_XML_FATAL_ERROR, &message);
+        fLastError = VE_XML_FATAL_ERROR;
+        _ThrowError(fLastError, &message);
     } catch (...) {
-        _ThrowError(VE_XML_FATAL_ERROR);
+        fLastError = VE_XML_FATAL_ERROR;
+        _ThrowError(fLastError);
     }
     delete bridge;
     delete parser;

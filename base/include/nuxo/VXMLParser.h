@@ -85,6 +85,9 @@ public:
     static VFile* ResolveEntityFromFolder(const VString& prefix, const VFolder* folder, const VString& systemID);
 
     bool GetReportDefaultedAttributes() const { return fReportDefaultedAttributes; }
+    // The last error the latest parse pushed, VE_OK when it pushed none.
+    VError GetLastError() const { return fLastError; }
+    void _SetLastError(VError error) { fLastError = error; }
 
     // Initialises and terminates the parser library; calls are counted and must pair.
     static bool Init();
@@ -98,6 +101,7 @@ private:
     VString fEntityPrefix;
     VFolder* fEntitiesFolder = nullptr;
     bool fReportDefaultedAttributes = false;
+    VError fLastError = VE_OK;
 };
 
 }  // namespace nuxo

@@ -1,0 +1,195 @@
+// Bags to XML and back: escaping, CDATA, element lists, indentation, the root-name check, the file
+// and stream forms, and what reading does not keep (value kinds).
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "FileTestSupport.h"
+#include "nuxo/VFile.h"
+#include "nuxo/VPtrStream.h"
+#include "nuxo/VScalars.h"
+#include "nuxo/VValueBag.h"
+#include "nuxo/VXMLBagHandler.h"
+
+using namespace nuxo;
+using nuxo::test::ScratchFolder;
+using nuxo::test::U8;
+
+namespace {
+
+class VXMLBagTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { VXMLParser::Init(); }
+    static void TearDownTestSuite() { VXMLParser::DeInit(); }
+
+    static std::string Dump(const VValueBag& bag, bool indent = false) {
+        VString text;
+        bag.DumpXML(text, VString("root"), indent);
+        return U8(text);
+    }
+    static VValueBag* Child(VValueBag* parent, const char* name, VIndex n = 1) {
+        VBagArray* list = parent->GetElements(name);
+        return list == nullptr ? nullptr : list->GetNth(n);
+    }
+    static std::string Attribute(const VValueBag* bag, const char* name) {
+        VString value("(none)");
+        if (bag != nullptr) bag->GetAttribute(name, value);
+        return U8(value);
+    }
+};
+
+TEST_F(VXMLBagTest, BagsSurviveTheTextFormAndBack) {
+    struct Case {
+        const char* attribute;  // value of attribute "a", or null
+        const char* text;       // the bag's text, or null
+        int children;           // child bags named "item", each with attribute n
+        const char* readText;   // the text read back: each child is written after a line feed
+    };
+    static const Case kCases[] = {
+        {"x & y", nullptr, 0, nullptr},
+        {"<\"quoted\" 'apostrophe'>", nullptr, 0, nullptr},
+        {"caf\xC3\xA9 \xF0\x9F\x98\x80", nullptr, 0, nullptr},
+        {nullptr, "line one\nline two", 0, "line one\nline two"},  // written as CDATA
+        {nullptr, "ends ]]> inside ]]>", 0, "ends ]]> inside ]]>"},  // the section is split around "]]>"
+        {nullptr, "a < b & c", 0, "a < b & c"},
+        {"v", "text after children", 2, "\n\ntext after children"},
+        {nullptr, nullptr, 3, "\n\n\n"},
+    };
+    for (const Case& c : kCases) {
+        VValueBag* bag = new VValueBag();
+        if (c.attribute) bag->SetAttribute("a", VString(c.attribute));
+        if (c.text) bag->AppendToCData(VString(c.text));
+        for (int i = 1; i <= c.children; ++i) {
+            VValueBag* child = new VValueBag();
+            child->SetAttribute("n", VString(std::to_string(i).c_str()));
+            bag->AddElement("item", child);
+            child->Release();
+        }
+        VString xml;
+        bag->DumpXML(xml, VString("root"), false);
+        VValueBag* back = new VValueBag();
+        EXPECT_EQ(LoadBagFromXML(xml, VString("root"), *back), VE_OK) << U8(xml);
+        EXPECT_EQ(Attribute(back, "a"), c.attribute ? c.attribute : "(none)") << U8(xml);
+        VString text("(none)");
+        back->GetAttribute(VValueBag::CDataAttributeName(), text);
+        EXPECT_EQ(U8(text), c.readText ? c.readText : "(none)") << U8(xml);
+        VBagArray* items = back->GetElements("item");
+        EXPECT_EQ(items == nullptr ? 0 : items->GetCount(), c.children);
+        for (int i = 1; i <= c.children; ++i)
+            EXPECT_EQ(Attribute(Child(back, "item", i), "n"), std::to_string(i));  // document order
+        back->Release();
+        bag->Release();
+    }
+}
+
+TEST_F(VXMLBagTest, ReadingKeepsNamesNotKinds) {
+    VValueBag* bag = new VValueBag();
+    VBoolean flag;
+    flag.FromBoolean(1);
+    VReal real;
+    real.FromReal(1.5);
+    bag->SetAttribute("flag", flag);
+    bag->SetAttribute("real", real);
+    VString xml;
+    bag->DumpXML(xml, VString("root"), true);
+    VValueBag* back = new VValueBag();
+    ASSERT_EQ(LoadBagFromXML(xml, VString("root"), *back), VE_OK);
+    EXPECT_EQ(Attribute(back, "flag"), "true");
+    EXPECT_EQ(Attribute(back, "real"), "1.5");
+    back->Release();
+    bag->Release();
+
+    // White space between indented children lands in the parent's text; writing drops it again.
+    const char* indented = "<root>\n\t<item n=\"1\"/>\n\t<item n=\"2\"/>\n</root>";
+    VValueBag* read = new VValueBag();
+    ASSERT_EQ(LoadBagFromXML(VString(indented), VString("root"), *read), VE_OK);
+    EXPECT_EQ(Attribute(read, "<>"), "\n\t\n\t\n");
+    EXPECT_EQ(Dump(*read, true), indented);
+    read->Release();
+}
+
+TEST_F(VXMLBagTest, RootNameAndErrors) {
+    struct Case {
+        const char* xml;
+        const char* rootName;
+        VError error;
+        bool filled;
+    };
+    static const Case kCases[] = {
+        {"<Settings a='1'/>", "settings", VE_OK, true},  // case aside
+        {"<prefs a='1'/>", "settings", VE_OK, false},    // another document: ignored, no error
+        {"<anything a='1'/>", "", VE_OK, true},
+        {"<settings a='1'><b></settings>", "settings", VE_XML_FATAL_ERROR, true},  // what came before stays
+        {"", "settings", VE_XML_FATAL_ERROR, false},
+    };
+    for (const Case& c : kCases) {
+        VValueBag* bag = new VValueBag();
+        bag->SetAttribute("kept", VString("yes"));
+        EXPECT_EQ(LoadBagFromXML(VString(c.xml), VString(c.rootName), *bag), c.error) << c.xml;
+        EXPECT_EQ(Attribute(bag, "a"), c.filled ? "1" : "(none)") << c.xml;
+        EXPECT_EQ(Attribute(bag, "kept"), "yes");  // the target is not cleared
+        bag->Release();
+    }
+}
+
+TEST_F(VXMLBagTest, FileForm) {
+    ScratchFolder scratch;
+    VValueBag* bag = new VValueBag();
+    bag->SetAttribute("name", VString("\xC3\xA9t\xC3\xA9"));
+    VValueBag* child = new VValueBag();
+    bag->AddElement("child", child);
+    child->Release();
+    VFile file(scratch.File("settings.xml"));
+    ASSERT_EQ(WriteBagToFileInXML(*bag, VString("settings"), &file, true), VE_OK);
+    std::stringstream content;
+    content << std::ifstream(scratch.Posix("settings.xml")).rdbuf();
+    EXPECT_EQ(content.str(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><settings name=\"\xC3\xA9t\xC3\xA9\">\n\t<child/>\n</settings>");
+    VValueBag* back = new VValueBag();
+    EXPECT_EQ(LoadBagFromXML(file, VString("settings"), *back), VE_OK);
+    EXPECT_EQ(Attribute(back, "name"), "\xC3\xA9t\xC3\xA9");
+    EXPECT_NE(Child(back, "child"), nullptr);
+    back->Release();
+
+    VFile nowhere(scratch.File("missing/settings.xml"));
+    EXPECT_NE(WriteBagToFileInXML(*bag, VString("settings"), &nowhere, false), VE_OK);
+    EXPECT_FALSE(nowhere.Exists());
+    EXPECT_EQ(WriteBagToFileInXML(*bag, VString("settings"), nullptr, false), VE_OK);
+    bag->Release();
+}
+
+TEST_F(VXMLBagTest, StreamFormInBothByteOrders) {
+    for (bool swap : {false, true}) {
+        VValueBag* bag = new VValueBag();
+        bag->SetAttribute("a", VString("1 < 2"));
+        VValueBag* child = new VValueBag();
+        child->AppendToCData(VString("text"));
+        bag->AddElement("c", child);
+        child->Release();
+        VPtrStream stream;
+        stream.SetNeedSwap(swap);
+        ASSERT_EQ(stream.OpenWriting(), VE_OK);
+        ASSERT_EQ(WriteBagToStreamInXML(*bag, &stream), VE_OK);
+        stream.CloseWriting();
+        ASSERT_EQ(stream.OpenReading(), VE_OK);
+        VValueBag* back = new VValueBag();
+        EXPECT_EQ(ReadBagFromStreamInXML(*back, &stream), VE_OK);
+        stream.CloseReading();
+        EXPECT_EQ(Attribute(back, "a"), "1 < 2");
+        EXPECT_EQ(Attribute(Child(back, "c"), "<>"), "text");
+        back->Release();
+        bag->Release();
+    }
+    // Another tag is taken as an empty form.
+    VPtrStream stream;
+    stream.OpenWriting();
+    stream.Put<int32_t>(2);
+    stream.CloseWriting();
+    stream.OpenReading();
+    VValueBag* bag = new VValueBag();
+    EXPECT_EQ(ReadBagFromStreamInXML(*bag, &stream), VE_OK);
+    EXPECT_TRUE(bag->IsEmpty());
+    bag->Release();
+}
+
+}  // namespace
