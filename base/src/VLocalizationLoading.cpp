@@ -2,16 +2,12 @@
 // resources layout with one ".lproj" folder per language, and the reload when a loaded file
 // changed or a watched folder got a new XLIFF file. Each watched path keeps the language-checking
 // choice of its first load, so a reload reads it exactly as the first load did.
-#include <dirent.h>
-
 #include "nuxo/VFile.h"
-#include "nuxo/VFileStream.h"
 #include "nuxo/VFolder.h"
 #include "nuxo/VIntlMgr.h"
 #include "nuxo/VLocalizationManager.h"
 #include "nuxo/VLocalizationXMLHandler.h"
 #include "nuxo/VXMLParser.h"
-#include "nuxo/XMacFile.h"
 
 namespace nuxo {
 
@@ -27,38 +23,13 @@ const VString& DotStringsExtension() {
     return sExtension;
 }
 
-// The plain files directly inside a folder, in the order the system lists them.
+// The files directly inside a folder, in the order the folder gives them.
 std::vector<VFilePath> FilesInFolder(const VFolder& folder) {
-    std::vector<VFilePath> files;
-    VString posix;
-    folder.GetPlatformPath(posix, FPS_POSIX);
-    std::string path;
-    XMacFile::StringToPosixBytes(posix, path);
-    DIR* dir = opendir(path.c_str());
-    if (dir == nullptr) return files;
-    while (struct dirent* entry = readdir(dir)) {
-        std::string name(entry->d_name);
-        if (name == "." || name == "..") continue;
-        VString unicodeName;
-        XMacFile::PosixBytesToString(name.data(), name.size(), unicodeName);
-        VFilePath filePath(folder.GetPath());
-        filePath.ToSubFile(unicodeName);
-        if (VFile(filePath).Exists()) files.push_back(filePath);
-    }
-    closedir(dir);
-    return files;
-}
-
-// The whole content of a file as bytes.
-VError ReadWholeFile(const VFile& file, std::string& outBytes) {
-    VFileStream stream(&file);
-    VError err = stream.OpenReading();
-    if (err != VE_OK) return err;
-    int64_t size = stream.GetSize();
-    outBytes.resize(size_t(size > 0 ? size : 0));
-    if (size > 0) err = stream.GetData(outBytes.data(), VSize(size));
-    stream.CloseReading();
-    return err;
+    std::vector<VRefPtr<VFile>> files;
+    folder.GetContents(&files, nullptr);
+    std::vector<VFilePath> paths;
+    for (const VRefPtr<VFile>& file : files) paths.push_back(file->GetPath());
+    return paths;
 }
 
 int64_t ModificationTime(const VFile& file, bool* outOK) {
@@ -99,11 +70,9 @@ VError VLocalizationManager::AnalyzeXLIFFFile(const VFile* file, bool avoidLangu
     if (file == nullptr) return VE_LOCALIZATION_NO_FILE_GIVEN;
     fXLIFFReader->SetAvoidLanguageChecking(avoidLanguageChecking);
     fXLIFFReader->ResetLanguageFlags();
-    std::string bytes;
-    VError err = ReadWholeFile(*file, bytes);
+    VString text;
+    VError err = file->GetContentAsString(text, VTC_UTF_8);
     if (err == VE_OK) {
-        VString text;
-        text.FromBlockWithOptionalBOM(bytes.data(), bytes.size(), VTC_UTF_8);
         // Errors of the document stay on the task's stack; what was read before them stays loaded.
         fParser->Parse(text, fXLIFFReader, kXMLParseNeverValidate);
     }
@@ -114,11 +83,9 @@ VError VLocalizationManager::AnalyzeXLIFFFile(const VFile* file, bool avoidLangu
 VError VLocalizationManager::AnalyzeDotStringsFile(const VFile* file) {
     if (file == nullptr) return VE_LOCALIZATION_NO_FILE_GIVEN;
     if (!file->Exists()) return VE_FILE_NOT_FOUND;
-    std::string bytes;
-    VError err = ReadWholeFile(*file, bytes);
-    if (err != VE_OK) return err;
     VString text;
-    text.FromBlockWithOptionalBOM(bytes.data(), bytes.size(), VTC_UTF_16_BIGENDIAN);
+    VError err = file->GetContentAsString(text, VTC_UTF_16_BIGENDIAN);
+    if (err != VE_OK) return err;
 
     const UniChar* p = text.GetCPointer();
     int32_t length = text.GetLength();

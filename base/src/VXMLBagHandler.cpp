@@ -4,11 +4,9 @@
 #include "nuxo/VXMLBagHandler.h"
 
 #include "nuxo/VFile.h"
-#include "nuxo/VFileStream.h"
 #include "nuxo/VFolder.h"
 #include "nuxo/VStream.h"
 #include "nuxo/VValueBag.h"
-#include "XMLSupport.h"
 
 namespace nuxo {
 
@@ -89,18 +87,7 @@ VError WriteBagToFileInXML(const VValueBag& bag, const VString& rootName, const 
     if (file == nullptr) return VE_OK;
     VString text("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     bag.DumpXML(text, rootName, withIndentation);
-    std::string bytes = ToUTF8(text);
-    const VFile* vfile = dynamic_cast<const VFile*>(file);
-    VError err = VE_FILE_CANNOT_WRITE;
-    if (vfile != nullptr) {
-        VFileStream stream(vfile, FO_CreateIfNotFound | FO_Overwrite);
-        err = stream.OpenWriting();
-        if (err == VE_OK) {
-            err = stream.PutData(bytes.data(), bytes.size());
-            VError closeErr = stream.CloseWriting(true);
-            if (err == VE_OK) err = closeErr;
-        }
-    }
+    VError err = file->SetContentAsString(text, VTC_UTF_8, eCRM_NONE, false);
     if (err != VE_OK) file->Delete();
     return err;
 }

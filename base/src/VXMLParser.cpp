@@ -24,6 +24,7 @@
 #include "nuxo/VErrorBase.h"
 #include "nuxo/VFile.h"
 #include "nuxo/VFolder.h"
+#include "nuxo/VMemoryBuffer.h"
 #include "XMLSupport.h"
 
 XERCES_CPP_NAMESPACE_USE
@@ -302,7 +303,13 @@ bool VXMLParser::Parse(const IFile* file, IXMLHandler* root, uint32_t options) {
     if (file == nullptr || root == nullptr) return false;
     VString path;
     file->GetPlatformPath(path, FPS_POSIX);
-    return _Parse(ESource::kFile, &path, nullptr, 0, root, options);
+    // A local file is read by the parser itself, so that relative references resolve next to it.
+    const VFile* local = dynamic_cast<const VFile*>(file);
+    if (local != nullptr && local->GetFileSystem() == nullptr)
+        return _Parse(ESource::kFile, &path, nullptr, 0, root, options);
+    VMemoryBuffer<> content;
+    if (file->GetContent(content) != VE_OK) return false;
+    return _Parse(ESource::kBytes, &path, content.GetDataPtr(), content.GetDataSize(), root, options);
 }
 
 bool VXMLParser::Parse(const void* bytes, VSize count, IXMLHandler* root, uint32_t options) {
@@ -354,6 +361,8 @@ bool VXMLParser::_Parse(ESource kind, const VString* path, const void* bytes, VS
             }
             case ESource::kBytes: {
                 MemBufInputSource source(static_cast<const XMLByte*>(bytes), XMLSize_t(count), "frommem");
+                XMLStr systemID(path != nullptr ? *path : VString("frommem"));
+                source.setSystemId(systemID.get());
                 parser->parse(source);
                 break;
             }

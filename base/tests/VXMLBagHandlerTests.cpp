@@ -151,7 +151,7 @@ TEST_F(VXMLBagTest, FileForm) {
     EXPECT_NE(Child(back, "child"), nullptr);
     back->Release();
 
-    VFile nowhere(scratch.File("missing/settings.xml"));
+    VFile nowhere(scratch.File("settings.xml/inside.xml"));  // below a file: cannot be written
     EXPECT_NE(WriteBagToFileInXML(*bag, VString("settings"), &nowhere, false), VE_OK);
     EXPECT_FALSE(nowhere.Exists());
     EXPECT_EQ(WriteBagToFileInXML(*bag, VString("settings"), nullptr, false), VE_OK);
