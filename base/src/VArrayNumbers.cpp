@@ -8,6 +8,7 @@
 
 #include "nuxo/VArrayValue.h"
 #include "nuxo/VDuration.h"
+#include "nuxo/VTime.h"
 #include "nuxo/VStream.h"
 
 namespace nuxo {
@@ -413,5 +414,43 @@ void VArrayDuration::GetValue(VValueSingle& outValue, int32_t index) const {
 }
 
 VValueSingle* VArrayDuration::CloneValue(int32_t index) const { return _CloneByKind(index); }
+
+// ---- time stamps
+
+void VArrayTime::GetTime(VTime& outTime, int32_t index) const {
+    if (ValidIndex(index)) outTime.FromStamp(_Get(index));
+}
+
+void VArrayTime::FromTime(const VTime& value, int32_t index) { _Set(index, value.GetStamp()); }
+
+CompareResult VArrayTime::CompareTo(const VValueSingle& value, bool diacritical, int32_t index) const {
+    VTime element(uint64_t(0));
+    GetTime(element, index);
+    return element.CompareTo(value, diacritical);
+}
+
+int32_t VArrayTime::Find(const VTime& value, int32_t start, uint8_t forward, CompareMethod method) const {
+    return _Find(value.GetStamp(), start, forward, method);
+}
+
+int32_t VArrayTime::Find(const VValueSingle& value, int32_t start, uint8_t forward, CompareMethod method) const {
+    VTime time;
+    time.FromValue(value);
+    return Find(time, start, forward, method);
+}
+
+void VArrayTime::FromValue(const VValueSingle& value, int32_t index) {
+    VTime time;
+    time.FromValue(value);
+    FromTime(time, index);
+}
+
+void VArrayTime::GetValue(VValueSingle& outValue, int32_t index) const {
+    VTime time(uint64_t(0));
+    GetTime(time, index);
+    outValue.FromTime(time);
+}
+
+VValueSingle* VArrayTime::CloneValue(int32_t index) const { return _CloneByKind(index); }
 
 }  // namespace nuxo

@@ -216,6 +216,7 @@ const VValueInfo_array<VArrayWord, VK_ARRAY_WORD, int16_t> sWordInfo;
 const VValueInfo_array<VArrayLong, VK_ARRAY_LONG, int32_t> sLongInfo;
 const VValueInfo_array<VArrayLong8, VK_ARRAY_LONG8, int64_t> sLong8Info;
 const VValueInfo_array<VArrayReal, VK_ARRAY_REAL, double> sRealInfo;
+const VValueInfo_array<VArrayTime, VK_ARRAY_TIME, uint64_t> sTimeInfo;
 const VValueInfo_array<VArrayDuration, VK_ARRAY_DURATION, int64_t> sDurationInfo;
 const VValueInfo_array<VArrayString, VK_ARRAY_STRING, char> sStringInfo;
 const VValueInfo_array<VArrayImage, VK_ARRAY_IMAGE, char> sImageInfo;
@@ -229,6 +230,7 @@ const VValueInfo* VArrayWord::GetValueInfo() const { return &sWordInfo; }
 const VValueInfo* VArrayLong::GetValueInfo() const { return &sLongInfo; }
 const VValueInfo* VArrayLong8::GetValueInfo() const { return &sLong8Info; }
 const VValueInfo* VArrayReal::GetValueInfo() const { return &sRealInfo; }
+const VValueInfo* VArrayTime::GetValueInfo() const { return &sTimeInfo; }
 const VValueInfo* VArrayDuration::GetValueInfo() const { return &sDurationInfo; }
 const VValueInfo* VArrayString::GetValueInfo() const { return &sStringInfo; }
 const VValueInfo* VArrayImage::GetValueInfo() const { return &sImageInfo; }

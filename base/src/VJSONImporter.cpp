@@ -16,6 +16,7 @@
 #include "nuxo/VJSONGraph.h"
 #include "nuxo/VJSONObject.h"
 #include "nuxo/VScalars.h"
+#include "nuxo/VTime.h"
 #include "nuxo/VValueBag.h"
 #include "nuxo/VStorageLocker.h"
 
@@ -648,9 +649,15 @@ VError VJSONImporter::_FillBagArray(VValueBag& ioBag, const VString& inName) {
     return error;
 }
 
-VValueSingle* VJSONImporter::_BagScalar(const VString& inText, bool inQuoted, bool, const char* inExpected,
+VValueSingle* VJSONImporter::_BagScalar(const VString& inText, bool inQuoted, bool inDates, const char* inExpected,
                                         VError& outError) {
-    if (inQuoted) return new VString(inText);
+    if (inQuoted) {
+        bool isDate = inDates && (fNonAmbiguousDates ? inText.IsNonAmbigousDate() : inText.IsISODate());
+        if (!isDate) return new VString(inText);
+        VTime* date = new VTime();
+        date->FromJSONString(inText);
+        return date;
+    }
     const UniChar* p = inText.GetCPointer();
     int32_t n = inText.GetLength();
     if (n > 0 && (p[0] == '-' || IsDigit(p[0])) && IsJSONNumber(p, n)) {

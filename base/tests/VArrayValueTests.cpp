@@ -14,6 +14,7 @@
 #include "nuxo/VDuration.h"
 #include "nuxo/VPictureBytes.h"
 #include "nuxo/VString.h"
+#include "nuxo/VTime.h"
 
 using namespace nuxo;
 using namespace nuxo::test;
@@ -430,6 +431,38 @@ TEST(ArrayValue, Durations) {
     for (bool bigEndian : {false, true}) {
         VArrayDuration back;
         Bytes form = WriteValue(durations, bigEndian);
+        ASSERT_EQ(ReadValue(form, back, bigEndian), VE_OK);
+        EXPECT_EQ(WriteValue(back, bigEndian), form);
+    }
+}
+
+TEST(ArrayValue, TimeStamps) {
+    VTime early, late;
+    early.FromUTCTime(2001, 2, 3, 4, 5, 6, 7);
+    late.FromUTCTime(2024, 12, 31, 23, 59, 59, 999);
+    VArrayTime times;
+    times.AppendTime(late);
+    times.AppendTime(early);
+    times.AppendLong(5);  // not a time setter: the stamp 0
+    VTime t(late);
+    times.GetTime(t, 0);
+    EXPECT_EQ(t.CompareTo(late), CR_EQUAL);  // outside: unchanged
+    times.GetTime(t, 2);
+    EXPECT_EQ(t.CompareTo(early), CR_EQUAL);
+    EXPECT_EQ(times.Find(early, 1, 1, CM_EQUAL), 2);
+    EXPECT_EQ(times.Find(early, 1, 1, CM_BIGGER), 1);
+    EXPECT_EQ(times.Find(early, 3, 0, CM_SMALLER), 3);
+    EXPECT_EQ(times.CompareTo(early, false, 1), CR_BIGGER);
+    times.Sort(0, 2, 0);  // counted from 0
+    times.GetTime(t, 3);
+    EXPECT_EQ(t.CompareTo(late), CR_EQUAL);
+    VValueSingle* element = times.CloneValue(2);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->GetValueInfo()->GetKind(), VK_TIME);
+    delete element;
+    for (bool bigEndian : {false, true}) {
+        VArrayTime back;
+        Bytes form = WriteValue(times, bigEndian);
         ASSERT_EQ(ReadValue(form, back, bigEndian), VE_OK);
         EXPECT_EQ(WriteValue(back, bigEndian), form);
     }

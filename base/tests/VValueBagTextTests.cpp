@@ -10,6 +10,7 @@
 #include "nuxo/VJSONObject.h"
 #include "nuxo/VJSONValue.h"
 #include "nuxo/VScalars.h"
+#include "nuxo/VTime.h"
 #include "nuxo/VUUID.h"
 #include "nuxo/VValueBag.h"
 
@@ -290,4 +291,31 @@ TEST(ValueBagText, NoDumpWithoutTheProcess) {
     int size = sizeof buffer;
     bag->DebugDump(buffer, size);
     EXPECT_EQ(size, 0);
+}
+
+TEST(ValueBagJSON, DatesBecomeTimeStamps) {
+    struct Case { const char* json; uint32_t options; ValueKind kind; };
+    const Case kCases[] = {
+        {"{\"d\":\"2024-01-31\"}", 0, VK_TIME},
+        {"{\"d\":\"!!2024-01-31!!\"}", 0, VK_STRING},
+        {"{\"d\":\"!!2024-01-31!!\"}", 0x1000, VK_TIME},
+        {"{\"d\":\"2024-01-31\"}", 0x1000, VK_STRING},
+        {"{\"d\":\"2024-1-31\"}", 0, VK_STRING},
+        {"{\"d\":[\"2024-01-31\"]}", 0, VK_STRING},  // array items keep their text
+    };
+    for (const auto& c : kCases) {
+        BagRef bag;
+        ASSERT_EQ(bag->FromJSONString(VString(c.json), c.options), VE_OK) << c.json;
+        const VValueBag* holder = bag.fBag;
+        if (bag->GetElements("d") != nullptr) holder = bag->GetElements("d")->GetNth(1);
+        ASSERT_EQ(holder->GetAttributesCount(), 1) << c.json;
+        const VValueSingle* value = holder->GetNthAttribute(1, nullptr);
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->GetValueInfo()->GetKind(), c.kind) << c.json;
+        if (c.kind == VK_TIME) {
+            int16_t year, month, day, hour, minute, second, ms;
+            static_cast<const VTime*>(value)->GetLocalTime(year, month, day, hour, minute, second, ms);
+            EXPECT_EQ(year * 10000 + month * 100 + day, 20240131) << c.json;
+        }
+    }
 }

@@ -332,6 +332,26 @@ public:
     void GetDuration(VDuration& outDuration, int32_t index) const;
 };
 
+// Time stamps as their unsigned 64-bit stamps.
+class VArrayTime : public VArrayInline<uint64_t> {
+public:
+    explicit VArrayTime(int32_t count = 0) : VArrayInline(count) {}
+    VArrayTime(const VArrayTime& other) = default;
+
+    const VValueInfo* GetValueInfo() const override;
+    VValue* Clone() const override { return new VArrayTime(*this); }
+    CompareResult CompareTo(const VValueSingle& value, bool diacritical, int32_t index) const override;
+    void FromTime(const VTime& value, int32_t index) override;
+    ValueKind GetElemValueKind() const override { return VK_TIME; }
+    int32_t Find(const VValueSingle& value, int32_t start, uint8_t forward, CompareMethod method) const override;
+    int32_t Find(const VTime& value, int32_t start, uint8_t forward, CompareMethod method) const;
+    void FromValue(const VValueSingle& value, int32_t index) override;
+    void GetValue(VValueSingle& outValue, int32_t index) const override;
+    VValueSingle* CloneValue(int32_t index) const override;
+    // Outside the elements the time stamp is left unchanged.
+    void GetTime(VTime& outTime, int32_t index) const;
+};
+
 // Elements are owned objects behind pointers: strings and blobs.
 class VArrayOfObjects : public VArrayValue {
 public:

@@ -80,7 +80,8 @@ protected:
     VError _FillBag(VValueBag& ioBag);
     // The items of an array whose "[" was read, as bags under the name.
     VError _FillBagArray(VValueBag& ioBag, const VString& inName);
-    // A scalar token as a new value (owned by the caller); null, with the error, for a bad word.
+    // A scalar token as a new value (owned by the caller); null, with the error, for a bad word. With
+    // inDates a quoted date (YYYY-MM-DD, or !!YYYY-MM-DD!! under option 512) becomes a time stamp.
     VValueSingle* _BagScalar(const VString& inText, bool inQuoted, bool inDates, const char* inExpected,
                              VError& outError);
 
