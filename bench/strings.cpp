@@ -1,7 +1,7 @@
 // VString beside std::u16string and ICU's UnicodeString on the same inputs: appending, exact and
-// language-aware search and comparison, and UTF-8 conversion. The language-aware rows set the
-// current manager's collator against an ICU collator of the same dialect and strength, so the
-// difference is what our layer costs.
+// language-aware search and comparison, and UTF-8 conversion both ways. The language-aware rows
+// set the current manager's collator against an ICU collator of the same dialect and strength, so
+// the difference is what our layer costs.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -226,6 +226,43 @@ void FromUTF8_UnicodeString(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * int64_t(utf8.size()));
 }
 BENCHMARK(FromUTF8_UnicodeString);
+
+// ---- to UTF-8, into a buffer that is already large enough
+
+void ToUTF8_VString(benchmark::State& state) {
+    VString text = Text(In().fHaystack);
+    std::string utf8(In().fUtf8.size() + 16, '\0');
+    for (auto _ : state) benchmark::DoNotOptimize(text.ToBlock(utf8.data(), utf8.size(), VTC_UTF_8, false, false));
+    state.SetBytesProcessed(state.iterations() * int64_t(In().fUtf8.size()));
+}
+BENCHMARK(ToUTF8_VString);
+
+void ToUTF8_u16string(benchmark::State& state) {
+    const std::u16string& text = In().fHaystack;
+    std::string utf8(In().fUtf8.size() + 16, '\0');
+    for (auto _ : state) {
+        int32_t length = 0;
+        UErrorCode status = U_ZERO_ERROR;
+        u_strToUTF8WithSub(utf8.data(), int32_t(utf8.size()), &length, text.data(), int32_t(text.size()), 0xFFFD,
+                           nullptr, &status);
+        benchmark::DoNotOptimize(length);
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(In().fUtf8.size()));
+}
+BENCHMARK(ToUTF8_u16string);
+
+void ToUTF8_UnicodeString(benchmark::State& state) {
+    icu::UnicodeString text(false, In().fHaystack.data(), int32_t(In().fHaystack.size()));
+    std::string utf8;
+    utf8.reserve(In().fUtf8.size() + 16);
+    for (auto _ : state) {
+        utf8.clear();
+        text.toUTF8String(utf8);
+        benchmark::DoNotOptimize(utf8.data());
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(In().fUtf8.size()));
+}
+BENCHMARK(ToUTF8_UnicodeString);
 
 // ---- numbers, which every value rendering goes through
 

@@ -37,33 +37,6 @@ locale_t CNumericLocale() {
     return sLocale;
 }
 
-// Appends ASCII bytes, one unit each.
-void AppendASCII(VString& text, const char* bytes, int32_t count) {
-    int32_t length = text.GetLength();
-    if (int64_t(length) + count > INT32_MAX) {
-        _ThrowError(VE_STRING_TOO_LONG);
-        return;
-    }
-    UniChar* units = text.GetCPointerForWrite(length + count);
-    if (units == nullptr) return;
-    for (int32_t i = 0; i < count; ++i) units[length + i] = UniChar(uint8_t(bytes[i]));
-    text.Validate(length + count);
-}
-
-// Appends a C text: ASCII unit for unit, anything else decoded as UTF-8.
-void AppendCText(VString& text, const char* bytes, size_t count) {
-    size_t i = 0;
-    while (i < count && uint8_t(bytes[i]) < 0x80) ++i;
-    if (i == count) {
-        AppendASCII(text, bytes, int32_t(count));
-    } else {
-        std::unique_ptr<char[]> copy(new char[count + 1]);
-        memcpy(copy.get(), bytes, count);
-        copy[count] = 0;
-        text.AppendString(VString(copy.get()));
-    }
-}
-
 // The end of a cut UTF-8 text moved back so that no character is cut in two.
 size_t CutAtCharBoundary(const char* text, size_t end) {
     size_t lead = end;
@@ -187,7 +160,12 @@ public:
 
     void Flush() {
         size_t end = fFull ? std::max(fFlushed, CutAtCharBoundary(fArea, fUsed)) : fUsed;
-        if (end > fFlushed) AppendCText(fTarget, fArea + fFlushed, end - fFlushed);
+        if (end > fFlushed) {
+            char kept = fArea[end];  // the area has room for a terminator after any slice
+            fArea[end] = 0;
+            fTarget.AppendCString(fArea + fFlushed);
+            fArea[end] = kept;
+        }
         fFlushed = fUsed;
     }
 
@@ -372,8 +350,7 @@ char* WriteHexDigits(uint64_t value, char* end) {
 
 void VString::FromBoolean(uint8_t value) {
     if (!_ClearBeforeSet()) return;
-    if (value) AppendASCII(*this, "true", 4);
-    else AppendASCII(*this, "false", 5);
+    AppendCString(value ? "true" : "false");
 }
 
 void VString::FromByte(char value) { FromLong8(int64_t(static_cast<signed char>(value))); }
@@ -401,26 +378,26 @@ VString& VString::AppendLong(int32_t value) { return AppendLong8(value); }
 
 VString& VString::AppendLong8(int64_t value) {
     char digits[24];
-    auto result = std::to_chars(digits, digits + sizeof(digits), value);
-    AppendASCII(*this, digits, int32_t(result.ptr - digits));
+    *std::to_chars(digits, digits + sizeof(digits) - 1, value).ptr = 0;
+    AppendCString(digits);
     return *this;
 }
 
 VString& VString::AppendULong8(uint64_t value) {
     char digits[24];
-    auto result = std::to_chars(digits, digits + sizeof(digits), value);
-    AppendASCII(*this, digits, int32_t(result.ptr - digits));
+    *std::to_chars(digits, digits + sizeof(digits) - 1, value).ptr = 0;
+    AppendCString(digits);
     return *this;
 }
 
 VString& VString::AppendReal(double value) {
     // to_chars with a precision follows printf's %.14g in the C locale; %G differs only in case.
     char digits[40];
-    auto result = std::to_chars(digits, digits + sizeof(digits), value, std::chars_format::general, 14);
-    int32_t count = int32_t(result.ptr - digits);
-    for (int32_t i = 0; i < count; ++i)
-        if (digits[i] >= 'a' && digits[i] <= 'z') digits[i] = char(digits[i] - 'a' + 'A');
-    AppendASCII(*this, digits, count);
+    char* end = std::to_chars(digits, digits + sizeof(digits) - 1, value, std::chars_format::general, 14).ptr;
+    *end = 0;
+    for (char* p = digits; p < end; ++p)
+        if (*p >= 'a' && *p <= 'z') *p = char(*p - 'a' + 'A');
+    AppendCString(digits);
     return *this;
 }
 
@@ -600,7 +577,8 @@ void VString::_Printf(const char* format, va_list args) {
     if (written < 0) return;
     size_t count = size_t(written);
     if (count > sizeof(area) - 1) count = CutAtCharBoundary(area, sizeof(area) - 1);
-    AppendCText(*this, area, count);
+    area[count] = 0;
+    AppendCString(area);
 }
 
 void VString::FromVUUID(const VUUID& value) { value.GetString(*this); }
@@ -633,11 +611,11 @@ void VString::Format(const VValueBag* inBag, bool inRemoveUnknown) {
             p = o + 1;
             continue;
         }
-        VString name;
+        VStr<15> name;  // short names and values need no allocation
         GetSubString(o + 1, c - o - 1, name);
         StPackedDictionaryKey key(name);
         if (!key.IsEmpty() && inBag->AttributeExists(key)) {
-            VString text;
+            VStr<31> text;
             inBag->GetAttribute(key, text);
             Replace(text, o, c - o + 1);
             p = o + text.GetLength();

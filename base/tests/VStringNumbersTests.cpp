@@ -11,6 +11,7 @@
 #include "DialectTestSupport.h"
 #include "StringTestSupport.h"
 #include "nuxo/VString.h"
+#include "nuxo/VValueBag.h"
 
 using namespace nuxo;
 using nuxo::test::CommaNumericLocaleTest;
@@ -271,4 +272,35 @@ TEST_F(CommaNumericLocaleTest, NumberTextsIgnoreTheProcesssNumericLocale) {
     VString x("x");
     s.Printf("%.1f %S %g", 2.5, &x, 0.25);
     EXPECT_EQ(Ascii(s), "2.5 x 0.25");
+}
+
+TEST(VStringNumbers, FormatFillsPlaceholdersFromABag) {
+    VValueBag bag;
+    bag.SetAttribute("name", VString("Ann"));
+    bag.SetAttribute("loop", VString("{loop}"));
+    bag.SetAttribute("a_rather_long_attribute_name", VString("long"));
+    bag.SetAttribute("empty", VString());
+    struct Case { const char* text; bool removeUnknown; const char* result; };
+    static const Case kCases[] = {
+        {"Hello {name}, {other} {{x}}", false, "Hello Ann, {other} {{x}}"},
+        {"Hello {name}, {other} {{x}}", true, "Hello Ann,  {{x}}"},
+        {"{name}{name}", false, "AnnAnn"},
+        {"{loop}{loop}", false, "{loop}{loop}"},  // inserted text is not scanned again
+        {"{a_rather_long_attribute_name}!", false, "long!"},
+        {"[{empty}]", false, "[]"},
+        {"{} {a b} {name", true, "{} {a b} {name"},
+        {"{{name}} {name}} x", false, "{{name}} {name}} x"},
+        {"{", false, "{"},
+    };
+    for (const auto& c : kCases) {
+        VString s(c.text);
+        s.Format(&bag, c.removeUnknown);
+        EXPECT_EQ(Ascii(s), c.result) << c.text;
+    }
+    VString s("{name}");
+    s.Format(nullptr, true);
+    EXPECT_EQ(Ascii(s), "{name}");
+    VValueBag empty;
+    s.Format(&empty, true);
+    EXPECT_EQ(Ascii(s), "{name}");
 }
