@@ -6,6 +6,7 @@
 #include "nuxo/StStringConverter.h"
 #include "nuxo/VArrayValue.h"
 #include "nuxo/VErrorBase.h"
+#include "nuxo/VErrorContext.h"
 #include "nuxo/VString.h"
 #include "nuxo/VTextConverter.h"
 #include "nuxo/VTextConverters.h"
@@ -128,7 +129,11 @@ VError VStream::GuessCharSetFromLeadingBytes(CharSet inDefault, bool inDetectUTF
 
     uint8_t b[4] = {};
     VSize count = 0;
-    GetData(b, 4, &count);
+    {
+        // A short or failed look at the first bytes only means there is no mark.
+        StErrorContextInstaller quiet(false, true);
+        GetData(b, 4, &count);
+    }
     if (fLastError == VE_STREAM_EOF) fLastError = VE_OK;  // fewer than 4 bytes: guess with those
 
     if (fLastError == VE_OK) {
@@ -167,7 +172,10 @@ VError VStream::GuessCharSetFromLeadingBytes(CharSet inDefault, bool inDetectUTF
         if (inDetectUTF8 && !foundBOM && fLastError == VE_OK) {
             uint8_t probe[kUTF8DetectionLength];
             VSize read = 0;
-            GetData(probe, kUTF8DetectionLength, &read);
+            {
+                StErrorContextInstaller quiet(false, true);
+                GetData(probe, kUTF8DetectionLength, &read);
+            }
             if (fLastError == VE_STREAM_EOF || fLastError == VE_OK) {
                 if (read == 0 || RunUTF8Automaton(probe, int64_t(read)) == kUTF8Accept) guess = VTC_UTF_8;
                 if (read != 0)
@@ -246,7 +254,11 @@ VError VStream::GetTextLine(VString& outLine, bool inKeepEnd, const UniChar* inE
     if (fLastError != VE_OK) return fLastError;
     UniChar end = 0;
     bool readAny = false;
-    ReadLineBytes(inEndChar, &end, &readAny);
+    {
+        // The end of the data ends the last line: it is not an error worth reporting.
+        StErrorContextInstaller filter(VE_STREAM_EOF, VE_OK);
+        ReadLineBytes(inEndChar, &end, &readAny);
+    }
     if (!fLineBytes.empty()) outLine.AppendBlock(fLineBytes.data(), fLineBytes.size(), fCharSet);
     if (inKeepEnd) {
         // A given end character is kept as it is; LF and CR LF become CR, and so does no end at all.
@@ -353,6 +365,7 @@ VError VStream::GetText(VString& ioText, VIndex inCount, bool inAllowMore) {
         ioText.Validate(startLength + read);
     } else {
         // Small steps, so that little is read beyond the characters asked for and put back.
+        StErrorContextInstaller filter(VE_STREAM_EOF, VE_OK);
         uint8_t buffer[32];
         VSize pending = 0;
         VIndex made = 0;

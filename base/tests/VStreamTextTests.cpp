@@ -325,3 +325,21 @@ TEST_F(ProcessTest, AFailedConversionIsPushedOnTheTask) {
     EXPECT_EQ(t.GetText(partial), VE_STREAM_TEXT_CONVERSION_FAILURE);
     EXPECT_EQ(errors.GetLastError(), VE_STREAM_TEXT_CONVERSION_FAILURE);
 }
+
+TEST_F(ProcessTest, EndOfDataInsideTextReadersIsNotReported) {
+    const std::string bytes = "ab";
+    VConstPtrStream s(bytes.data(), bytes.size());
+    s.SetCharSet(VTC_UTF_8);
+    ASSERT_EQ(s.OpenReading(), VE_OK);
+    StErrorContextInstaller errors(false, true);
+    EXPECT_EQ(s.GuessCharSetFromLeadingBytes(VTC_ISO_8859_1, true), VE_OK);  // only 2 bytes to look at
+    VString line;
+    EXPECT_EQ(s.GetTextLine(line, false), VE_OK);                            // a last line without end
+    EXPECT_EQ(s.GetTextLine(line, false), VE_STREAM_EOF);
+    EXPECT_EQ(errors.GetLastError(), VE_OK);
+
+    // A read on a closed stream is still reported.
+    VConstPtrStream closed(bytes.data(), bytes.size());
+    EXPECT_EQ(closed.GetTextLine(line, false), VE_STREAM_CANNOT_READ);
+    EXPECT_EQ(errors.GetLastError(), VE_STREAM_CANNOT_READ);
+}
