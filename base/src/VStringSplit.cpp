@@ -3,6 +3,7 @@
 // this one untouched when nothing changes, so escaping a plain text costs no copy.
 #include <algorithm>
 
+#include "nuxo/VArrayValue.h"
 #include "nuxo/VCollator.h"
 #include "nuxo/VErrorBase.h"
 #include "nuxo/VIntlMgr.h"
@@ -124,6 +125,14 @@ bool VString::GetSubStrings(UniChar separator, std::vector<VString>& outPieces, 
         }
         pos = end + 1;
     } while (separatorPos > 0 && pos <= fLength);
+    return found;
+}
+
+bool VString::GetSubStrings(UniChar separator, VArrayString& outPieces, bool keepEmpty, bool trimBlanks) const {
+    std::vector<VString> pieces;
+    bool found = GetSubStrings(separator, pieces, keepEmpty, trimBlanks);
+    outPieces.Destroy();
+    for (const VString& piece : pieces) outPieces.AppendString(piece);
     return found;
 }
 

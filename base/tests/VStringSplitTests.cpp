@@ -6,6 +6,7 @@
 
 #include "DialectTestSupport.h"
 #include "StringTestSupport.h"
+#include "nuxo/VArrayValue.h"
 #include "nuxo/VString.h"
 
 using namespace nuxo;
@@ -49,6 +50,18 @@ TEST(VStringSplit, AtAUnit) {
         EXPECT_EQ(pieces.size(), c.count);
         EXPECT_EQ(Bars(pieces), c.pieces);
     }
+    // Into a string array, which loses what it held.
+    VArrayString array;
+    array.AppendString(VString("left over"));
+    EXPECT_TRUE(VString(u"a,,b,").GetSubStrings(u',', array, true));
+    ASSERT_EQ(array.GetCount(), 4);
+    const char16_t* kExpected[] = {u"a", u"", u"b", u""};
+    for (int32_t i = 0; i < 4; ++i) {
+        VString piece;
+        array.GetString(piece, i + 1);
+        EXPECT_EQ(Units(piece), kExpected[i]) << i;
+    }
+
     std::vector<VString> pieces;
     EXPECT_FALSE(VString(true).GetSubStrings(u',', pieces, true));
     ASSERT_EQ(pieces.size(), 1u);

@@ -20,6 +20,7 @@ namespace nuxo {
 class VString_info;
 class VCollator;
 class VValueBag;
+class VArrayString;
 struct VInlineString;
 template <VSize kGranularity, VSize kDivisor, VSize kMaxGrowth>
 class VMemoryBuffer;
@@ -266,6 +267,9 @@ public:
     // (and, for an empty text, the text itself); trimBlanks trims blanks off each piece. True
     // when a separator was found.
     bool GetSubStrings(UniChar separator, std::vector<VString>& outPieces, bool keepEmpty = false,
+                       bool trimBlanks = false) const;
+    // The same pieces in a string array, which is emptied first.
+    bool GetSubStrings(UniChar separator, VArrayString& outPieces, bool keepEmpty = false,
                        bool trimBlanks = false) const;
     // The same at a text found by the current collator (with or without diacritics). An empty
     // text gives nothing; an empty separator gives the whole text as the one piece.
