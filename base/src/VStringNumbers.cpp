@@ -147,15 +147,6 @@ public:
         return true;
     }
 
-    bool PutFormatted(const char* spec) {
-        size_t room = kPrintfArea - fUsed;
-        int written = snprintf(fArea + fUsed, room, spec, 0);
-        if (written < 0) return false;
-        fUsed = size_t(written) >= room ? kPrintfArea - 1 : fUsed + size_t(written);
-        fFull = fFull || fUsed == kPrintfArea - 1;
-        return true;
-    }
-
     size_t GetUsed() const { return fUsed; }
 
     void Flush() {
@@ -306,8 +297,8 @@ void FormatPiecewise(VString& target, const char* format, va_list args) {
             case 'p':
                 ok = area.PutFormatted(spec, va_arg(ap, void*));
                 break;
-            case 'm':
-                ok = area.PutFormatted(spec);
+            case 'm':  // takes no argument; the one passed is not read
+                ok = area.PutFormatted(spec, 0);
                 break;
             case 'n': {
                 // The count of bytes written so far, as the C formatter gives it.
