@@ -7,7 +7,13 @@
 #include <vector>
 #include <utility>
 
+#include <atomic>
+#include <optional>
+
 #include "nuxo/VErrorBase.h"
+#include "nuxo/VJSONArray.h"
+#include "nuxo/VJSONGraph.h"
+#include "nuxo/VJSONObject.h"
 #include "nuxo/VJSONValue.h"
 
 namespace nuxo {
@@ -41,6 +47,31 @@ bool ReadDate(const UniChar* inUnits, int32_t inLength, int32_t& outDateWord);
 bool IsSharableWithoutLocker(const VJSONObject* inObject);
 // The ID of the calling task (0 before tasks exist).
 uint32_t CurrentTaskID();
+
+// Reads of a shared container hold the graph lock and its locker's mutex; a plain one takes none.
+class StSharedReadLocker {
+public:
+    explicit StSharedReadLocker(const VJSONObject* inObject) {
+        if (inObject && inObject->_GetStorageLocker()) fLock.emplace(inObject);
+    }
+    explicit StSharedReadLocker(const VJSONArray* inArray) {
+        if (inArray && inArray->_GetStorageLocker()) fLock.emplace(inArray);
+    }
+
+private:
+    std::optional<StGraphLocker> fLock;
+};
+
+inline bool IsContainer(const VJSONValue& inValue) { return inValue.IsObject() || inValue.IsArray(); }
+
+// Lowers the holder count of a dropped container and the graph's count of held links.
+void LowerHolder(VJSONGraph* inGraph, const VJSONValue& inValue);
+
+// Counts creations and deletions made by the one task being monitored.
+inline void MonitorCount(std::atomic<int32_t>& inTask, int32_t& ioCounter, int32_t inDelta) {
+    int32_t task = inTask.load(std::memory_order_relaxed);
+    if (task != 0 && uint32_t(task) == CurrentTaskID()) ioCounter += inDelta;
+}
 
 }  // namespace json_internal
 }  // namespace nuxo

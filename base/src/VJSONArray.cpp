@@ -21,36 +21,10 @@ std::atomic<int32_t> VJSONArray::sCount{0};
 std::atomic<int32_t> VJSONArray::sTaskToMonitor{0};
 int32_t VJSONArray::sTaskCounter = 0;
 
-namespace {
-
-class StSharedReadLocker {
-public:
-    explicit StSharedReadLocker(const VJSONArray* inArray) {
-        if (inArray && inArray->_GetStorageLocker()) fLock.emplace(inArray);
-    }
-
-private:
-    std::optional<StGraphLocker> fLock;
-};
-
-bool IsContainer(const VJSONValue& inValue) { return inValue.IsObject() || inValue.IsArray(); }
-
-void LowerHolder(VJSONGraph* inGraph, const VJSONValue& inValue) {
-    if (VJSONObject* object = inValue.GetObject())
-        object->_AddGraphHolder(-1);
-    else if (VJSONArray* array = inValue.GetArray())
-        array->_AddGraphHolder(-1);
-    else
-        return;
-    inGraph->_AddHeldLinks(-1);
-}
-
-void MonitorCount(std::atomic<int32_t>& inTask, int32_t& ioCounter, int32_t inDelta) {
-    int32_t task = inTask.load(std::memory_order_relaxed);
-    if (task != 0 && uint32_t(task) == json_internal::CurrentTaskID()) ioCounter += inDelta;
-}
-
-}  // namespace
+using json_internal::IsContainer;
+using json_internal::LowerHolder;
+using json_internal::MonitorCount;
+using StSharedReadLocker = json_internal::StSharedReadLocker;
 
 // ---------------------------------------------------------------------------------------------
 // Construction and lifetime

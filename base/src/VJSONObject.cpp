@@ -22,38 +22,10 @@ std::atomic<int32_t> VJSONObject::sTaskToMonitor{0};
 int32_t VJSONObject::sTaskCounter = 0;
 const VString VJSONObject::sLockerIDName("__LockerID");
 
-namespace {
-
-// Reads of a shared object hold the graph lock and its locker's mutex; a plain one takes none.
-class StSharedReadLocker {
-public:
-    explicit StSharedReadLocker(const VJSONObject* inObject) {
-        if (inObject && inObject->_GetStorageLocker()) fLock.emplace(inObject);
-    }
-
-private:
-    std::optional<StGraphLocker> fLock;
-};
-
-bool IsContainer(const VJSONValue& inValue) { return inValue.IsObject() || inValue.IsArray(); }
-
-// Lowers the holder count of a dropped container and the graph's count of held links.
-void LowerHolder(VJSONGraph* inGraph, const VJSONValue& inValue) {
-    if (VJSONObject* object = inValue.GetObject())
-        object->_AddGraphHolder(-1);
-    else if (VJSONArray* array = inValue.GetArray())
-        array->_AddGraphHolder(-1);
-    else
-        return;
-    inGraph->_AddHeldLinks(-1);
-}
-
-void MonitorCount(std::atomic<int32_t>& inTask, int32_t& ioCounter, int32_t inDelta) {
-    int32_t task = inTask.load(std::memory_order_relaxed);
-    if (task != 0 && uint32_t(task) == json_internal::CurrentTaskID()) ioCounter += inDelta;
-}
-
-}  // namespace
+using json_internal::IsContainer;
+using json_internal::LowerHolder;
+using json_internal::MonitorCount;
+using StSharedReadLocker = json_internal::StSharedReadLocker;
 
 bool IJSONObject::IJSON_IsEmpty(const VJSONObject* inObject) const {
     std::vector<VString> names;

@@ -405,6 +405,16 @@ VError VJSONValue::ParseFromString(const VString& inText, bool inConvertDates, b
 
 namespace json_internal {
 
+void LowerHolder(VJSONGraph* inGraph, const VJSONValue& inValue) {
+    if (VJSONObject* object = inValue.GetObject())
+        object->_AddGraphHolder(-1);
+    else if (VJSONArray* array = inValue.GetArray())
+        array->_AddGraphHolder(-1);
+    else
+        return;
+    inGraph->_AddHeldLinks(-1);
+}
+
 void AppendNumberText(double inNumber, VString& ioText) {
     if (std::isnan(inNumber) || std::isinf(inNumber)) {
         ioText.AppendString(VJSONValue::sNullString);
