@@ -37,8 +37,6 @@ inline VError Throw(VError inCode, const VString* p1 = nullptr, const VString* p
 
 // "%.14G" with "." as decimal point; infinities and NaN give "null".
 void AppendNumberText(double inNumber, VString& ioText);
-// Appends an ASCII text.
-void AppendASCII(const char* inText, VString& ioText);
 // The texts joined with the separator; false when the result cannot be made.
 bool JoinTexts(const std::vector<VString>& inTexts, UniChar inSeparator, VString& outText);
 // Reads YYYY-MM-DD at the start of the units; false when they do not start with a date.

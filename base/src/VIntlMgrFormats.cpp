@@ -45,10 +45,6 @@ void AppendNumber(int64_t value, int32_t width, VString& ioText) {
     for (const char* p = digits; p < end; ++p) ioText.AppendUniChar(UniChar(*p));
 }
 
-void AppendASCII(const char* text, VString& ioText) {
-    while (*text != 0) ioText.AppendUniChar(UniChar(*text++));
-}
-
 // A name, or its first count units (count 0: the whole name).
 void AppendName(const VString& name, int32_t count, VString& ioText) {
     int32_t length = name.GetLength();
@@ -156,7 +152,7 @@ void VIntlMgr::FormatDateTimeWithPattern(const VTime& time, const VString& patte
                 AppendName(name, run == 5 ? 1 : run == 6 ? 2 : 0, work);
                 break;
             case u'G':
-                AppendASCII(run <= 3 ? "AD" : run == 4 ? "Anno Domini" : "A", work);
+                work.AppendCString(run <= 3 ? "AD" : run == 4 ? "Anno Domini" : "A");
                 break;
             case u'H':
                 AppendNumber(hour, run, work);
@@ -177,7 +173,7 @@ void VIntlMgr::FormatDateTimeWithPattern(const VTime& time, const VString& patte
                 AppendNumber(second, run, work);
                 break;
             case u'a':
-                AppendASCII(hour > 11 ? "PM" : "AM", work);
+                work.AppendCString(hour > 11 ? "PM" : "AM");
                 break;
             default:  // dropped letters
                 break;

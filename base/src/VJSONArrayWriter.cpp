@@ -4,7 +4,6 @@
 #include "nuxo/VJSONArrayWriter.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "JSONInternal.h"
 
@@ -44,18 +43,17 @@ void VJSONArrayWriter::AddString(const VString& inString, uint32_t inOptions) {
 void VJSONArrayWriter::AddBool(bool inValue) { _AppendElement(inValue ? VJSONValue::sTrueString : VJSONValue::sFalseString); }
 
 void VJSONArrayWriter::AddLong(int32_t inValue) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%d", inValue);
-    _AppendElement(VString(buffer));
+    VString text;
+    _AppendElement(text.AppendLong(inValue));
 }
 
 void VJSONArrayWriter::AddReal(double inValue) {
-    char buffer[40];
+    VString text;
     if (std::isnan(inValue))
-        std::snprintf(buffer, sizeof buffer, "NaN");
+        text.AppendCString("NaN");
     else
-        std::snprintf(buffer, sizeof buffer, "%.14G", inValue);
-    _AppendElement(VString(buffer));
+        text.AppendReal(inValue);
+    _AppendElement(text);
 }
 
 void VJSONArrayWriter::AddLongs(const int32_t* inValues, int32_t inCount) {

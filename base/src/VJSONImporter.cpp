@@ -6,7 +6,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "JSONInternal.h"
@@ -305,13 +304,10 @@ VError VJSONImporter::_ThrowErrorMalformed() {
     fErrorLine = int32_t(fTokenLine);
     fErrorPosition = int32_t(fTokenFirst - fTokenLineStart) + 1;
     VString source(fSource);
-    if (!source.IsEmpty()) json_internal::AppendASCII(", ", source);
-    char buffer[16];
+    if (!source.IsEmpty()) source.AppendCString(", ");
     VString line, position;
-    std::snprintf(buffer, sizeof buffer, "%d", fErrorLine);
-    json_internal::AppendASCII(buffer, line);
-    std::snprintf(buffer, sizeof buffer, "%d", fErrorPosition);
-    json_internal::AppendASCII(buffer, position);
+    line.AppendLong(fErrorLine);
+    position.AppendLong(fErrorPosition);
     return json_internal::Throw(VE_MALFORMED_JSON, &source, &line, &position);
 }
 
@@ -465,9 +461,7 @@ VError VJSONImporter::_ParseArray(VJSONValue& outValue) {
         int32_t savedPathLength = fPath.GetLength();
         if (fPathsLines) {
             fPath.AppendUniChar('[');
-            char buffer[24];
-            std::snprintf(buffer, sizeof buffer, "%zu", index);
-            json_internal::AppendASCII(buffer, fPath);
+            fPath.AppendULong8(index);
             fPath.AppendUniChar(']');
         }
         ++index;

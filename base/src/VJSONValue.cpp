@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <cstdio>
 
 #include "JSONInternal.h"
 #include "nuxo/VErrorBase.h"
@@ -416,29 +415,10 @@ void LowerHolder(VJSONGraph* inGraph, const VJSONValue& inValue) {
 }
 
 void AppendNumberText(double inNumber, VString& ioText) {
-    if (std::isnan(inNumber) || std::isinf(inNumber)) {
+    if (std::isnan(inNumber) || std::isinf(inNumber))
         ioText.AppendString(VJSONValue::sNullString);
-        return;
-    }
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.14G", inNumber);
-    // The C library may use another decimal separator than ".".
-    for (char* c = buffer; *c; ++c)
-        if (*c == ',') *c = '.';
-    AppendASCII(buffer, ioText);
-}
-
-void AppendASCII(const char* inText, VString& ioText) {
-    UniChar units[64];
-    int32_t count = 0;
-    for (const char* c = inText; *c; ++c) {
-        units[count++] = UniChar(uint8_t(*c));
-        if (count == 64) {
-            ioText.AppendUniChars(units, count);
-            count = 0;
-        }
-    }
-    if (count) ioText.AppendUniChars(units, count);
+    else
+        ioText.AppendReal(inNumber);
 }
 
 bool JoinTexts(const std::vector<VString>& inTexts, UniChar inSeparator, VString& outText) {

@@ -117,7 +117,7 @@ VError VJSONWriter::StringifyArray(const VJSONArray* inArray, VString& outText) 
     if (!cut) texts.back().AppendUniChar(']');
     if (!json_internal::JoinTexts(texts, UniChar(','), outText)) return json_internal::Throw(VE_STRING_TOO_LONG);
     if (cut && !fTruncated) {
-        json_internal::AppendASCII("...", outText);
+        outText.AppendCString("...");
         fTruncated = true;
     }
     return VE_OK;
@@ -179,7 +179,7 @@ VError VJSONWriter::StringifyObject(const VJSONObject* inObject, VString& outTex
         error = property.first.GetJSONString(text, fOptions);
         if (error != VE_OK) break;
         InsertIndentString(text);
-        json_internal::AppendASCII((fOptions & kJSONWriteIndented) ? ": " : ":", text);
+        text.AppendCString((fOptions & kJSONWriteIndented) ? ": " : ":");
         error = StringifyValue(property.second, valueText);
         if (error != VE_OK) break;
         text.AppendString(valueText);
@@ -195,7 +195,7 @@ VError VJSONWriter::StringifyObject(const VJSONObject* inObject, VString& outTex
     if (!cut) texts.back().AppendUniChar('}');
     if (!json_internal::JoinTexts(texts, UniChar(','), outText)) return json_internal::Throw(VE_STRING_TOO_LONG);
     if (cut && !fTruncated) {
-        json_internal::AppendASCII("...", outText);
+        outText.AppendCString("...");
         fTruncated = true;
     }
     return VE_OK;

@@ -87,6 +87,8 @@ void DeleteFiber(XMacFiber* inFiber) {
     delete inFiber;
 }
 
+void ConvertFiberToThread() { tCurrentFiber = nullptr; }
+
 XMacFiber* GetCurrentFiber() { return tCurrentFiber; }
 
 void* GetFiberData() { return tCurrentFiber == nullptr ? nullptr : tCurrentFiber->fData; }

@@ -289,6 +289,12 @@ bool XMacTaskMgr::Init(bool inWithFibers) {
     return true;
 }
 
+void XMacTaskMgr::Deinit() {
+    if (fMainFiber != nullptr && GetCurrentFiber() == fMainFiber)
+        ConvertFiberToThread();
+    fMainFiber = nullptr;
+}
+
 XMacTask* XMacTaskMgr::CreateMain(VTask* inTask) {
     XMacTask* platform = new XMacTask_preemptive(inTask, true);
     SetCurrentTask(inTask);

@@ -38,6 +38,9 @@ void SwitchToFiber(XMacFiber* inFiber);
 // Ends a parked fiber's thread and frees it; a converted thread's record is only freed. Nothing
 // for null or for the caller's own fiber when it has a routine.
 void DeleteFiber(XMacFiber* inFiber);
+// The calling thread stops being a fiber; the record made by ConvertThreadToFiber stays with its
+// owner, who still frees it with DeleteFiber.
+void ConvertFiberToThread();
 XMacFiber* GetCurrentFiber();
 void* GetFiberData();
 

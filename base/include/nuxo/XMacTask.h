@@ -134,7 +134,9 @@ public:
 
     // With fibers on, the calling (main) thread becomes a fiber.
     bool Init(bool inWithFibers);
-    void Deinit() { fMainFiber = nullptr; }
+    // The main thread stops being a fiber even when its task outlives the manager (a fiber that
+    // was never scheduled again can still hold it), so that a later Init can adopt it again.
+    void Deinit();
     bool AreFibersOn() const { return fFibersOn; }
     // The fiber that Init made of the main thread; null with fibers off.
     XMacFiber* GetMainFiber() const { return fMainFiber; }
