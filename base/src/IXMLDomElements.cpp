@@ -6,7 +6,9 @@
 #include "nuxo/IXMLDomWrapper.h"
 #include "nuxo/VDuration.h"
 #include "nuxo/VErrorBase.h"
+#include "nuxo/VErrorContext.h"
 #include "nuxo/VScalars.h"
+#include "nuxo/VTime.h"
 #include "nuxo/VValueBag.h"
 #include "nuxo/VXMLBagHandler.h"
 #include "XMLDomSupport.h"
@@ -30,6 +32,12 @@ VString RealText(double value) {
     real.FromReal(value);
     VString text;
     real.GetXMLString(text);
+    return text;
+}
+
+VString TimeText(const VTime& value, unsigned int options) {
+    VString text;
+    value.GetRfc3339String(text, options);
     return text;
 }
 
@@ -128,6 +136,11 @@ VXMLDOMElement_opaque* IXMLDomWrapper::AddNodeElement(VXMLDOMElement_opaque* par
 }
 
 VXMLDOMElement_opaque* IXMLDomWrapper::AddNodeElement(VXMLDOMElement_opaque* parent, const VString& name,
+                                                      const VTime& value, unsigned int options) {
+    return AddWithText(parent, name, TimeText(value, options));
+}
+
+VXMLDOMElement_opaque* IXMLDomWrapper::AddNodeElement(VXMLDOMElement_opaque* parent, const VString& name,
                                                       const VDuration& value, unsigned int options) {
     return AddWithText(parent, name, DurationText(value, options));
 }
@@ -142,6 +155,11 @@ VXMLDOMElement_opaque* IXMLDomWrapper::AddNodeElement(VXMLDOMElement_opaque* par
             return AddWithText(parent, name, LongText(value->GetLong()));
         case VK_REAL:
             return AddWithText(parent, name, RealText(value->GetReal()));
+        case VK_TIME: {
+            VTime time;
+            value->GetTime(time);
+            return AddWithText(parent, name, TimeText(time, kRfc3339UTC));
+        }
         case VK_DURATION: {
             VString text;
             value->GetXMLString(text, 1);
@@ -188,6 +206,10 @@ void IXMLDomWrapper::SetNodeElementValue(VXMLDOMElement_opaque* element, double 
     SetNodeElementValue(element, RealText(value));
 }
 
+void IXMLDomWrapper::SetNodeElementValue(VXMLDOMElement_opaque* element, const VTime& value, unsigned int options) {
+    SetNodeElementValue(element, TimeText(value, options));
+}
+
 void IXMLDomWrapper::SetNodeElementValue(VXMLDOMElement_opaque* element, const VDuration& value,
                                          unsigned int options) {
     SetNodeElementValue(element, DurationText(value, options));
@@ -208,6 +230,10 @@ int32_t IXMLDomWrapper::GetNodeElementValueLong(VXMLDOMElement_opaque* element) 
 
 double IXMLDomWrapper::GetNodeElementValueReal(VXMLDOMElement_opaque* element) {
     return FirstChildText(element, DOMNode::TEXT_NODE).GetReal();
+}
+
+bool IXMLDomWrapper::GetNodeElementValueTime(VXMLDOMElement_opaque* element, VTime& outValue) {
+    return outValue.FromXMLString(FirstChildText(element, DOMNode::TEXT_NODE));
 }
 
 bool IXMLDomWrapper::GetNodeElementValueDuration(VXMLDOMElement_opaque* element, VDuration& outValue) {
@@ -286,11 +312,15 @@ bool IXMLDomWrapper::SetNodeElementAttribute(VXMLDOMElement_opaque* handle, cons
 VError ReadBagFromDomXML(VXMLDOMNode_opaque* node, VValueBag& bag) {
     VXMLDOMElement_opaque* element = IXMLDomWrapper::GetNodeElement(node);
     if (element == nullptr) return VE_XML_ERROR;
+    // The walk's errors stay with the caller and the last of them is the result.
+    StErrorContextInstaller errors(true, false);
     VString name;
     IXMLDomWrapper::GetNodeElementName(element, name);
     VXMLBagHandler_UniqueElement* handler = new VXMLBagHandler_UniqueElement(&bag, name);
     bool ok = IXMLDomWrapper::Parse(node, handler);
     handler->Release();
+    VError err = errors.GetLastError();
+    if (err != VE_OK) return err;
     return ok ? VE_OK : VE_XML_ERROR;
 }
 

@@ -80,28 +80,10 @@ VFile::~VFile() {
 // ---- Paths and identity ----
 
 void VFile::GetPlatformPath(VString& outPath, FilePathStyle style) const {
-    if (style == FPS_SYSTEM) {
-        outPath.FromString(fPath.GetPath());
-    } else if (style == FPS_POSIX) {
-        fImpl.GetPosixPath(outPath);
-    } else {
-        outPath.Clear();
-    }
+    _GetPlatformPath(fPath, fImpl.GetPosixPathBytes(), style, outPath);
 }
 
-VString VFile::GetPathWithFileSystem() const {
-    VString result;
-    VString relative;
-    if (fFileSystem != nullptr && fPath.GetRelativePosixPath(fFileSystem->GetRoot(), relative)) {
-        result.AppendUniChar(u'/');
-        result.AppendString(fFileSystem->GetName());
-        result.AppendUniChar(u'/');
-        result.AppendString(relative);
-    } else {
-        fPath.GetPosixPath(result);
-    }
-    return result;
-}
+VString VFile::GetPathWithFileSystem() const { return _GetPathWithFileSystem(); }
 
 bool VFile::IsSameFile(const VFile* other) const {
     return other != nullptr && fPath.GetPath().EqualToStringRaw(other->fPath.GetPath());
@@ -163,17 +145,17 @@ bool VFile::ConformsTo(const VString& kindIdentifier) const {
 VError VFile::Open(FileAccess access, VFileDesc** outDesc, uint32_t options) const {
     *outDesc = nullptr;
     return VFileError::Wrap(fImpl.Open(access, options, outDesc), fPath, VE_FILE_CANNOT_OPEN,
-                            {Param("access", int64_t(access)), Param("options", int64_t(options))});
+                            {Param("access", int32_t(access)), Param("options", int32_t(options))});
 }
 
 VError VFile::Create(uint32_t options) const {
-    return VFileError::Wrap(fImpl.Create(options), fPath, VE_FILE_CANNOT_CREATE, {Param("options", int64_t(options))});
+    return VFileError::Wrap(fImpl.Create(options), fPath, VE_FILE_CANNOT_CREATE, {Param("options", int32_t(options))});
 }
 
 VError VFile::CopyTo(const VFilePath& destination, VFile** outFile, uint32_t options) const {
     if (outFile != nullptr) *outFile = nullptr;
     std::initializer_list<Param> params = {Param("destination", destination.GetPath()),
-                                           Param("options", int64_t(options))};
+                                           Param("options", int32_t(options))};
     if (!fPath.IsValid() || !destination.IsValid())
         return VFileError::Throw(fPath, VE_FILE_CANNOT_COPY, VE_FILE_CANNOT_COPY, params);
     VError err = fImpl.Copy(destination, FileSystemFor(destination, fFileSystem), outFile, options);
@@ -187,7 +169,7 @@ VError VFile::CopyTo(const VFile& destination, uint32_t options) const {
 VError VFile::CopyTo(const VFolder& destination, VFile** outFile, uint32_t options) const {
     if (outFile != nullptr) *outFile = nullptr;
     VFilePath target = destination.GetPath();
-    std::initializer_list<Param> params = {Param("destination", target.GetPath()), Param("options", int64_t(options))};
+    std::initializer_list<Param> params = {Param("destination", target.GetPath()), Param("options", int32_t(options))};
     if (!fPath.IsValid() || !target.IsFolder())
         return VFileError::Throw(fPath, VE_FILE_CANNOT_COPY, VE_FILE_CANNOT_COPY, params);
     VError err = fImpl.Copy(target, destination.GetFileSystem(), outFile, options);
@@ -208,7 +190,7 @@ VError VFile::Rename(const VString& newName, VFile** outFile) const {
 VError VFile::Move(const VFilePath& destination, VFile** outFile, uint32_t options) const {
     if (outFile != nullptr) *outFile = nullptr;
     std::initializer_list<Param> params = {Param("destination", destination.GetPath()),
-                                           Param("options", int64_t(options))};
+                                           Param("options", int32_t(options))};
     if (!fPath.IsValid() || !destination.IsValid())
         return VFileError::Throw(fPath, VE_FILE_CANNOT_MOVE, VE_FILE_CANNOT_MOVE, params);
     VError err = fImpl.Move(destination, FileSystemFor(destination, fFileSystem), outFile, options);
@@ -217,7 +199,7 @@ VError VFile::Move(const VFilePath& destination, VFile** outFile, uint32_t optio
 
 VError VFile::Move(const VFile& destination, uint32_t options) const {
     std::initializer_list<Param> params = {Param("destination", destination.fPath.GetPath()),
-                                           Param("options", int64_t(options))};
+                                           Param("options", int32_t(options))};
     if (!fPath.IsValid() || !destination.fPath.IsValid())
         return VFileError::Throw(fPath, VE_FILE_CANNOT_MOVE, VE_FILE_CANNOT_MOVE, params);
     VError err = fImpl.Move(destination.fPath, destination.fFileSystem, nullptr, options);
@@ -227,7 +209,7 @@ VError VFile::Move(const VFile& destination, uint32_t options) const {
 VError VFile::Move(const VFolder& destination, VFile** outFile, uint32_t options) const {
     if (outFile != nullptr) *outFile = nullptr;
     VFilePath target = destination.GetPath();
-    std::initializer_list<Param> params = {Param("destination", target.GetPath()), Param("options", int64_t(options))};
+    std::initializer_list<Param> params = {Param("destination", target.GetPath()), Param("options", int32_t(options))};
     if (!fPath.IsValid() || !target.IsFolder())
         return VFileError::Throw(fPath, VE_FILE_CANNOT_MOVE, VE_FILE_CANNOT_MOVE, params);
     VError err = fImpl.Move(target, destination.GetFileSystem(), outFile, options);
@@ -248,18 +230,12 @@ VError VFile::MoveToTrash() const {
 
 // ---- Attributes ----
 
-VError VFile::GetFileTimes(VFileTimeMS* outModification, VFileTimeMS* outCreation, VFileTimeMS* outAccess) const {
-    VError err = fImpl.GetTimeAttributes(outModification, outCreation, outAccess);
-    if (err != VE_OK) {
-        for (VFileTimeMS* t : {outModification, outCreation, outAccess}) {
-            if (t != nullptr) *t = kNullFileTime;
-        }
-    }
-    return VFileError::Wrap(err, fPath, VE_FILE_CANNOT_GET_ATTRIBUTES);
+VError VFile::GetTimeAttributes(VTime* outModification, VTime* outCreation, VTime* outAccess) const {
+    return VFileError::Wrap(fImpl.GetTimeAttributes(outModification, outCreation, outAccess), fPath,
+                            VE_FILE_CANNOT_GET_ATTRIBUTES);
 }
 
-VError VFile::SetFileTimes(const VFileTimeMS* modification, const VFileTimeMS* creation,
-                           const VFileTimeMS* access) const {
+VError VFile::SetTimeAttributes(const VTime* modification, const VTime* creation, const VTime* access) const {
     return VFileError::Wrap(fImpl.SetTimeAttributes(modification, creation, access), fPath,
                             VE_FILE_CANNOT_GET_ATTRIBUTES);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "nuxo/VErrorBase.h"
+#include "nuxo/VErrorContext.h"
 #include "nuxo/VFileDesc.h"
 #include "nuxo/VFileError.h"
 #include "nuxo/VJSONImporter.h"
@@ -68,8 +69,8 @@ VError VFile::AppendContent(const void* data, VSize size) const {
 }
 
 bool VFile::IsWritable() const {
-    // The answer is the result: the error of a refused open concerns nobody. (The error stack
-    // keeps nothing yet; once it exists this open runs in a silent context that keeps nothing.)
+    // The answer is the result: the error of a refused open concerns nobody.
+    StErrorContextInstaller quiet(false, true);
     StOpenFile desc;
     return Open(FA_READ_WRITE, &desc, FO_ReadAhead) == VE_OK;
 }

@@ -41,7 +41,7 @@ VError VFileDesc::GetData(void* buffer, VSize count, int64_t offset, VSize* outC
     if (err == VE_OK) return VE_OK;
     int64_t size = 0;
     fImpl.GetSize(&size);
-    std::initializer_list<Param> params = {Param("count", int64_t(count)), Param("offset", offset), Param("size", size)};
+    std::initializer_list<Param> params = {Param("count", int32_t(count)), Param("offset", offset), Param("size", size)};
     if (err == VE_STREAM_EOF) return VFileError::Throw(fFile->GetPathRef(), VE_STREAM_EOF, VE_OK, params);
     return VFileError::Wrap(err, fFile->GetPathRef(), VE_FILE_CANNOT_READ, params);
 }
@@ -55,7 +55,7 @@ VError VFileDesc::GetDataAtPos(void* buffer, VSize count, int64_t offset, VSize*
     int64_t size = 0;
     fImpl.GetSize(&size);
     return VFileError::Wrap(err, fFile->GetPathRef(), VE_FILE_CANNOT_READ,
-                            {Param("count", int64_t(count)), Param("offset", position), Param("size", size)});
+                            {Param("count", int32_t(count)), Param("offset", position), Param("size", size)});
 }
 
 VError VFileDesc::PutData(const void* buffer, VSize count, int64_t offset, VSize* outCount) const {
@@ -66,7 +66,7 @@ VError VFileDesc::PutData(const void* buffer, VSize count, int64_t offset, VSize
     int64_t size = 0;
     fImpl.GetSize(&size);
     return VFileError::Wrap(err, fFile->GetPathRef(), VE_FILE_CANNOT_WRITE,
-                            {Param("count", int64_t(count)), Param("offset", offset), Param("size", size)});
+                            {Param("count", int32_t(count)), Param("offset", offset), Param("size", size)});
 }
 
 VError VFileDesc::PutDataAtPos(const void* buffer, VSize count, int64_t offset, VSize* outCount) const {
@@ -78,7 +78,7 @@ VError VFileDesc::PutDataAtPos(const void* buffer, VSize count, int64_t offset, 
     int64_t size = 0;
     fImpl.GetSize(&size);
     return VFileError::Wrap(err, fFile->GetPathRef(), VE_FILE_CANNOT_WRITE,
-                            {Param("count", int64_t(count)), Param("offset", position), Param("size", size)});
+                            {Param("count", int32_t(count)), Param("offset", position), Param("size", size)});
 }
 
 VError VFileDesc::SetPos(int64_t position, bool fromStart) const {

@@ -1,22 +1,16 @@
 // File errors and the reserved-character codec of file names.
-// Until the task's error stack takes error objects, a pushed file error reaches it through
-// _ThrowError with its "name" and "path" as the first two texts; the code is what callers test.
+// Errors are dropped while no process object exists, as every pushed error is; the code is still
+// returned, which is what callers test.
 #include "nuxo/VFileError.h"
 
-#include <string>
-
 #include "nuxo/IFileSystemObject.h"
-#include "nuxo/VErrorBase.h"
+#include "nuxo/VProcess.h"
+#include "nuxo/VScalars.h"
+#include "nuxo/VValueBag.h"
 
 namespace nuxo {
 
 namespace {
-
-// Linux has no table of native codes with base codes of their own: every native failure becomes
-// the operation's default code.
-VError EncodedNativeErrorToVError(VError code, VError defaultCode) {
-    return IsNativeVError(code) ? defaultCode : code;
-}
 
 bool IsReservedFileCharacter(UniChar c) {
     if (c < 0x20) return true;
@@ -38,50 +32,51 @@ int HexDigit(UniChar c) {
 
 }  // namespace
 
-VFileError::VFileError(const VFilePath& path, VError code) : fCode(code), fPath(path) {
+VFileError::VFileError(const VFilePath& path, VError code) : VErrorBase(code), fPath(path) {
     VString name;
     fPath.GetName(name);
-    fParams.emplace_back("name", name);
-    fParams.emplace_back("path", fPath.GetPath());
+    GetBag()->SetAttribute("name", name);
+    GetBag()->SetAttribute("path", fPath.GetPath());
 }
 
 VFileError::VFileError(const IFileSystemObject& object, VError code) : VFileError(object.GetPath(), code) {}
 
 VFileError::~VFileError() = default;
 
-void VFileError::GetErrorDescription(VString& outText) const {
-    // The message comes from the localization of the code; the file's path is its parameter.
-    outText.FromString(fPath.GetPath());
+void VFileError::AddParam(const Param& param) {
+    switch (param.fKind) {
+        case Param::kText:
+            GetBag()->SetAttribute(param.fName, param.fText);
+            break;
+        case Param::kLong: {
+            int32_t number = int32_t(param.fNumber);
+            GetBag()->SetAttribute(param.fName, VLong(&number, false));
+            break;
+        }
+        case Param::kLong8:
+            GetBag()->SetAttribute(param.fName, VLong8(&param.fNumber, false));
+            break;
+    }
 }
 
-VError VFileError::Push(VError nativeCode) const {
-    if (nativeCode != VE_OK) _ThrowError(nativeCode);
-    const VString* texts[3] = {nullptr, nullptr, nullptr};
-    VString extra;
-    for (size_t i = 0; i < fParams.size() && i < 3; ++i) {
-        if (fParams[i].fIsNumber) {
-            extra = VString(std::to_string(fParams[i].fNumber).c_str());
-            texts[i] = &extra;
-        } else {
-            texts[i] = &fParams[i].fText;
-        }
-    }
-    _ThrowError(fCode, texts[0], texts[1], texts[2]);
-    return fCode;
+void VFileError::GetErrorDescription(VString& outText) const { VErrorBase::GetErrorDescription(outText); }
+
+VError VFileError::_Push(const VFilePath& path, VError code, VError nativeCode, std::initializer_list<Param> params) {
+    if (VProcess::sInstance == nullptr) return code;
+    VFileError* error = new VFileError(path, code);
+    for (const Param& p : params) error->AddParam(p);
+    _PushRetainedError(error, nativeCode);
+    return code;
 }
 
 VError VFileError::Wrap(VError result, const VFilePath& path, VError defaultCode, std::initializer_list<Param> params) {
     if (result == VE_OK || VErrorNumber(result) == 0) return result;
     if (!IsNativeVError(result)) return result;
-    VFileError error(path, EncodedNativeErrorToVError(result, defaultCode));
-    for (const Param& p : params) error.AddParam(p);
-    return error.Push(result);
+    return _Push(path, EncodedNativeErrorToVError(result, defaultCode), result, params);
 }
 
 VError VFileError::Throw(const VFilePath& path, VError code, VError nativeCode, std::initializer_list<Param> params) {
-    VFileError error(path, code);
-    for (const Param& p : params) error.AddParam(p);
-    return error.Push(nativeCode);
+    return _Push(path, code, nativeCode, params);
 }
 
 VString EncodeReservedFileCharacters(const VString& text) {

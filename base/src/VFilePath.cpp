@@ -225,21 +225,13 @@ void VFilePath::GetExtension(VString& outExtension) const {
 }
 
 bool VFilePath::MatchExtension(const VString& extension, bool diacritical) const {
-    std::u16string suffix = u"." + Units(extension);
-    if (IsFolder()) suffix += kSep;
-    std::u16string t = Units(fPath);
-    if (suffix.size() > t.size()) return false;
-    // Without diacritical the letters A to Z match their lower case.
-    for (size_t i = 0, base = t.size() - suffix.size(); i < suffix.size(); ++i) {
-        UniChar a = t[base + i];
-        UniChar b = suffix[i];
-        if (!diacritical) {
-            if (a >= u'A' && a <= u'Z') a = UniChar(a + 32);
-            if (b >= u'A' && b <= u'Z') b = UniChar(b + 32);
-        }
-        if (a != b) return false;
-    }
-    return true;
+    // Compared as the current task's language sees text: without diacritical, "TXT" and "txt"
+    // match, and so do accented and plain letters, beyond A to Z.
+    VString suffix;
+    suffix.AppendUniChar(u'.');
+    suffix.AppendString(extension);
+    if (IsFolder()) suffix.AppendUniChar(kSep);
+    return fPath.EndsWith(suffix, diacritical);
 }
 
 int32_t VFilePath::GetDepth() const {

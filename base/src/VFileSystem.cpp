@@ -3,6 +3,7 @@
 
 #include "nuxo/IFileSystemObject.h"
 #include "nuxo/VErrorBase.h"
+#include "nuxo/VErrorContext.h"
 #include "nuxo/VFolder.h"
 
 namespace nuxo {
@@ -28,7 +29,7 @@ VFileSystem::VFileSystem(const VString& name, IFolder* root, uint32_t options, u
 VFileSystem::~VFileSystem() {
     if ((fOptions & kTemporary) && fRoot != nullptr) {
         // Nobody is left to hear about a failure here: the errors of this delete are dropped.
-        // (The error stack drops nothing yet; once it exists this runs in a context that does.)
+        StErrorContextInstaller dropped(false, false);
         if (VFolder* folder = dynamic_cast<VFolder*>(fRoot); folder != nullptr && folder->Exists()) folder->Delete(true);
     }
     if (fRoot != nullptr) fRoot->Release();

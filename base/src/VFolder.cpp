@@ -70,28 +70,10 @@ VError VFolder::_Wrap(VError result, VError defaultCode) const { return VFileErr
 // ---- Paths and identity ----
 
 void VFolder::GetPlatformPath(VString& outPath, FilePathStyle style) const {
-    if (style == FPS_SYSTEM) {
-        outPath.FromString(fPath.GetPath());
-    } else if (style == FPS_POSIX) {
-        fImpl.GetPosixPath(outPath);
-    } else {
-        outPath.Clear();
-    }
+    _GetPlatformPath(fPath, fImpl.GetPosixPathBytes(), style, outPath);
 }
 
-VString VFolder::GetPathWithFileSystem() const {
-    VString result;
-    VString relative;
-    if (fFileSystem != nullptr && fPath.GetRelativePosixPath(fFileSystem->GetRoot(), relative)) {
-        result.AppendUniChar(u'/');
-        result.AppendString(fFileSystem->GetName());
-        result.AppendUniChar(u'/');
-        result.AppendString(relative);
-    } else {
-        fImpl.GetPosixPath(result);
-    }
-    return result;
-}
+VString VFolder::GetPathWithFileSystem() const { return _GetPathWithFileSystem(); }
 
 VError VFolder::GetURL(VString& outURL, bool encoded) const {
     VURL url(fPath);
@@ -323,20 +305,12 @@ void VFolder::Iterate(const FileIterationCallback& callback, uint32_t options) c
 
 // ---- Times, volume and attributes ----
 
-VError VFolder::SetTimeAttributes(const VFileTimeMS* modification, const VFileTimeMS* creation,
-                                  const VFileTimeMS* access) const {
+VError VFolder::SetTimeAttributes(const VTime* modification, const VTime* creation, const VTime* access) const {
     return _Wrap(fImpl.SetTimeAttributes(modification, creation, access), VE_FILE_CANNOT_GET_ATTRIBUTES);
 }
 
-VError VFolder::GetTimeAttributes(VFileTimeMS* outModification, VFileTimeMS* outCreation,
-                                  VFileTimeMS* outAccess) const {
-    VError err = fImpl.GetTimeAttributes(outModification, outCreation, outAccess);
-    if (err != VE_OK) {
-        for (VFileTimeMS* t : {outModification, outCreation, outAccess}) {
-            if (t != nullptr) *t = kNullFileTime;
-        }
-    }
-    return _Wrap(err, VE_FOLDER_CANNOT_GET_ATTRIBUTES);
+VError VFolder::GetTimeAttributes(VTime* outModification, VTime* outCreation, VTime* outAccess) const {
+    return _Wrap(fImpl.GetTimeAttributes(outModification, outCreation, outAccess), VE_FOLDER_CANNOT_GET_ATTRIBUTES);
 }
 
 VError VFolder::GetVolumeCapacity(int64_t* outBytes) const {

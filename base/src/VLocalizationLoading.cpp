@@ -32,9 +32,9 @@ std::vector<VFilePath> FilesInFolder(const VFolder& folder) {
     return paths;
 }
 
-int64_t ModificationTime(const VFile& file, bool* outOK) {
-    VFileTimeMS time = 0;
-    *outOK = file.GetFileTimes(&time, nullptr, nullptr) == VE_OK;
+VTime ModificationTime(const VFile& file, bool* outOK) {
+    VTime time;
+    *outOK = file.GetTimeAttributes(&time, nullptr, nullptr) == VE_OK;
     return time;
 }
 
@@ -58,7 +58,7 @@ VError VLocalizationManager::_LoadFile(const VFile* file, bool fromFolderScan, b
         StLocker<VCriticalSection> lock(fLock);
         if (!fromFolderScan) _Watch(file->GetPath(), avoidLanguageChecking);
         bool ok = false;
-        int64_t time = ModificationTime(*file, &ok);
+        VTime time = ModificationTime(*file, &ok);
         if (ok) fFileTimes[file->GetPath()] = time;
         return VE_OK;
     }
@@ -153,7 +153,7 @@ bool VLocalizationManager::LoadDefaultLocalizationFoldersForComponentOrPlugin(co
 bool VLocalizationManager::DoesNeedAnUpdate() {
     StLocker<VCriticalSection> lock(fLock);
     bool changed = false;
-    std::map<VFilePath, int64_t, CompareTwoVFilePaths> times;
+    std::map<VFilePath, VTime, CompareTwoVFilePaths> times;
     for (const auto& entry : fFileTimes) {
         VFile file(entry.first);
         if (!file.Exists()) {
@@ -161,7 +161,7 @@ bool VLocalizationManager::DoesNeedAnUpdate() {
             continue;
         }
         bool ok = false;
-        int64_t time = ModificationTime(file, &ok);
+        VTime time = ModificationTime(file, &ok);
         if (ok) {
             times[entry.first] = time;
             if (time != entry.second) changed = true;

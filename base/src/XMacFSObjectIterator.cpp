@@ -18,22 +18,18 @@
 #include "nuxo/VFilePath.h"
 #include "nuxo/VFileSystem.h"
 #include "nuxo/VFolder.h"
+#include "nuxo/VLogger.h"
+#include "nuxo/VProcess.h"
 #include "nuxo/VStream.h"
 
 namespace nuxo {
 
 namespace {
 
-// Until the process logger exists, notices go to the standard error; the logger takes this over.
-void LogNotice(const std::string& text) { std::fprintf(stderr, "nuxo: %s\n", text.c_str()); }
-
-// Names that are not UTF-8 cannot become a path text without changing: they are left out of
-// every listing, and the first one met is noted.
-void NoticeSkippedName(const std::string& folder, const char* name) {
-    static std::atomic<bool> sNoticed{false};
-    if (sNoticed.exchange(true)) return;
+// Bytes as printable ASCII, the others as \xHH, so that a name cannot break a log line.
+std::string Printable(const char* bytes) {
     std::string shown;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p != 0; ++p) {
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes); *p != 0; ++p) {
         if (*p >= 0x20 && *p < 0x7F) {
             shown += char(*p);
         } else {
@@ -42,8 +38,20 @@ void NoticeSkippedName(const std::string& folder, const char* name) {
             shown += hex;
         }
     }
-    LogNotice("file names that are not valid UTF-8 are left out of listings (first: \"" + shown + "\" in " + folder +
-              ")");
+    return shown;
+}
+
+// Names that are not UTF-8 cannot become a path text without changing: they are left out of
+// every listing, and the first one met is noted in the process log as a warning. Before the
+// process logger exists nothing is noted, so the notice waits for the first listing that has one.
+void NoticeSkippedName(const std::string& folder, const char* name) {
+    static std::atomic<bool> sNoticed{false};
+    if (sNoticed.load()) return;
+    ILogger* logger = VProcess::sInstance == nullptr ? nullptr : VProcess::sInstance->GetLogger();
+    if (logger == nullptr || sNoticed.exchange(true)) return;
+    std::string text = "file names that are not valid UTF-8 are left out of listings (first: \"" + Printable(name) +
+                       "\" in " + Printable(folder.c_str()) + ")";
+    logger->LogMessage(EML_Warning, VString(text.c_str()), VString("nuxo"));
 }
 
 bool NameBeginsWithDot(const std::string& path) { return XMacFile::PosixNameBeginsWithDot(path.c_str()); }
@@ -145,15 +153,14 @@ bool XMacFSObjectIterator::GetNextPath(VFilePath& outPath, std::string& outPosix
     }
 }
 
-VError XMacFSObjectIterator::GetTime(VFileTimeMS* outModification, VFileTimeMS* outCreation,
-                                     VFileTimeMS* outAccess) const {
+VError XMacFSObjectIterator::GetTime(VTime* outModification, VTime* outCreation, VTime* outAccess) const {
     if (fCurrentPath.empty()) {
         VFilePath path;
         XMacFile::GetFilePathFromPosixPath((fFolderPath + fCurrentName).c_str(), false, path);
         VFileError::Throw(path, VE_FILE_CANNOT_RESOLVE_ALIAS, VE_OK);
         return VE_FILE_NOT_FOUND;
     }
-    return XMacFile::GetPathTimes(fCurrentPath.c_str(), false, outModification, outCreation, outAccess);
+    return XMacFile::GetTimeAttributes(fCurrentPath.c_str(), false, outModification, outCreation, outAccess);
 }
 
 XMacFileIterator::XMacFileIterator(const VFolder& folder, uint32_t options)

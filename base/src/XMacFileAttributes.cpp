@@ -21,6 +21,7 @@
 #include "nuxo/VFileError.h"
 #include "nuxo/VFilePath.h"
 #include "nuxo/VString.h"
+#include "nuxo/VTime.h"
 #include "nuxo/XMacFile.h"
 
 extern char** environ;
@@ -29,13 +30,31 @@ namespace nuxo {
 
 namespace {
 
-VFileTimeMS ToMilliseconds(const struct statx_timestamp& t) {
-    // Integer division truncates toward zero; times before 1970 still count whole milliseconds down.
-    return VFileTimeMS(t.tv_sec) * 1000 + VFileTimeMS(t.tv_nsec / 1000000);
+// File times travel through the millisecond count of VTime: its day number of 1970-01-01 UTC
+// times a day, plus the milliseconds since the epoch. The years a VTime holds bound both ways.
+constexpr int64_t kDayMs = 86400000;
+const int64_t kEpochMs = int64_t(VTime::ComputeJulianDay(1970, 1, 1)) * kDayMs;
+const int64_t kFirstMs = int64_t(VTime::ComputeJulianDay(0, 1, 1)) * kDayMs;
+const int64_t kLastMs = int64_t(VTime::ComputeJulianDay(32767, 12, 31)) * kDayMs + kDayMs - 1;
+
+void ToTime(const struct statx_timestamp& t, VTime* outTime) {
+    if (outTime == nullptr) return;
+    // Seconds are floored by the kernel and the nanoseconds never negative, so the milliseconds
+    // are truncated toward the past, times before 1970 included.
+    int64_t seconds = t.tv_sec;
+    if (seconds > (kLastMs - kEpochMs) / 1000 || seconds < (kFirstMs - kEpochMs) / 1000) return;
+    int64_t ms = kEpochMs + seconds * 1000 + int64_t(t.tv_nsec / 1000000);
+    if (ms < kFirstMs || ms > kLastMs) return;
+    outTime->FromMilliseconds(ms);
 }
 
-struct timespec ToTimespec(VFileTimeMS ms) {
+// UTIME_OMIT for no time: a null pointer or a null time stamp leaves the file's time alone.
+struct timespec ToTimespec(const VTime* time) {
     struct timespec ts;
+    ts.tv_sec = 0;
+    ts.tv_nsec = UTIME_OMIT;
+    if (time == nullptr || time->IsNull()) return ts;
+    int64_t ms = time->GetMilliseconds() - kEpochMs;
     int64_t seconds = ms / 1000;
     int64_t rest = ms % 1000;
     if (rest < 0) {
@@ -75,29 +94,34 @@ int StatPath(const char* path, bool follow, struct stat* st) {
 
 }  // namespace
 
-VError XMacFile::GetPathTimes(const char* posixPath, bool follow, VFileTimeMS* outModification,
-                              VFileTimeMS* outCreation, VFileTimeMS* outAccess) {
+VError XMacFile::GetTimeAttributes(const char* posixPath, bool follow, VTime* outModification, VTime* outCreation,
+                                   VTime* outAccess) {
     struct statx sx;
     unsigned mask = STATX_MTIME | STATX_ATIME | STATX_BTIME;
-    if (::statx(AT_FDCWD, posixPath, follow ? 0 : AT_SYMLINK_NOFOLLOW, mask, &sx) != 0) return MakePosixError(errno);
-    if (outModification != nullptr) *outModification = ToMilliseconds(sx.stx_mtime);
-    if (outAccess != nullptr) *outAccess = ToMilliseconds(sx.stx_atime);
-    if (outCreation != nullptr) {
-        // File systems that keep no birth time: the last modification is the best known bound.
-        *outCreation = ToMilliseconds((sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_mtime);
+    if (::statx(AT_FDCWD, posixPath, follow ? 0 : AT_SYMLINK_NOFOLLOW, mask, &sx) != 0) {
+        int e = errno;
+        for (VTime* t : {outModification, outCreation, outAccess}) {
+            if (t != nullptr) t->SetNull(true);
+        }
+        return MakePosixError(e);
     }
+    ToTime(sx.stx_mtime, outModification);
+    ToTime(sx.stx_atime, outAccess);
+    // File systems that keep no birth time: the last modification is the best known bound.
+    ToTime((sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_mtime, outCreation);
     return VE_OK;
 }
 
-VError XMacFile::SetPathTimes(const char* posixPath, const VFileTimeMS* modification, const VFileTimeMS* creation,
-                              const VFileTimeMS* access) {
+VError XMacFile::SetTimeAttributes(const char* posixPath, const VTime* modification, const VTime* creation,
+                                   const VTime* access) {
     // Linux cannot set a birth time: a creation time given is left to the file system.
     (void)creation;
-    struct timespec times[2];
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_nsec = UTIME_OMIT;
-    if (access != nullptr) times[0] = ToTimespec(*access);
-    if (modification != nullptr) times[1] = ToTimespec(*modification);
+    struct timespec times[2] = {ToTimespec(access), ToTimespec(modification)};
+    if (times[0].tv_nsec == UTIME_OMIT && times[1].tv_nsec == UTIME_OMIT) {
+        // Nothing to change, but a missing file still fails as the caller expects.
+        struct stat st;
+        return ::lstat(posixPath, &st) == 0 ? VE_OK : MakePosixError(errno);
+    }
     if (::utimensat(AT_FDCWD, posixPath, times, AT_SYMLINK_NOFOLLOW) != 0) return MakePosixError(errno);
     return VE_OK;
 }
@@ -183,14 +207,12 @@ VError XMacFile::UnlockPath(const char* posixPath) {
     return VE_OK;
 }
 
-VError XMacFile::GetTimeAttributes(VFileTimeMS* outModification, VFileTimeMS* outCreation,
-                                   VFileTimeMS* outAccess) const {
-    return GetPathTimes(fPosixPath.c_str(), false, outModification, outCreation, outAccess);
+VError XMacFile::GetTimeAttributes(VTime* outModification, VTime* outCreation, VTime* outAccess) const {
+    return GetTimeAttributes(fPosixPath.c_str(), false, outModification, outCreation, outAccess);
 }
 
-VError XMacFile::SetTimeAttributes(const VFileTimeMS* modification, const VFileTimeMS* creation,
-                                   const VFileTimeMS* access) const {
-    return SetPathTimes(fPosixPath.c_str(), modification, creation, access);
+VError XMacFile::SetTimeAttributes(const VTime* modification, const VTime* creation, const VTime* access) const {
+    return SetTimeAttributes(fPosixPath.c_str(), modification, creation, access);
 }
 
 VError XMacFile::GetFileAttributes(uint32_t* outAttributes) const {

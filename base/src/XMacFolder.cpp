@@ -518,14 +518,12 @@ VError XMacFolder::CopyFolder(const VFolder& destination, const VString& name, b
     });
 }
 
-VError XMacFolder::SetTimeAttributes(const VFileTimeMS* modification, const VFileTimeMS* creation,
-                                     const VFileTimeMS* access) const {
-    return XMacFile::SetPathTimes(_PathWithoutSlash().c_str(), modification, creation, access);
+VError XMacFolder::SetTimeAttributes(const VTime* modification, const VTime* creation, const VTime* access) const {
+    return XMacFile::SetTimeAttributes(_PathWithoutSlash().c_str(), modification, creation, access);
 }
 
-VError XMacFolder::GetTimeAttributes(VFileTimeMS* outModification, VFileTimeMS* outCreation,
-                                     VFileTimeMS* outAccess) const {
-    return XMacFile::GetPathTimes(fPosixPath.c_str(), true, outModification, outCreation, outAccess);
+VError XMacFolder::GetTimeAttributes(VTime* outModification, VTime* outCreation, VTime* outAccess) const {
+    return XMacFile::GetTimeAttributes(fPosixPath.c_str(), true, outModification, outCreation, outAccess);
 }
 
 VError XMacFolder::GetVolumeCapacity(int64_t* outBytes) const {

@@ -8,7 +8,9 @@
 #include "FileTestSupport.h"
 #include "nuxo/IXMLDomWrapper.h"
 #include "nuxo/VBlob.h"
+#include "nuxo/VDuration.h"
 #include "nuxo/VScalars.h"
+#include "nuxo/VTime.h"
 #include "nuxo/VValueBag.h"
 
 using namespace nuxo;
@@ -214,6 +216,60 @@ TEST_F(IXMLDomWrapperTest, ElementValuesAndAttributes) {
     EXPECT_NE(IXMLDomWrapper::FindNodeElementByID(sample, VString("y")), nullptr);
 
     for (VXMLDOMNode_opaque* d : {document, mixed, commented, sample}) IXMLDomWrapper::ReleaseNode(d);
+}
+
+TEST_F(IXMLDomWrapperTest, TimeStampsAndDurationsAsElementText) {
+    VXMLDOMNode_opaque* document = Document("<root/>");
+    ASSERT_NE(document, nullptr);
+    VXMLDOMElement_opaque* root = IXMLDomWrapper::GetRootNodeElement(document);
+    VTime time;
+    time.FromUTCTime(2023, 11, 14, 22, 13, 20, 123);
+
+    struct Case { unsigned int options; const char* text; bool sameTime; };
+    static const Case kCases[] = {
+        {kRfc3339UTC, "2023-11-14T22:13:20.123Z", true},
+        {kRfc3339UTC | kRfc3339NoMilliseconds, "2023-11-14T22:13:20Z", false},
+        {kRfc3339UTC | kRfc3339DateOnly, "2023-11-14", false},
+    };
+    for (const Case& c : kCases) {
+        VXMLDOMElement_opaque* added = IXMLDomWrapper::AddNodeElement(root, VString("t"), time, c.options);
+        ASSERT_NE(added, nullptr);
+        VString text;
+        IXMLDomWrapper::GetNodeElementValueString(added, text);
+        EXPECT_EQ(U8(text), c.text);
+        VTime read;
+        EXPECT_TRUE(IXMLDomWrapper::GetNodeElementValueTime(added, read)) << c.text;
+        if (c.sameTime) {
+            EXPECT_EQ(read, time) << c.text;
+        }
+    }
+
+    // A time value of any kind goes in as UTC with milliseconds; setting replaces the text.
+    const VValueSingle* asValue = &time;
+    VXMLDOMElement_opaque* fromValue = IXMLDomWrapper::AddNodeElement(root, VString("v"), asValue);
+    ASSERT_NE(fromValue, nullptr);
+    VString text;
+    IXMLDomWrapper::GetNodeElementValueString(fromValue, text);
+    EXPECT_EQ(U8(text), "2023-11-14T22:13:20.123Z");
+    VTime later;
+    later.FromUTCTime(2024, 2, 29, 0, 0, 0, 1);
+    IXMLDomWrapper::SetNodeElementValue(fromValue, later, kRfc3339UTC);
+    VTime read;
+    EXPECT_TRUE(IXMLDomWrapper::GetNodeElementValueTime(fromValue, read));
+    EXPECT_EQ(read, later);
+
+    // Text that is no time stamp reads as false.
+    VXMLDOMElement_opaque* words = IXMLDomWrapper::AddNodeElement(root, VString("w"), VString("not a date"));
+    EXPECT_FALSE(IXMLDomWrapper::GetNodeElementValueTime(words, read));
+
+    VDuration duration;
+    duration.FromNbMilliseconds(90061001);  // 1 day 1 h 1 min 1.001 s
+    VXMLDOMElement_opaque* span = IXMLDomWrapper::AddNodeElement(root, VString("d"), duration, 1);
+    VDuration readDuration;
+    EXPECT_TRUE(IXMLDomWrapper::GetNodeElementValueDuration(span, readDuration));
+    EXPECT_EQ(readDuration.ConvertToMilliseconds(), 90061001);
+
+    IXMLDomWrapper::ReleaseNode(document);
 }
 
 TEST_F(IXMLDomWrapperTest, BagsMoveInAndOutOfTrees) {

@@ -9,6 +9,7 @@
 #include "FileTestSupport.h"
 #include "nuxo/VFile.h"
 #include "nuxo/VFolder.h"
+#include "nuxo/VTime.h"
 
 using namespace nuxo;
 using nuxo::test::S;
@@ -30,32 +31,63 @@ mode_t ModeOf(const std::string& posix) {
 
 }  // namespace
 
-TEST(VFileAttributes, TimesToTheMillisecond) {
+VTime UTC(int16_t year, int16_t month, int16_t day, int16_t hour, int16_t minute, int16_t second, int16_t ms) {
+    VTime time;
+    time.FromUTCTime(year, month, day, hour, minute, second, ms);
+    return time;
+}
+
+TEST(VFileAttributes, TimesAreUTCToTheMillisecond) {
     ScratchFolder dir;
     Touch(dir.Posix("f"));
     VFile file(dir.File("f"));
-    const VFileTimeMS modification = 1700000000123;  // 2023-11-14, with milliseconds
-    const VFileTimeMS access = -86400000 + 5;         // before 1970
-    EXPECT_EQ(file.SetFileTimes(&modification, nullptr, &access), VE_OK);
-    VFileTimeMS m = 0;
-    VFileTimeMS c = 0;
-    VFileTimeMS a = 0;
-    EXPECT_EQ(file.GetFileTimes(&m, &c, &a), VE_OK);
-    EXPECT_EQ(m, modification);
-    EXPECT_EQ(a, access);
-    EXPECT_NE(c, kNullFileTime);
-    // Only the times given change.
-    const VFileTimeMS later = modification + 1000;
-    EXPECT_EQ(file.SetFileTimes(&later, nullptr, nullptr), VE_OK);
-    EXPECT_EQ(file.GetFileTimes(&m, nullptr, &a), VE_OK);
+    // What the disk holds for each time set: seconds and nanoseconds since 1970 UTC.
+    struct Case { VTime time; int64_t seconds; long nanoseconds; };
+    const Case kCases[] = {
+        {UTC(2023, 11, 14, 22, 13, 20, 123), 1700000000, 123000000},
+        {UTC(1969, 12, 31, 0, 0, 0, 5), -86400, 5000000},  // before 1970
+        {UTC(1970, 1, 1, 0, 0, 0, 0), 0, 0},
+        {UTC(2400, 2, 29, 23, 59, 59, 999), 13574649599, 999000000},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(file.SetTimeAttributes(&c.time, nullptr, &c.time), VE_OK);
+        struct stat st;
+        ASSERT_EQ(::lstat(dir.Posix("f").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mtim.tv_sec, c.seconds);
+        EXPECT_EQ(st.st_mtim.tv_nsec, c.nanoseconds);
+        EXPECT_EQ(st.st_atim.tv_sec, c.seconds);
+        VTime m, cr, a;
+        EXPECT_EQ(file.GetTimeAttributes(&m, &cr, &a), VE_OK);
+        EXPECT_EQ(m, c.time) << c.seconds;
+        EXPECT_EQ(a, c.time) << c.seconds;
+        EXPECT_FALSE(m.IsNull());
+        EXPECT_FALSE(cr.IsNull());
+    }
+
+    // Nanoseconds are cut to milliseconds, never rounded up.
+    struct timespec times[2] = {{1700000000, 999999999}, {1700000000, 123999999}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.Posix("f").c_str(), times, 0), 0);
+    VTime m, a;
+    EXPECT_EQ(file.GetTimeAttributes(&m, nullptr, &a), VE_OK);
+    EXPECT_EQ(m, UTC(2023, 11, 14, 22, 13, 20, 123));
+    EXPECT_EQ(a, UTC(2023, 11, 14, 22, 13, 20, 999));
+
+    // Only the times given change; a null time stamp changes nothing either.
+    VTime later = UTC(2024, 1, 2, 3, 4, 5, 6);
+    VTime none;
+    none.SetNull(true);
+    EXPECT_EQ(file.SetTimeAttributes(&later, nullptr, &none), VE_OK);
+    EXPECT_EQ(file.GetTimeAttributes(&m, nullptr, &a), VE_OK);
     EXPECT_EQ(m, later);
-    EXPECT_EQ(a, access);
+    EXPECT_EQ(a, UTC(2023, 11, 14, 22, 13, 20, 999));
 
     VFile missing(dir.File("missing"));
-    EXPECT_EQ(missing.GetFileTimes(&m, &c, nullptr), VE_FILE_CANNOT_GET_ATTRIBUTES);
-    EXPECT_EQ(m, kNullFileTime);
-    EXPECT_EQ(c, kNullFileTime);
-    EXPECT_EQ(missing.SetFileTimes(&later, nullptr, nullptr), VE_FILE_CANNOT_GET_ATTRIBUTES);
+    VTime c;
+    EXPECT_EQ(missing.GetTimeAttributes(&m, &c, nullptr), VE_FILE_CANNOT_GET_ATTRIBUTES);
+    EXPECT_TRUE(m.IsNull());
+    EXPECT_TRUE(c.IsNull());
+    EXPECT_EQ(missing.SetTimeAttributes(&later, nullptr, nullptr), VE_FILE_CANNOT_GET_ATTRIBUTES);
+    EXPECT_EQ(missing.SetTimeAttributes(nullptr, nullptr, &none), VE_FILE_CANNOT_GET_ATTRIBUTES);
 }
 
 TEST(VFileAttributes, HiddenIsTheLeadingDot) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "FileTestSupport.h"
+#include "ProcessTestSupport.h"
 #include "nuxo/VFile.h"
 #include "nuxo/VFileDesc.h"
 #include "nuxo/VFileSystemNamespace.h"
@@ -22,6 +23,7 @@ using nuxo::test::S;
 using nuxo::test::ScopedEnv;
 using nuxo::test::ScratchFolder;
 using nuxo::test::U8;
+using nuxo_test::ProcessTest;
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ZQ_UNDER_ASAN 1
@@ -91,8 +93,11 @@ TEST(VFileContent, AFileLargerThanMemoryFailsInsteadOfReadingEmpty) {
 #endif
 }
 
-TEST(VFileContent, IsWritable) {
+class VFileContentErrors : public ProcessTest {};
+
+TEST_F(VFileContentErrors, IsWritableAnswersWithoutLeavingErrors) {
     ScratchFolder dir;
+    StErrorContextInstaller errors(true, false);
     PutFile(dir.Posix("f"), "x");
     VRefPtr<VFile> file = FileAt(dir, "f");
     EXPECT_TRUE(file->IsWritable());
@@ -103,6 +108,8 @@ TEST(VFileContent, IsWritable) {
     EXPECT_FALSE(file->IsWritable());  // held for writing elsewhere
     delete desc;
     EXPECT_TRUE(file->IsWritable());
+    // The refused opens concern nobody: the caller's context holds nothing.
+    EXPECT_EQ(errors.GetContext()->GetCount(), 0);
 }
 
 TEST(VFileContent, TextRoundTripsInEveryCharacterSet) {

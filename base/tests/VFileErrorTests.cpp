@@ -4,6 +4,9 @@
 #include "FileTestSupport.h"
 #include "ProcessTestSupport.h"
 #include "nuxo/VFileError.h"
+#include "nuxo/VFolder.h"
+#include "nuxo/VScalars.h"
+#include "nuxo/VValueBag.h"
 
 using namespace nuxo;
 using nuxo::test::S;
@@ -30,38 +33,79 @@ TEST(VFileError, ReservedCharactersEncodeAndDecode) {
     for (const auto& c : kDecode) EXPECT_EQ(U8(DecodeReservedFileCharacters(S(c.text))), c.decoded) << c.text;
 }
 
-TEST(VFileError, NamesTheFileAndWrapsNativeCodes) {
+TEST_F(ProcessTest, FileErrorsNameTheFileInTheirParameters) {
     VFilePath path(S("Root:tmp:report.txt"));
-    VFileError error(path, VE_FILE_CANNOT_OPEN);
-    error.AddParam(VFileError::Param("access", int64_t(1)));
-    const auto& params = error.GetParams();
-    ASSERT_EQ(params.size(), 3u);
-    EXPECT_STREQ(params[0].fName, "name");
-    EXPECT_EQ(U8(params[0].fText), "report.txt");
-    EXPECT_STREQ(params[1].fName, "path");
-    EXPECT_EQ(U8(params[1].fText), "Root:tmp:report.txt");
-    EXPECT_EQ(params[2].fNumber, 1);
+    VRefPtr<VFileError> error = VRefPtr<VFileError>::Adopt(new VFileError(path, VE_FILE_CANNOT_OPEN));
+    error->AddParam(VFileError::Param("access", int32_t(1)));
+    error->AddParam(VFileError::Param("offset", int64_t(1) << 40));
+    error->AddParam(VFileError::Param("destination", S("Root:b")));
+    const VValueBag* bag = error->GetBag();
+    VString text;
+    ASSERT_TRUE(bag->GetAttribute("name", text));
+    EXPECT_EQ(U8(text), "report.txt");
+    ASSERT_TRUE(bag->GetAttribute("path", text));
+    EXPECT_EQ(U8(text), "Root:tmp:report.txt");
+    ASSERT_TRUE(bag->GetAttribute("destination", text));
+    EXPECT_EQ(U8(text), "Root:b");
+    // Integers keep their width: 32 bits for counts and modes, 64 for offsets and sizes.
+    VString name;
+    for (VIndex i = 1; i <= bag->GetAttributesCount(); ++i) {
+        const VValueSingle* value = bag->GetNthAttribute(i, &name);
+        if (U8(name) == "access") {
+            EXPECT_EQ(value->GetValueInfo()->GetKind(), VK_LONG);
+        }
+        if (U8(name) == "offset") {
+            EXPECT_EQ(value->GetValueInfo()->GetKind(), VK_LONG8);
+            EXPECT_EQ(value->GetLong8(), int64_t(1) << 40);
+        }
+    }
+    EXPECT_EQ(error->GetError(), VE_FILE_CANNOT_OPEN);
+    EXPECT_EQ(error->GetPath().GetPath().EqualToStringRaw(path.GetPath()), true);
 
-    struct Case { VError result; VError wrapped; };
-    static const Case kCases[] = {
-        {VE_OK, VE_OK},
-        {MakePosixError(EACCES), VE_FILE_CANNOT_OPEN},
-        {MakeVError(kCarbonErrorSignature, -43), VE_FILE_CANNOT_OPEN},
-        {VE_STREAM_EOF, VE_STREAM_EOF},  // the library's own codes pass unchanged
-        {MakeVError(kPosixErrorSignature, 0), MakeVError(kPosixErrorSignature, 0)},
-    };
-    for (const auto& c : kCases) EXPECT_EQ(VFileError::Wrap(c.result, path, VE_FILE_CANNOT_OPEN), c.wrapped);
+    // A folder names itself the same way: its last name without the final ':'.
+    VRefPtr<VFolder> folder = VRefPtr<VFolder>::Adopt(new VFolder(VFilePath(S("Root:tmp:reports:"))));
+    VFileError folderError(*folder, VE_FOLDER_CANNOT_DELETE);
+    ASSERT_TRUE(folderError.GetBag()->GetAttribute("name", text));
+    EXPECT_EQ(U8(text), "reports");
 }
 
-TEST_F(ProcessTest, PushedFileErrorsFollowTheirNativeCauseAndNameTheFile) {
+TEST_F(ProcessTest, WrappedNativeCodesPushTheCauseThenTheFileError) {
     VFilePath path(S("Root:tmp:report.txt"));
+    struct Case { VError result; VError returned; int pushed; };
+    static const Case kCases[] = {
+        {VE_OK, VE_OK, 0},
+        {MakePosixError(EACCES), VE_FILE_CANNOT_OPEN, 2},
+        {MakeVError(kCarbonErrorSignature, -43), VE_FILE_NOT_FOUND, 2},  // a Carbon code with a code of its own
+        {MakeVError(kCarbonErrorSignature, -5000), VE_FILE_CANNOT_OPEN, 2},
+        {VE_STREAM_EOF, VE_STREAM_EOF, 0},  // the library's own codes pass unchanged
+        {MakeVError(kPosixErrorSignature, 0), MakeVError(kPosixErrorSignature, 0), 0},
+    };
+    for (const auto& c : kCases) {
+        StErrorContextInstaller errors(false, true);
+        EXPECT_EQ(VFileError::Wrap(c.result, path, VE_FILE_CANNOT_OPEN, {VFileError::Param("access", int32_t(1))}),
+                  c.returned);
+        const VErrorContext* context = errors.GetContext();
+        ASSERT_EQ(context->GetCount(), c.pushed);
+        if (c.pushed == 0) continue;
+        EXPECT_EQ(context->GetFirst()->GetError(), c.result);
+        auto* fileError = dynamic_cast<VFileError*>(context->GetLast());
+        ASSERT_NE(fileError, nullptr);
+        EXPECT_EQ(fileError->GetError(), c.returned);
+        VString name;
+        ASSERT_TRUE(fileError->GetBag()->GetAttribute("name", name));
+        EXPECT_EQ(U8(name), "report.txt");
+        VLong access;
+        ASSERT_TRUE(fileError->GetBag()->GetAttribute("access", access));
+        EXPECT_EQ(access.GetLong(), 1);
+    }
+
+    // A failure the operation found itself: the file error alone unless a cause is given.
     StErrorContextInstaller errors(false, true);
-    EXPECT_EQ(VFileError(path, VE_FILE_CANNOT_OPEN).Push(MakePosixError(ENOENT)), VE_FILE_CANNOT_OPEN);
-    const VErrorContext* context = errors.GetContext();
-    ASSERT_EQ(context->GetCount(), 2);
-    EXPECT_EQ(context->GetFirst()->GetError(), MakePosixError(ENOENT));
-    EXPECT_EQ(context->GetLast()->GetError(), VE_FILE_CANNOT_OPEN);
-    VString name;
-    ASSERT_TRUE(context->GetLast()->GetBag()->GetAttribute("p1", name));
-    EXPECT_EQ(U8(name), "report.txt");
+    EXPECT_EQ(VFileError::Throw(path, VE_FILE_CANNOT_COPY, VE_OK), VE_FILE_CANNOT_COPY);
+    EXPECT_EQ(errors.GetContext()->GetCount(), 1);
+}
+
+TEST(VFileError, WithoutProcessNothingIsPushedButTheCodeIsReturned) {
+    EXPECT_EQ(VFileError::Wrap(MakePosixError(ENOENT), VFilePath(S("Root:x")), VE_FILE_CANNOT_OPEN),
+              VE_FILE_CANNOT_OPEN);
 }

@@ -9,15 +9,19 @@
 #include <vector>
 
 #include "FileTestSupport.h"
+#include "ProcessTestSupport.h"
 #include "nuxo/VFileIterator.h"
 #include "nuxo/VFileSystem.h"
 #include "nuxo/VFolder.h"
+#include "nuxo/VLogger.h"
+#include "nuxo/VTime.h"
 
 using namespace nuxo;
 using nuxo::test::PutFile;
 using nuxo::test::S;
 using nuxo::test::ScratchFolder;
 using nuxo::test::U8;
+using nuxo_test::ProcessTest;
 
 namespace {
 
@@ -116,7 +120,8 @@ TEST_F(VFileIteration, IndexEndAndRestart) {
 TEST_F(VFileIteration, IterateRunsBothPassesAndGivesTimes) {
     int files = 0;
     int folders = 0;
-    VFileTimeMS modification = 0;
+    VTime modification;
+    modification.SetNull(true);
     fFolder->Iterate(
         [&](IFileAttributeAccessor* accessor) {
             if (accessor->GetFile() != nullptr) {
@@ -132,7 +137,7 @@ TEST_F(VFileIteration, IterateRunsBothPassesAndGivesTimes) {
         FI_WANT_FILES | FI_WANT_FOLDERS | FI_WANT_INVISIBLES);
     EXPECT_EQ(files, 1);
     EXPECT_EQ(folders, 2);
-    EXPECT_GT(modification, 0);
+    EXPECT_FALSE(modification.IsNull());
 
     // Before its first step the reader has no entry to tell the times of.
     XMacFileIterator reader(*fFolder, FI_WANT_FILES);
@@ -181,21 +186,48 @@ TEST_F(VFileIteration, ConfinedToTheFileSystem) {
     EXPECT_EQ(Walk<VFileIterator>(FI_WANT_FILES | FI_RESOLVE_ALIASES, linkedRoot.Get()), (Names{"a.txt", "a.txt", "b"}));
 }
 
-TEST_F(VFileIteration, NamesThatAreNotUTF8AreLeftOut) {
+// Names that are not UTF-8 are left out, and the first one is noted in the process log.
+class VFileIterationLogged : public ProcessTest {
+protected:
+    uint32_t InitFlags() const override { return VProcess::kWithLogger; }
+    // The messages that reached the process logger.
+    std::vector<std::string> Logged() {
+        std::vector<const VValueBag*> bags;
+        fProcess->GetLogger()->Read(bags, false);
+        std::vector<std::string> messages;
+        for (const VValueBag* bag : bags) {
+            VString message;
+            bag->GetAttribute(ILoggerBagKeys::message, message);
+            if (ILoggerBagKeys::GetLevel(*bag) == EML_Warning) messages.push_back(U8(message));
+            bag->Release();
+        }
+        return messages;
+    }
+    ScratchFolder fDir;
+};
+
+TEST_F(VFileIterationLogged, NamesThatAreNotUTF8AreLeftOutAndNotedOnce) {
     ASSERT_EQ(::mkdir(fDir.Posix("bytes").c_str(), 0755), 0);
     PutFile(fDir.Posix("bytes/caf\xE9"), "latin-1");  // not UTF-8
     PutFile(fDir.Posix("bytes/caf\xC3\xA9"), "utf-8");
-    ASSERT_EQ(::mkdir(fDir.Posix("bytes/d\xFF").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(fDir.Posix("bytes/d\xFF\n").c_str(), 0755), 0);
     VRefPtr<VFolder> bytes = VRefPtr<VFolder>::Adopt(new VFolder(fDir.Folder("bytes")));
-    ::testing::internal::CaptureStderr();
-    Names files = Walk<VFileIterator>(FI_WANT_FILES, bytes.Get());
-    Names folders = Walk<VFolderIterator>(FI_WANT_FOLDERS, bytes.Get());
-    Walk<VFileIterator>(FI_WANT_FILES, bytes.Get());
-    std::string noticed = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(files, Names{"caf\xC3\xA9"});
-    EXPECT_TRUE(folders.empty());
-    // Noted once for the process, with the bytes shown escaped.
-    EXPECT_EQ(std::count(noticed.begin(), noticed.end(), '\n'), 1) << noticed;
-    EXPECT_TRUE(noticed.find("caf\\xE9") != std::string::npos || noticed.find("d\\xFF") != std::string::npos)
-        << noticed;
+    auto names = [&](uint32_t options) {
+        Names found;
+        for (VFSObjectIterator<VFile, XMacFileIterator> it(bytes.Get(), options); it.IsValid(); ++it) {
+            VString name;
+            it->GetName(name);
+            found.push_back(U8(name));
+        }
+        return found;
+    };
+    EXPECT_EQ(names(FI_WANT_FILES), Names{"caf\xC3\xA9"});
+    EXPECT_FALSE(VFolderIterator(bytes.Get(), FI_WANT_FOLDERS).IsValid());
+    names(FI_WANT_FILES);
+    // Noted once for the process, with the bytes shown escaped so that no line break gets through.
+    std::vector<std::string> logged = Logged();
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_TRUE(logged[0].find("caf\\xE9") != std::string::npos || logged[0].find("d\\xFF\\x0A") != std::string::npos)
+        << logged[0];
+    EXPECT_EQ(logged[0].find('\n'), std::string::npos);
 }

@@ -2,6 +2,7 @@
 // from POSIX, and confinement (exact comparison: case, accents and ".." never leave a root).
 #include <gtest/gtest.h>
 
+#include "DialectTestSupport.h"
 #include "FileTestSupport.h"
 #include "nuxo/VFilePath.h"
 #include "nuxo/VURL.h"
@@ -9,6 +10,7 @@
 
 using namespace nuxo;
 using nuxo::test::S;
+using nuxo::test::StCurrentDialect;
 using nuxo::test::U8;
 
 TEST(VFilePath, ValidityRuleAndParentSteps) {
@@ -85,10 +87,30 @@ TEST(VFilePath, NamesExtensionsDepthAndParents) {
     bare.ToFolder();
     EXPECT_FALSE(bare.IsValid());
     EXPECT_TRUE(bare.IsEmpty());
-    EXPECT_TRUE(VFilePath(S("Disk:a:Notes.TXT")).MatchExtension(S("txt")));
-    EXPECT_FALSE(VFilePath(S("Disk:a:Notes.TXT")).MatchExtension(S("txt"), true));
-    EXPECT_TRUE(VFilePath(S("Disk:Pack.app:")).MatchExtension(S("app")));
     EXPECT_EQ(VFilePath(S(":bad")).GetDepth(), 0);
+}
+
+TEST(VFilePath, ExtensionsMatchAsTheLanguageComparesText) {
+    StCurrentDialect english(DC_ENGLISH_US);
+    struct Case { const char* path; const char* extension; bool diacritical; bool matches; };
+    static const Case kCases[] = {
+        {"Disk:a:Notes.TXT", "txt", false, true},
+        {"Disk:a:Notes.TXT", "txt", true, false},            // with diacritical, case counts too
+        {"Disk:a:r\xC3\xA9sum\xC3\xA9.\xC3\x89T\xC3\x89", "ete", false, true},  // beyond A to Z: accents and case
+        {"Disk:a:r\xC3\xA9sum\xC3\xA9.\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9", true, false},
+        {"Disk:a:note.\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9", true, true},
+        {"Disk:a:\xCE\xA3.\xCE\x91\xCE\x92", "\xCE\xB1\xCE\xB2", false, true},  // Greek capitals
+        {"Disk:Pack.app:", "app", false, true},             // a folder's extension comes before the ':'
+        {"Disk:Pack.app:", "app:", false, false},
+        {"Disk:a:notes.txt", "xt", false, false},            // the whole extension after the '.'
+        {"Disk:a:notes.tar.gz", "gz", false, true},
+        {"Disk:a:notes", "", false, false},
+        {"Disk:a:notes.", "", false, true},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(VFilePath(S(c.path)).MatchExtension(S(c.extension), c.diacritical), c.matches)
+            << c.path << " " << c.extension;
+    }
 }
 
 TEST(VFilePath, NameAndExtensionChanges) {

@@ -14,6 +14,7 @@
 #include "nuxo/VFileSystem.h"
 #include "nuxo/VFolder.h"
 #include "nuxo/VRefPtr.h"
+#include "nuxo/VTime.h"
 #include "nuxo/VURL.h"
 
 using namespace nuxo;
@@ -268,13 +269,17 @@ TEST(VFolder, AttributesAndPaths) {
     EXPECT_EQ(FolderAt(dir, "r")->MAC_GetPermissions(&mode), VE_OK);
     EXPECT_EQ(mode, 0750);
 
-    VFileTimeMS modification = 1234567000;
-    VFileTimeMS read = 0;
+    VTime modification;
+    modification.FromUTCTime(1970, 1, 15, 6, 56, 7, 250);
+    VTime read;
     EXPECT_EQ(FolderAt(dir, "w")->SetTimeAttributes(&modification, nullptr, nullptr), VE_OK);
     EXPECT_EQ(FolderAt(dir, "w")->GetTimeAttributes(&read, nullptr, nullptr), VE_OK);
     EXPECT_EQ(read, modification);
+    struct stat st;
+    ASSERT_EQ(::stat(dir.Posix("w").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1234567);
     EXPECT_EQ(FolderAt(dir, "missing")->GetTimeAttributes(&read, nullptr, nullptr), VE_FOLDER_CANNOT_GET_ATTRIBUTES);
-    EXPECT_EQ(read, kNullFileTime);
+    EXPECT_TRUE(read.IsNull());
     int64_t capacity = 0;
     int64_t freeBytes = 0;
     EXPECT_EQ(FolderAt(dir)->GetVolumeCapacity(&capacity), VE_OK);

@@ -10,6 +10,7 @@
 #include "nuxo/VFolder.h"
 #include "nuxo/VIntlMgr.h"
 #include "nuxo/VLocalizationManager.h"
+#include "nuxo/VTime.h"
 #include "nuxo/VValueBag.h"
 
 using namespace nuxo;
@@ -83,9 +84,9 @@ protected:
         for (const VString& t : texts) joined += U8(t) + "|";
         return joined;
     }
-    void Touch(const std::string& name, VFileTimeMS time) {
+    void Touch(const std::string& name, const VTime& time) {
         VFile file(fScratch.File(name));
-        ASSERT_EQ(file.SetFileTimes(&time, nullptr, nullptr), VE_OK);
+        ASSERT_EQ(file.SetTimeAttributes(&time, nullptr, nullptr), VE_OK);
     }
 
     ScratchFolder fScratch;
@@ -198,7 +199,9 @@ TEST_F(VLocalizationManagerTest, ReloadsAfterAChangeKeepingRootTexts) {
     EXPECT_FALSE(manager->UpdateIfNeeded());
 
     Write("fr-ca.lproj/main.xlf", XLIFF("fr-CA", Unit("greeting", "Hello", "Salut")));
-    Touch("fr-ca.lproj/main.xlf", 1700000000000);
+    VTime later;
+    later.FromUTCTime(2023, 11, 14, 22, 13, 20, 0);
+    Touch("fr-ca.lproj/main.xlf", later);
     EXPECT_TRUE(manager->UpdateIfNeeded());
     EXPECT_EQ(Key(*manager, "greeting"), "Salut");
     EXPECT_EQ(Key(*manager, "app.name"), "Zq");  // the root folder is read again whatever its language

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "FileTestSupport.h"
+#include "ProcessTestSupport.h"
+#include "nuxo/IXMLDomWrapper.h"
 #include "nuxo/VFile.h"
 #include "nuxo/VPtrStream.h"
 #include "nuxo/VScalars.h"
@@ -15,6 +17,7 @@
 using namespace nuxo;
 using nuxo::test::ScratchFolder;
 using nuxo::test::U8;
+using nuxo_test::ProcessTest;
 
 namespace {
 
@@ -32,12 +35,13 @@ protected:
         VBagArray* list = parent->GetElements(name);
         return list == nullptr ? nullptr : list->GetNth(n);
     }
-    static std::string Attribute(const VValueBag* bag, const char* name) {
-        VString value("(none)");
-        if (bag != nullptr) bag->GetAttribute(name, value);
-        return U8(value);
-    }
 };
+
+std::string Attribute(const VValueBag* bag, const char* name) {
+    VString value("(none)");
+    if (bag != nullptr) bag->GetAttribute(name, value);
+    return U8(value);
+}
 
 TEST_F(VXMLBagTest, BagsSurviveTheTextFormAndBack) {
     struct Case {
@@ -131,6 +135,47 @@ TEST_F(VXMLBagTest, RootNameAndErrors) {
         EXPECT_EQ(Attribute(bag, "kept"), "yes");  // the target is not cleared
         bag->Release();
     }
+}
+
+class VXMLBagErrors : public ProcessTest {
+protected:
+    static void SetUpTestSuite() { VXMLParser::Init(); }
+    static void TearDownTestSuite() { VXMLParser::DeInit(); }
+};
+
+TEST_F(VXMLBagErrors, LoadingLeavesItsErrorsWithTheCallerAndReturnsTheLast) {
+    ScratchFolder scratch;
+    struct Case { const char* xml; const char* file; };
+    static const Case kCases[] = {
+        {"<settings a='1'><b></settings>", nullptr},  // malformed text
+        {nullptr, "missing.xml"},                     // a file that is not there
+    };
+    for (const Case& c : kCases) {
+        StErrorContextInstaller caller(true, true);
+        VRefPtr<VValueBag> bag = VRefPtr<VValueBag>::Adopt(new VValueBag());
+        VError err = VE_OK;
+        if (c.xml != nullptr) {
+            err = LoadBagFromXML(VString(c.xml), VString("settings"), *bag);
+        } else {
+            VFile file(scratch.File(c.file));
+            err = LoadBagFromXML(file, VString("settings"), *bag);
+        }
+        EXPECT_NE(err, VE_OK);
+        ASSERT_FALSE(caller.GetContext()->IsEmpty()) << (c.xml ? c.xml : c.file);
+        EXPECT_EQ(caller.GetLastError(), err);
+    }
+
+    // A DOM walk does the same; a well-formed tree leaves nothing.
+    StErrorContextInstaller caller(true, true);
+    VXMLDOMNode_opaque* document = IXMLDomWrapper::CreateNodeDocumentFromBuffer("<s a='1'/>", 10);
+    ASSERT_NE(document, nullptr);
+    VRefPtr<VValueBag> bag = VRefPtr<VValueBag>::Adopt(new VValueBag());
+    EXPECT_EQ(ReadBagFromDomXML(IXMLDomWrapper::GetNodeFromNodeElement(IXMLDomWrapper::GetRootNodeElement(document)),
+                                *bag),
+              VE_OK);
+    EXPECT_EQ(Attribute(bag.Get(), "a"), "1");
+    EXPECT_TRUE(caller.GetContext()->IsEmpty());
+    IXMLDomWrapper::ReleaseNode(document);
 }
 
 TEST_F(VXMLBagTest, FileForm) {

@@ -33,9 +33,6 @@ enum : uint32_t {
     FO_FollowSymLink = 0x80,
 };
 
-// The times of files and folders in milliseconds since 1970-01-01 UTC.
-using VFileTimeMS = int64_t;
-
 // File and folder attributes.
 enum : uint32_t {
     FATT_LockedFile = 1,

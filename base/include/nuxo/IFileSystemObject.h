@@ -20,6 +20,7 @@ class IFileAttributeAccessor;
 class IFolder;
 class VFileSystem;
 class VJSONValue;
+class VTime;
 
 class IFileSystemObject : public IRefCountable {
 public:
@@ -31,16 +32,27 @@ public:
     virtual VString GetPathWithFileSystem() const = 0;
     virtual bool Exists() const = 0;
 
-    // The last name with its extension, the extension, and whether it is the one given.
+    // The last name with its extension, the extension, and whether it is the one given (compared
+    // as the current task's language sees text, ignoring case and accents).
     void GetName(VString& outName) const;
     void GetExtension(VString& outExtension) const;
     bool MatchExtension(const VString& extension) const;
+
+protected:
+    // The one body of GetPlatformPath for objects that keep their POSIX path as the system named it.
+    static void _GetPlatformPath(const VFilePath& path, const char* posixPath, FilePathStyle style,
+                                 VString& outPath);
+    // The one body of GetPathWithFileSystem, through the virtual path, file system and POSIX path.
+    VString _GetPathWithFileSystem() const;
 };
 
 class IFile : public IFileSystemObject {
 public:
     virtual IFolder* RetainParentFolder(bool restricted = false) const = 0;
     virtual void GetNameWithoutExtension(VString& outName) const;
+    // Last modification, creation and last access, each pointer may be null; on failure the times
+    // asked for become null.
+    virtual VError GetTimeAttributes(VTime* outModification, VTime* outCreation, VTime* outAccess) const = 0;
 
     // Whole-file content. The buffer becomes exactly the file's size.
     virtual VError GetContent(VMemoryBuffer<>& ioContent) const = 0;
@@ -74,8 +86,7 @@ public:
                                    VFileSystem* fileSystem = nullptr) const = 0;
     virtual IFile* _RetainRelativeIFile(const VString& relativePath, FilePathStyle style) const = 0;
     // Each pointer may be null.
-    virtual VError GetTimeAttributes(VFileTimeMS* outModification, VFileTimeMS* outCreation,
-                                     VFileTimeMS* outAccess) const = 0;
+    virtual VError GetTimeAttributes(VTime* outModification, VTime* outCreation, VTime* outAccess) const = 0;
     // Appends the files and the sub-folders to the vectors given (null skips that kind).
     virtual void GetElements(std::vector<VRefPtr<IFile>>* outFiles, std::vector<VRefPtr<IFolder>>* outFolders) const = 0;
     // Calls the callback for each file and then each sub-folder that the options ask for.

@@ -13,6 +13,7 @@ namespace nuxo {
 class VBlob;
 class VDuration;
 class VFileStream;
+class VTime;
 class VURL;
 class VValueBag;
 class VValueSingle;
@@ -73,9 +74,13 @@ public:
                                                  unsigned char value);
     static VXMLDOMElement_opaque* AddNodeElement(VXMLDOMElement_opaque* parent, const VString& name, int32_t value);
     static VXMLDOMElement_opaque* AddNodeElement(VXMLDOMElement_opaque* parent, const VString& name, double value);
+    // Time stamps in RFC 3339 form with the options given (kRfc3339UTC and the others).
+    static VXMLDOMElement_opaque* AddNodeElement(VXMLDOMElement_opaque* parent, const VString& name,
+                                                 const VTime& value, unsigned int options);
     static VXMLDOMElement_opaque* AddNodeElement(VXMLDOMElement_opaque* parent, const VString& name,
                                                  const VDuration& value, unsigned int options);
-    // Booleans, 32-bit integers, reals, durations and strings; any other kind adds nothing.
+    // Booleans, 32-bit integers, reals, time stamps (in UTC), durations (ISO 8601) and strings;
+    // any other kind adds nothing.
     static VXMLDOMElement_opaque* AddNodeElement(VXMLDOMElement_opaque* parent, const VString& name,
                                                  const VValueSingle* value);
 
@@ -83,6 +88,7 @@ public:
     static void SetNodeElementValue(VXMLDOMElement_opaque* element, unsigned char value);
     static void SetNodeElementValue(VXMLDOMElement_opaque* element, int32_t value);
     static void SetNodeElementValue(VXMLDOMElement_opaque* element, double value);
+    static void SetNodeElementValue(VXMLDOMElement_opaque* element, const VTime& value, unsigned int options);
     static void SetNodeElementValue(VXMLDOMElement_opaque* element, const VDuration& value, unsigned int options);
 
     // Each reads the element's first child only: a text node (a CDATA section for the last one).
@@ -90,6 +96,8 @@ public:
     static void GetNodeElementValueString(VXMLDOMElement_opaque* element, VString& outValue);
     static int32_t GetNodeElementValueLong(VXMLDOMElement_opaque* element);
     static double GetNodeElementValueReal(VXMLDOMElement_opaque* element);
+    // The time and the duration tell whether the text could be read.
+    static bool GetNodeElementValueTime(VXMLDOMElement_opaque* element, VTime& outValue);
     static bool GetNodeElementValueDuration(VXMLDOMElement_opaque* element, VDuration& outValue);
     static void GetNodeElementCDATA(VXMLDOMElement_opaque* element, VString& outValue);
 

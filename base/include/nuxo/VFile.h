@@ -97,10 +97,10 @@ public:
     static VFile* CreateTemporaryFile();
     VError MoveToTrash() const;
 
-    // Attributes; times in milliseconds since 1970 UTC, each pointer may be null. On failure the
-    // times asked for become kNullFileTime.
-    VError GetFileTimes(VFileTimeMS* outModification, VFileTimeMS* outCreation, VFileTimeMS* outAccess) const;
-    VError SetFileTimes(const VFileTimeMS* modification, const VFileTimeMS* creation, const VFileTimeMS* access) const;
+    // Attributes. Times are UTC to the millisecond, each pointer may be null: on failure the times
+    // asked for become null; a null pointer (or a null time) leaves that time unchanged.
+    VError GetTimeAttributes(VTime* outModification, VTime* outCreation, VTime* outAccess) const override;
+    VError SetTimeAttributes(const VTime* modification, const VTime* creation, const VTime* access) const;
     VError GetFileAttributes(uint32_t* outAttributes) const;
     VError SetFileAttributes(uint32_t attributes) const;
     // cacheDelay 0 reads the volume; otherwise an answer younger than the delay (ms) is reused.

@@ -6,54 +6,55 @@
 #pragma once
 
 #include <initializer_list>
-#include <vector>
 
 #include "nuxo/FileTypes.h"
+#include "nuxo/VErrorBase.h"
 #include "nuxo/VFilePath.h"
-#include "nuxo/VObject.h"
 #include "nuxo/VString.h"
 
 namespace nuxo {
 
 class IFileSystemObject;
 
-class VFileError : public VObject {
+// The parameters "name" (the last name of the path) and "path" (the full native path) are in the
+// error's parameter bag from construction on; operations add their own after them.
+class VFileError : public VErrorBase {
 public:
-    // A parameter the operation adds to the error ("access", "options", "destination", ...).
+    // A parameter an operation adds to the error ("access", "options", "destination", ...): a text,
+    // a 32-bit or a 64-bit integer value in the bag.
     struct Param {
+        enum Kind { kText, kLong, kLong8 };
         const char* fName;
-        VString fText;      // used when fIsNumber is false
+        VString fText;
         int64_t fNumber = 0;
-        bool fIsNumber = false;
-        Param(const char* name, const VString& text) : fName(name), fText(text) {}
-        Param(const char* name, int64_t number) : fName(name), fNumber(number), fIsNumber(true) {}
+        Kind fKind;
+        Param(const char* name, const VString& text) : fName(name), fText(text), fKind(kText) {}
+        Param(const char* name, int32_t number) : fName(name), fNumber(number), fKind(kLong) {}
+        Param(const char* name, int64_t number) : fName(name), fNumber(number), fKind(kLong8) {}
     };
 
     VFileError(const VFilePath& path, VError code);
+    // A file or a folder, named by its virtual GetPath.
     VFileError(const IFileSystemObject& object, VError code);
     ~VFileError() override;
 
-    VError GetCode() const { return fCode; }
     const VFilePath& GetPath() const { return fPath; }
-    // "name", "path", then the operation's own parameters, in the order they were added.
-    const std::vector<Param>& GetParams() const { return fParams; }
-    void AddParam(const Param& param) { fParams.push_back(param); }
-    void GetErrorDescription(VString& outText) const;
+    void AddParam(const Param& param);
+    void GetErrorDescription(VString& outText) const override;
 
-    // Pushes the native code (when not 0) as a plain error, then this error; returns its code.
-    VError Push(VError nativeCode) const;
-
-    // The wrapping rule for one operation: result 0 gives 0; a native result pushes a file error
-    // with defaultCode for the path and returns defaultCode; any other result is returned as is.
+    // The wrapping rule for one operation: result 0 gives 0; a native result pushes a plain error
+    // with it, then a file error for the path with the code EncodedNativeErrorToVError gives for
+    // it and defaultCode, which is returned; any other result is returned as is, nothing pushed.
     static VError Wrap(VError result, const VFilePath& path, VError defaultCode,
                        std::initializer_list<Param> params = {});
-    // A failure found by the operation itself: pushes the file error with nativeCode attached.
+    // A failure found by the operation itself: pushes the file error, after a plain error with
+    // nativeCode when that is not 0; returns code.
     static VError Throw(const VFilePath& path, VError code, VError nativeCode, std::initializer_list<Param> params = {});
 
 private:
-    VError fCode;
+    static VError _Push(const VFilePath& path, VError code, VError nativeCode, std::initializer_list<Param> params);
+
     VFilePath fPath;
-    std::vector<Param> fParams;
 };
 
 // Makes any text a valid file name: control characters and "%*/:<>?\| become %XX.

@@ -13,7 +13,7 @@ namespace nuxo {
 class IFileAttributeAccessor {
 public:
     // The current entry's times as read while scanning (each pointer may be null).
-    virtual VError GetTime(VFileTimeMS* outModification, VFileTimeMS* outCreation, VFileTimeMS* outAccess) const = 0;
+    virtual VError GetTime(VTime* outModification, VTime* outCreation, VTime* outAccess) const = 0;
     // The current file, or the current folder; the other one is null. Not retained for the caller.
     virtual IFile* GetFile() const = 0;
     virtual IFolder* GetFolder() const = 0;
@@ -27,7 +27,7 @@ class FileAttributeAccessor : public IFileAttributeAccessor {
 public:
     explicit FileAttributeAccessor(X* iterator) : fIterator(iterator) {}
 
-    VError GetTime(VFileTimeMS* outModification, VFileTimeMS* outCreation, VFileTimeMS* outAccess) const override {
+    VError GetTime(VTime* outModification, VTime* outCreation, VTime* outAccess) const override {
         return fIterator->GetTime(outModification, outCreation, outAccess);
     }
     IFile* GetFile() const override { return fFile; }

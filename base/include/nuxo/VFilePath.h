@@ -50,7 +50,8 @@ public:
     void GetFolderName(VString& outName, bool withExtension = true) const;
     void GetName(VString& outName) const;
     void GetExtension(VString& outExtension) const;
-    // Extensions are names a user types: "TXT" matches "txt" unless diacritical is true.
+    // Extensions are names a user types, compared in the current task's language: "TXT" matches
+    // "txt" (and accented letters their plain ones) unless diacritical is true.
     bool MatchExtension(const VString& extension, bool diacritical = false) const;
     int32_t GetDepth() const;
     bool IsChildOf(const VFilePath& folder) const;

@@ -100,11 +100,10 @@ public:
     VFile* RetainRelativeFile(const VString& relativePath, FilePathStyle style) const;
     IFile* _RetainRelativeIFile(const VString& relativePath, FilePathStyle style) const override;
 
-    // Times (milliseconds since 1970 UTC; each pointer may be null), volume and attributes.
-    VError SetTimeAttributes(const VFileTimeMS* modification, const VFileTimeMS* creation,
-                             const VFileTimeMS* access) const;
-    VError GetTimeAttributes(VFileTimeMS* outModification, VFileTimeMS* outCreation,
-                             VFileTimeMS* outAccess) const override;
+    // Times (UTC to the millisecond; each pointer may be null: on failure the times asked for
+    // become null, a null time given changes nothing), volume and attributes.
+    VError SetTimeAttributes(const VTime* modification, const VTime* creation, const VTime* access) const;
+    VError GetTimeAttributes(VTime* outModification, VTime* outCreation, VTime* outAccess) const override;
     VError GetVolumeCapacity(int64_t* outBytes) const;
     VError GetVolumeFreeSpace(int64_t* outBytes, bool withQuotas = false) const;
     VError GetFolderAttributes(uint32_t* outAttributes) const;

@@ -13,6 +13,7 @@
 #include "nuxo/VRefPtr.h"
 #include "nuxo/VString.h"
 #include "nuxo/VSyncObject.h"
+#include "nuxo/VTime.h"
 
 namespace nuxo {
 
@@ -120,7 +121,7 @@ private:
     VXMLParser* fParser = nullptr;
     VLocalizationXMLHandler* fXLIFFReader = nullptr;
     std::vector<WatchedPath> fWatchedPaths;
-    std::map<VFilePath, int64_t, CompareTwoVFilePaths> fFileTimes;
+    std::map<VFilePath, VTime, CompareTwoVFilePaths> fFileTimes;
     std::vector<VRefPtr<VFolder>> fLanguageFolders;
     std::map<VString, const VValueBag*, CompareTwoVStringsLoosely> fBagsByResname;
     std::multimap<VString, const VValueBag*, CompareTwoVStringsLoosely> fBagsByRestype;

@@ -3,7 +3,7 @@
 // followed or not) as native and POSIX paths.
 // Entries are named below the folder's path as the folder object holds it, so that a folder
 // reached through a link keeps the confinement of its file system. Names that are not valid UTF-8
-// are passed over (and noted once), never turned into other names.
+// are passed over (and noted once in the process log), never turned into other names.
 #pragma once
 
 #include <dirent.h>
@@ -19,6 +19,7 @@ class VFile;
 class VFilePath;
 class VFileSystem;
 class VFolder;
+class VTime;
 
 class XMacFSObjectIterator : public VObject {
 public:
@@ -31,7 +32,7 @@ public:
     // Advances to the next entry that passes; false at the end of the folder or on a read error.
     bool GetNextPath(VFilePath& outPath, std::string& outPosixPath);
     // The times of the current entry; without one, a file error 611 and 600.
-    VError GetTime(VFileTimeMS* outModification, VFileTimeMS* outCreation, VFileTimeMS* outAccess) const;
+    VError GetTime(VTime* outModification, VTime* outCreation, VTime* outAccess) const;
 
     VFileSystem* GetFileSystem() const { return fFileSystem; }
     uint32_t GetOptions() const { return fOptions; }

@@ -19,9 +19,7 @@ class VFileKind;
 class VFilePath;
 class VFileSystem;
 class VString;
-
-// No time: what a failed query leaves in the times it was asked for.
-constexpr VFileTimeMS kNullFileTime = INT64_MIN;
+class VTime;
 
 class XMacFile : public VObject {
 public:
@@ -65,9 +63,8 @@ public:
     VError Unlock() const;
 
     // Attributes, permissions and links (the final symbolic link is not followed unless said).
-    VError GetTimeAttributes(VFileTimeMS* outModification, VFileTimeMS* outCreation, VFileTimeMS* outAccess) const;
-    VError SetTimeAttributes(const VFileTimeMS* modification, const VFileTimeMS* creation,
-                             const VFileTimeMS* access) const;
+    VError GetTimeAttributes(VTime* outModification, VTime* outCreation, VTime* outAccess) const;
+    VError SetTimeAttributes(const VTime* modification, const VTime* creation, const VTime* access) const;
     VError GetFileAttributes(uint32_t* outAttributes) const;
     VError SetFileAttributes(uint32_t attributes) const;
     VError GetOwner(uint32_t* outUserID, uint32_t* outGroupID) const;  // follows links
@@ -124,10 +121,13 @@ public:
     static VError MovePath(const char* source, const char* destination, bool replace);
     static VError RenamePosixPath(const char* source, const char* destination);
     static VError MovePathToTrash(const char* posixPath);
-    static VError GetPathTimes(const char* posixPath, bool follow, VFileTimeMS* outModification,
-                               VFileTimeMS* outCreation, VFileTimeMS* outAccess);
-    static VError SetPathTimes(const char* posixPath, const VFileTimeMS* modification, const VFileTimeMS* creation,
-                               const VFileTimeMS* access);
+    // Times in UTC to the millisecond (truncated); each pointer may be null. A time the file system
+    // holds outside the years a VTime can hold is left as it was; on failure the times asked for
+    // become null. Setting never follows a final link; a null pointer or time changes nothing.
+    static VError GetTimeAttributes(const char* posixPath, bool follow, VTime* outModification, VTime* outCreation,
+                                    VTime* outAccess);
+    static VError SetTimeAttributes(const char* posixPath, const VTime* modification, const VTime* creation,
+                                    const VTime* access);
     static VError GetPathAttributes(const char* posixPath, bool follow, uint32_t* outAttributes);
     static VError SetPathAttributes(const char* posixPath, bool follow, uint32_t attributes);
     static VError GetEffectivePermission(const char* posixPath, uint32_t* outPermission);

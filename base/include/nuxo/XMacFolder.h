@@ -17,6 +17,7 @@ class VFilePath;
 class VFileSystem;
 class VFolder;
 class VString;
+class VTime;
 
 // The system's standard folders; the numbers are stored and passed between programs.
 enum ESystemFolderKind : int32_t {
@@ -67,9 +68,8 @@ public:
     VError CopyToNonExistingFolder(const VFolder& destination, const VString& name) const {
         return CopyFolder(destination, name, false);
     }
-    VError SetTimeAttributes(const VFileTimeMS* modification, const VFileTimeMS* creation,
-                             const VFileTimeMS* access) const;
-    VError GetTimeAttributes(VFileTimeMS* outModification, VFileTimeMS* outCreation, VFileTimeMS* outAccess) const;
+    VError SetTimeAttributes(const VTime* modification, const VTime* creation, const VTime* access) const;
+    VError GetTimeAttributes(VTime* outModification, VTime* outCreation, VTime* outAccess) const;
     VError GetVolumeCapacity(int64_t* outBytes) const;
     VError GetVolumeFreeSpace(int64_t* outBytes, bool withQuotas) const;
     // Writable by all with the sticky bit (01777): everyone may add entries, only owners remove theirs.
