@@ -93,9 +93,18 @@ VFile* VFile::CreateTemporaryFile() {
 
 // ---- Text and JSON ----
 
-VError IFile::GetContentAsString(VString& outText, CharSet charSet, ECarriageReturnMode mode) const {
+namespace {
+
+// The result of a text form: the last error its work pushed, also one that did not stop it (a
+// text that could not grow while decoding), else its own code.
+VError LastErrorOr(const StErrorContextInstaller& errors, VError err) {
+    VError last = errors.GetLastError();
+    return last != VE_OK ? last : err;
+}
+
+VError ReadContentAsString(const IFile& file, VString& outText, CharSet charSet, ECarriageReturnMode mode) {
     VMemoryBuffer<> content;
-    VError err = GetContent(content);
+    VError err = file.GetContent(content);
     if (err != VE_OK) {
         outText.Clear();
         return err;
@@ -117,14 +126,8 @@ VError IFile::GetContentAsString(VString& outText, CharSet charSet, ECarriageRet
     return VE_OK;
 }
 
-VError IFile::GetContentAsJSON(VJSONValue& outValue, CharSet charSet) const {
-    VString text;
-    VError err = GetContentAsString(text, charSet, eCRM_NONE);
-    if (err != VE_OK) return err;
-    return VJSONImporter::ParseString(text, outValue, kJSONParseUnambiguousDates);
-}
-
-VError IFile::SetContentAsString(const VString& text, CharSet charSet, ECarriageReturnMode mode, bool withBOM) const {
+VError WriteContentAsString(const IFile& file, const VString& text, CharSet charSet, ECarriageReturnMode mode,
+                            bool withBOM) {
     VFromUnicodeConverter* converter = VTextConverters::Get()->RetainFromUnicodeConverter(charSet);
     bool valid = converter->IsValid();
     converter->Release();
@@ -153,7 +156,26 @@ VError IFile::SetContentAsString(const VString& text, CharSet charSet, ECarriage
         _ThrowError(VE_MEMORY_FULL);
         return VE_MEMORY_FULL;
     }
-    return SetContent(bytes.GetDataPtr(), bytes.GetDataSize());
+    return file.SetContent(bytes.GetDataPtr(), bytes.GetDataSize());
+}
+
+}  // namespace
+
+VError IFile::GetContentAsString(VString& outText, CharSet charSet, ECarriageReturnMode mode) const {
+    StErrorContextInstaller errors(true, false);
+    return LastErrorOr(errors, ReadContentAsString(*this, outText, charSet, mode));
+}
+
+VError IFile::SetContentAsString(const VString& text, CharSet charSet, ECarriageReturnMode mode, bool withBOM) const {
+    StErrorContextInstaller errors(true, false);
+    return LastErrorOr(errors, WriteContentAsString(*this, text, charSet, mode, withBOM));
+}
+
+VError IFile::GetContentAsJSON(VJSONValue& outValue, CharSet charSet) const {
+    VString text;
+    VError err = GetContentAsString(text, charSet, eCRM_NONE);
+    if (err != VE_OK) return err;
+    return VJSONImporter::ParseString(text, outValue, kJSONParseUnambiguousDates);
 }
 
 VError IFile::SetContentAsJSON(const VJSONValue& value, CharSet charSet, ECarriageReturnMode mode,
