@@ -12,6 +12,7 @@
 
 namespace nuxo {
 
+class VFolder;
 class VLibrary;
 
 // The interface of every component; the slot order is shared with component libraries.
@@ -81,6 +82,13 @@ public:
     static bool CheckComponentRequirements(CComponent* component, bool keep);
     // Checks are made afresh each time, so there is no record to drop.
     static void ResetComponentRequirements(OsType, bool) {}
+
+    // The dialect of the localization folders ("<language>.lproj") that best fits: inPreferred,
+    // or when it is 0 the system's preferred language among the main bundle's localizations;
+    // else US English when there is such a folder; else the last one whose name converts.
+    // With inResources the folder is a bundle searched in Contents/Resources. Works without Init;
+    // DC_SYSTEM for a null or missing folder, or when no folder name converts.
+    static DialectCode GetLocalizationLanguage(const VFolder* folder, bool inResources, DialectCode inPreferred);
 
 private:
     static bool sIsInitialized;
