@@ -91,6 +91,9 @@ public:
     VFileSystemNotifier(const VFileSystemNotifier&) = delete;
     VFileSystemNotifier& operator=(const VFileSystemNotifier&) = delete;
 
+    // The process's notifier: the one the process IPC object made, or null.
+    static VFileSystemNotifier* Instance();
+
     // 659 when the folder is already watched for that handler; a 'POSX' code when the system
     // refuses the watch (a folder that does not exist gives ENOENT). The latency is how long
     // events are gathered into one batch.
