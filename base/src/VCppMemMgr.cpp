@@ -1,6 +1,8 @@
-// The process memory manager over the C library's allocator.
-// The manager is made during static initialisation, before any other static object of the
-// library, so every string and array, static ones included, gets its blocks from it.
+// The process memory manager: the C library's allocator by default, or the library's own arenas
+// when the settings ask for them. The manager is made during static initialisation, before any
+// other static object of the library, so every string and array, static ones included, gets its
+// blocks from it; the choice is made then and never changes, since a block must go back to the
+// allocator it came from.
 #include "nuxo/VCppMemMgr.h"
 
 #include <malloc.h>
@@ -15,8 +17,10 @@
 #include <new>
 #include <string>
 
+#include "nuxo/VMemCppImpl.h"
 #include "nuxo/VMemory.h"
 #include "nuxo/VObject.h"
+#include "nuxo/VProcess.h"
 #include "nuxo/VStream.h"
 #include "nuxo/VString.h"
 #include "nuxo/VSystem.h"
@@ -78,6 +82,29 @@ VError VMemStats::DumpToStream(VStream* stream) const {
     return stream->GetLastError();
 }
 
+namespace {
+
+// The main bundle's folder from the executable's path (<bundle>/Contents/Linux/<exe>), without
+// its extension when inWithoutExtension; empty when the executable is not in a bundle.
+std::string MainBundlePath(bool inWithoutExtension) {
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+    if (n <= 0) return std::string();
+    std::string path(exe, size_t(n));
+    const std::string inBundle = "/Contents/Linux/";
+    size_t pos = path.rfind(inBundle);
+    if (pos == std::string::npos || path.find('/', pos + inBundle.size()) != std::string::npos) return std::string();
+    std::string bundle = path.substr(0, pos);
+    if (inWithoutExtension) {
+        size_t slash = bundle.rfind('/');
+        size_t dot = bundle.rfind('.');
+        if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) bundle.resize(dot);
+    }
+    return bundle;
+}
+
+}  // namespace
+
 // ---- leak checker
 
 bool VLeaksChecker::SetLeaksCheck(bool enabled) {
@@ -107,19 +134,7 @@ FILE* VLeaksChecker::OpenDumpFileAt(const char* basePath, const char* suffix) co
 }
 
 FILE* VLeaksChecker::OpenDumpFile(const char* suffix) const {
-    // The main bundle is the folder above Contents/Linux, where the executable is staged.
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-    if (n <= 0) return nullptr;
-    std::string path(exe, size_t(n));
-    const std::string inBundle = "/Contents/Linux/";
-    size_t pos = path.rfind(inBundle);
-    if (pos == std::string::npos || path.find('/', pos + inBundle.size()) != std::string::npos) return nullptr;
-    std::string bundle = path.substr(0, pos);
-    size_t slash = bundle.rfind('/');
-    size_t dot = bundle.rfind('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) bundle.resize(dot);
-    return OpenDumpFileAt(bundle.c_str(), suffix);
+    return OpenDumpFileAt(MainBundlePath(true).c_str(), suffix);
 }
 
 // ---- the manager
@@ -137,7 +152,7 @@ VCppMemMgr::VCppMemMgr(EAllocatorKind kind, bool option1, bool option2) {
 
 VCppMemMgr::~VCppMemMgr() {
     // An arena gives nothing back: its regions stay mapped until the process ends.
-    for (XMemCppImpl* arena : fArenas) delete arena;
+    for (VMemCppImpl* arena : fArenas) delete arena;
     pthread_mutex_destroy(&fMutex);
 }
 
@@ -145,19 +160,45 @@ bool VCppMemMgr::ValueSelectsOwnAllocator(const char* value) {
     return value != nullptr && strcasecmp(value, "stdlib") != 0 && strcasecmp(value, "nuxo") == 0;
 }
 
+std::string VCppMemMgr::GetAllocatorSetting() {
+    if (const char* fromEnvironment = getenv("ZQ_MEMORY_ALLOCATOR")) return fromEnvironment;
+    std::string bundle = MainBundlePath(false);
+    if (bundle.empty()) return std::string();
+    // Plain C reading: this runs before any object of the library exists.
+    FILE* file = fopen((bundle + "/Contents/Info.plist").c_str(), "r");
+    if (file == nullptr) return std::string();
+    std::string plist;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), file)) > 0) plist.append(buffer, n);
+    fclose(file);
+    return VProcess::PlistValue(plist, "MemoryAllocator");
+}
+
 void VCppMemMgr::_Init(EAllocatorKind kind, bool option1, bool option2) {
     fPurgeHandler = nullptr;
-    // eAllocatorDefault asks ValueSelectsOwnAllocator about the bundle's "MemoryAllocator" key
-    // once bundle information can be read (absent means the C library). The own allocator's
-    // arenas are made here when it exists; until then every kind runs on the C library.
-    (void)kind;
-    fUsesStdlib = true;
-    fStdlib.Init(this);
-    fArenaCount = 0;
+    bool own = kind == eAllocatorOwn;
+    if (kind == eAllocatorDefault) {
+        std::string setting = GetAllocatorSetting();
+        own = !setting.empty() && ValueSelectsOwnAllocator(setting.c_str());
+    }
+    fUsesStdlib = !own;
+    if (own) {
+        for (int32_t i = 0; i < fRequestedArenas; ++i) {
+            auto* arena = new VMemCppImpl(i);
+            arena->Init(this);
+            fArenas.push_back(arena);
+        }
+        fArenaCount = int32_t(fArenas.size());
+    } else {
+        fStdlib.Init(this);
+        fArenaCount = 0;
+    }
     fCursor = 0;
     fPurgingArena = -1;
     fMaxRequest = 0;
     fPurgeEvent = nullptr;
+    fRegionsGiven = false;
     fOption1 = option1;
     fOption2 = option2;
 }
@@ -177,7 +218,89 @@ void VCppMemMgr::operator delete(void* object) {
 }
 
 void* VCppMemMgr::Malloc(size_t size, bool isObject, int32_t tag, int32_t arenaHint) {
-    return fStdlib.Malloc(size, 0, isObject ? 1 : 0, tag);
+    if (fUsesStdlib) return fStdlib.Malloc(size, 0, isObject ? 1 : 0, tag);
+    return _OwnMalloc(size, isObject, tag, arenaHint);
+}
+
+void VCppMemMgr::_GiveFirstRegions() {
+    // Nobody gave the arenas regions before the first request: take them here, rather than refuse
+    // every block, settling for less when the system refuses the full reservation.
+    fRegionsGiven = true;
+    for (size_t total = kOwnFirstRegions; total >= kOwnFirstRegionsMinimum; total /= 2) {
+        if (AddVirtualAllocation(total, nullptr, false)) return;
+    }
+}
+
+void* VCppMemMgr::_TryArenasFromCursor(size_t size, uint8_t objectMark, int32_t tag, int32_t inSkip) {
+    int32_t index = fCursor;
+    do {
+        if (index != inSkip && index != fPurgingArena) {
+            if (void* block = fArenas[size_t(index)]->Malloc(size, 0, objectMark, tag)) return block;
+        }
+        index = (index + 1) % fArenaCount;
+    } while (index != fCursor);
+    return nullptr;
+}
+
+void* VCppMemMgr::_OwnMalloc(size_t size, bool isObject, int32_t tag, int32_t arenaHint) {
+    uint8_t objectMark = isObject ? 1 : 0;
+    _Lock();
+    if (!fRegionsGiven) _GiveFirstRegions();
+    if (size > fMaxRequest || fArenaCount == 0) {
+        _Unlock();
+        return nullptr;
+    }
+    const int32_t startCursor = fCursor;
+    bool firstCall = true;
+    int32_t purges = 0;
+    void* block = nullptr;
+    for (;;) {
+        bool hinted = arenaHint >= 0 && arenaHint < fArenaCount;
+        if (hinted && arenaHint != fPurgingArena) block = fArenas[size_t(arenaHint)]->Malloc(size, 0, objectMark, tag);
+        if (block == nullptr) block = _TryArenasFromCursor(size, objectMark, tag, hinted ? arenaHint : -1);
+        if (block != nullptr) break;
+
+        if (fPurgingArena == -1) {
+            // This request purges; the others that fail meanwhile wait for it.
+            VSyncEvent* event = new VSyncEvent();
+            fPurgeEvent = event;
+            const int32_t purging = fCursor;
+            fPurgingArena = purging;
+            fPurgingThread = pthread_self();
+            PurgeHandlerProc handler = fPurgeHandler;
+            _Unlock();
+            if (handler != nullptr) {
+                handler(purging, size, firstCall);
+                firstCall = false;
+            }
+            _Lock();
+            event->Unlock();
+            event->Release();
+            if (fPurgeEvent == event) fPurgeEvent = nullptr;
+            fPurgingArena = -1;
+            ++purges;
+            fCursor = (fCursor + 1) % fArenaCount;
+            block = _TryArenasFromCursor(size, objectMark, tag, -1);
+            if (block != nullptr) break;
+        } else if (pthread_equal(fPurgingThread, pthread_self())) {
+            // The purge handler itself ran short: waiting for its own purge would never end.
+            break;
+        } else {
+            VSyncEvent* event = fPurgeEvent;
+            if (event != nullptr) event->Retain();
+            _Unlock();
+            if (event != nullptr) {
+                event->Lock();
+                event->Release();
+            }
+            _Lock();
+        }
+        arenaHint = -1;
+        // Back at the start, or as many purges as arenas (other tasks may move the cursor too).
+        if (fCursor == startCursor || purges >= fArenaCount) break;
+    }
+    _Unlock();
+    return block;
 }
 
 void* VCppMemMgr::Calloc(int32_t count, size_t size, int32_t tag) {
@@ -188,7 +311,16 @@ void* VCppMemMgr::Calloc(int32_t count, size_t size, int32_t tag) {
     return block;
 }
 
-void VCppMemMgr::Free(void* block) { fStdlib.Free(block); }
+void VCppMemMgr::Free(void* block) {
+    if (fUsesStdlib) {
+        fStdlib.Free(block);
+        return;
+    }
+    if (block == nullptr || fArenaCount == 0) return;
+    _Lock();
+    fArenas[0]->Free(block);
+    _Unlock();
+}
 
 void* VCppMemMgr::Realloc(void* block, size_t size) {
     if (block == nullptr) return Malloc(size, false, 0, -1);
@@ -204,14 +336,55 @@ void* VCppMemMgr::Realloc(void* block, size_t size) {
     return moved;
 }
 
-size_t VCppMemMgr::GetPtrSize(const char* block) { return fStdlib.GetPtrSize(block); }
-
-void* VCppMemMgr::TryToMalloc(size_t size, bool isObject, int32_t tag, int32_t arenaHint) {
-    return Malloc(size, isObject, tag, arenaHint);
+size_t VCppMemMgr::GetPtrSize(const char* block) {
+    if (fUsesStdlib) return fStdlib.GetPtrSize(block);
+    if (block == nullptr || fArenaCount == 0) return 0;
+    _Lock();
+    size_t size = fArenas[0]->GetPtrSize(block);
+    _Unlock();
+    return size;
 }
 
-void VCppMemMgr::PurgeMem(int32_t) {
-    // Only the own allocator purges; the C library has nothing to give back.
+void* VCppMemMgr::TryToMalloc(size_t size, bool isObject, int32_t tag, int32_t arenaHint) {
+    if (fUsesStdlib) return fStdlib.Malloc(size, 0, isObject ? 1 : 0, tag);
+    if (fArenaCount == 0) return nullptr;
+    uint8_t objectMark = isObject ? 1 : 0;
+    bool hinted = arenaHint >= 0 && arenaHint < fArenaCount;
+    if (hinted && arenaHint != fPurgingArena) {
+        if (void* block = fArenas[size_t(arenaHint)]->Malloc(size, 0, objectMark, tag)) return block;
+    }
+    return _TryArenasFromCursor(size, objectMark, tag, hinted ? arenaHint : -1);
+}
+
+void VCppMemMgr::PurgeMem(int32_t arena) {
+    if (fUsesStdlib) return;  // the C library has nothing to give back
+    _Lock();
+    while (fPurgingArena != -1) {
+        VSyncEvent* event = fPurgeEvent;
+        if (event == nullptr || pthread_equal(fPurgingThread, pthread_self())) {
+            _Unlock();  // called from the purge handler: that purge is this one
+            return;
+        }
+        event->Retain();
+        _Unlock();
+        event->Lock();
+        event->Release();
+        _Lock();
+    }
+    VSyncEvent* event = new VSyncEvent();
+    fPurgeEvent = event;
+    const int32_t purging = arena == -1 ? 0 : arena;
+    fPurgingArena = purging;
+    fPurgingThread = pthread_self();
+    PurgeHandlerProc handler = fPurgeHandler;
+    _Unlock();
+    if (handler != nullptr) handler(purging, 0, true);
+    _Lock();
+    event->Unlock();
+    event->Release();
+    if (fPurgeEvent == event) fPurgeEvent = nullptr;
+    fPurgingArena = -1;
+    _Unlock();
 }
 
 VCppMemMgr::PurgeHandlerProc VCppMemMgr::SetPurgeHandlerProc(PurgeHandlerProc handler) {
@@ -220,13 +393,58 @@ VCppMemMgr::PurgeHandlerProc VCppMemMgr::SetPurgeHandlerProc(PurgeHandlerProc ha
     return previous;
 }
 
-bool VCppMemMgr::AddVirtualAllocation(size_t, const void*, bool) { return false; }
+bool VCppMemMgr::AddVirtualAllocation(size_t total, const void* hint, bool physical) {
+    if (fUsesStdlib) return false;
+    if (total < 10485760 || fArenaCount == 0) return true;
+    size_t each = total / size_t(fArenaCount);
+    bool ok = true;
+    _Lock();
+    for (int32_t i = 0; i < fArenaCount; ++i) {
+        const void* at = hint != nullptr ? static_cast<const char*>(hint) + size_t(i) * each : nullptr;
+        void* region;
+        bool mark = false;
+        if (physical) {
+            bool firstTry = false;
+            region = VSystem::VirtualAllocPhysicalMemory(each, at, &firstTry);
+            mark = firstTry;
+        } else {
+            region = VSystem::VirtualAlloc(each, at);
+        }
+        if (region == nullptr) {
+            ok = false;
+            break;
+        }
+        fArenas[size_t(i)]->AddAlreadyAllocatedMem(region, each, mark);
+        fRegionsGiven = true;
+        if (fMaxRequest < each) fMaxRequest = each;
+    }
+    _Unlock();
+    return ok;
+}
 
-int32_t VCppMemMgr::CountVirtualAllocations() { return fStdlib.CountAllocations(); }
+int32_t VCppMemMgr::CountVirtualAllocations() {
+    if (fUsesStdlib) return fStdlib.CountAllocations();
+    int32_t count = 0;
+    for (VMemCppImpl* arena : fArenas) count += arena->CountAllocations();
+    return count;
+}
 
-int32_t VCppMemMgr::GetAllocationBlockNumber(void*) { return 0; }
+int32_t VCppMemMgr::GetAllocationBlockNumber(void* block) {
+    if (fUsesStdlib || block == nullptr || fArenaCount == 0) return 0;
+    _Lock();
+    int32_t index = fArenas[0]->GetAllocationBlockNumber(block);
+    _Unlock();
+    return index;
+}
 
-size_t VCppMemMgr::GetAllocatedMem() { return fStdlib.GetTotalAllocation(); }
+size_t VCppMemMgr::GetAllocatedMem() {
+    if (fUsesStdlib) return fStdlib.GetTotalAllocation();
+    _Lock();
+    size_t total = 0;
+    for (VMemCppImpl* arena : fArenas) total += arena->GetTotalAllocation();
+    _Unlock();
+    return total;
+}
 
 size_t VCppMemMgr::GetUsedMem() {
     GetAllocatedMem();
@@ -251,12 +469,31 @@ void VCppMemMgr::GetMemStatistics(size_t& s1, size_t& s2, size_t& allocated, siz
     allocated = GetAllocatedMem();
 }
 
-void VCppMemMgr::GetMemUsageInfo(size_t& reserved, size_t& used) { fStdlib.GetMemUsageInfo(reserved, used); }
+void VCppMemMgr::GetMemUsageInfo(size_t& reserved, size_t& used) {
+    if (fUsesStdlib) {
+        fStdlib.GetMemUsageInfo(reserved, used);
+        return;
+    }
+    reserved = used = 0;
+    for (VMemCppImpl* arena : fArenas) {
+        size_t arenaReserved = 0, arenaUsed = 0;
+        arena->GetMemUsageInfo(arenaReserved, arenaUsed);
+        reserved += arenaReserved;
+        used += arenaUsed;
+    }
+}
 
-void VCppMemMgr::GetStatistics(VMemStats& stats, int32_t) {
-    pthread_mutex_lock(&fMutex);
+void VCppMemMgr::GetStatistics(VMemStats& stats, int32_t arena) {
+    _Lock();
     stats.Clear();
-    pthread_mutex_unlock(&fMutex);
+    if (!fUsesStdlib) {
+        if (arena >= 0 && arena < fArenaCount) {
+            fArenas[size_t(arena)]->GetStats(stats, int16_t(arena));
+        } else {
+            for (int32_t i = 0; i < fArenaCount; ++i) fArenas[size_t(i)]->GetStats(stats, int16_t(i));
+        }
+    }
+    _Unlock();
 }
 
 VMemoryHog* VCppMemMgr::RegisterMemHog() {

@@ -30,10 +30,7 @@ char** sProcessCommandLineArgv = nullptr;
 
 VProcess* VProcess::sInstance = nullptr;
 
-namespace {
-
-// The text of <string> after <key>inKey</key> in an Info.plist; empty when absent.
-std::string PlistValue(const std::string& inPlist, const std::string& inKey) {
+std::string VProcess::PlistValue(const std::string& inPlist, const std::string& inKey) {
     const std::string key = "<key>" + inKey + "</key>";
     size_t at = inPlist.find(key);
     if (at == std::string::npos)
@@ -48,8 +45,6 @@ std::string PlistValue(const std::string& inPlist, const std::string& inKey) {
     size_t end = inPlist.find("</string>", at);
     return end == std::string::npos ? std::string() : inPlist.substr(at, end - at);
 }
-
-}  // namespace
 
 VProcess::VProcess()
     : fLastActivityTime(VSystem::GetCurrentTime()), fFileSystemNamespace(new VFileSystemNamespace(nullptr)) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -19,7 +20,9 @@ using namespace nuxo;
 
 TEST(VCppMemMgr, TheProcessManagerExistsBeforeAnyTest) {
     ASSERT_NE(VObject::sCppMemMgr, nullptr);
-    EXPECT_TRUE(VObject::sCppMemMgr->UsesStdlib());
+    // The C library's allocator unless the run asked for the own one.
+    std::string setting = VCppMemMgr::GetAllocatorSetting();
+    EXPECT_EQ(VObject::sCppMemMgr->UsesStdlib(), !VCppMemMgr::ValueSelectsOwnAllocator(setting.c_str()));
 }
 
 TEST(VCppMemMgr, ReallocKeepsTheLeadingBytes) {
@@ -46,7 +49,9 @@ TEST(VCppMemMgr, HelpersAndFigures) {
     ASSERT_NE(zeroed, nullptr);
     VMemory::DisposePtr(zeroed);
 
-    VCppMemMgr* mgr = VObject::sCppMemMgr;
+    // The C library's figures, whichever allocator this run gave the process.
+    std::unique_ptr<VCppMemMgr> stdlib(new VCppMemMgr(eAllocatorStdlib));
+    VCppMemMgr* mgr = stdlib.get();
     auto* array = static_cast<int*>(mgr->Calloc(16, sizeof(int), kMemTagArray));
     ASSERT_NE(array, nullptr);
     EXPECT_EQ(array[15], 0);

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <map>
+#include <string>
 #include <typeinfo>
 #include <vector>
 
@@ -17,6 +18,7 @@
 namespace nuxo {
 
 class VCppMemMgr;
+class VMemCppImpl;
 class VSyncEvent;
 class VStream;
 class XMacStackCrawl;
@@ -218,20 +220,38 @@ public:
 
     // Whether the value of the bundle key "MemoryAllocator" (null when absent) selects the own allocator.
     static bool ValueSelectsOwnAllocator(const char* value);
+    // The value that chooses the allocator of eAllocatorDefault: the environment variable
+    // ZQ_MEMORY_ALLOCATOR when set (so that a test run can pick one), else the key "MemoryAllocator"
+    // of the main bundle's Info.plist; empty when neither is there.
+    static std::string GetAllocatorSetting();
+
+    // What the own allocator reserves for its arenas when nobody gave them regions before the
+    // first request, and the least it settles for when the system refuses that much.
+    static constexpr size_t kOwnFirstRegions = size_t(4) << 30;
+    static constexpr size_t kOwnFirstRegionsMinimum = size_t(64) << 20;
 
 private:
     void _Init(EAllocatorKind kind, bool option1, bool option2);
+    void* _OwnMalloc(size_t size, bool isObject, int32_t tag, int32_t arenaHint);
+    // Tries the arenas from fCursor round to it again, skipping inSkip and the arena being purged.
+    void* _TryArenasFromCursor(size_t size, uint8_t objectMark, int32_t tag, int32_t inSkip);
+    void _GiveFirstRegions();
+    void _Lock() { pthread_mutex_lock(&fMutex); }
+    void _Unlock() { pthread_mutex_unlock(&fMutex); }
 
     pthread_mutex_t fMutex;
     VMemCppImpl_stdlib fStdlib;
-    std::vector<XMemCppImpl*> fArenas;
+    std::vector<VMemCppImpl*> fArenas;
     int32_t fArenaCount = 0;
+    int32_t fRequestedArenas = 4;
     int32_t fCursor = 0;
     int32_t fPurgingArena = -1;
     uint64_t fMaxRequest = 0;
     VSyncEvent* fPurgeEvent = nullptr;
     PurgeHandlerProc fPurgeHandler = nullptr;
+    pthread_t fPurgingThread{};  // the thread running the purge handler, while fPurgingArena != -1
     bool fUsesStdlib = true;
+    bool fRegionsGiven = false;  // set once the arenas have regions, given or taken by themselves
     VLeaksChecker fLeaksChecker;
     VCriticalSection fHogsLock;
     std::vector<VMemoryHog*> fHogs;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <set>
+#include <string>
 
 #include "nuxo/IRefCountable.h"
 #include "nuxo/VFilePath.h"
@@ -73,6 +74,9 @@ public:
 
     static int32_t GetSystemID();
     static bool IsProcessRunning(int32_t inPid);
+    // The text of <string> after <key>inKey</key> in an Info.plist's text; empty when absent. Uses
+    // nothing of the library, so that the memory manager can read its key before anything exists.
+    static std::string PlistValue(const std::string& inPlist, const std::string& inKey);
 
     // ---- activity tokens
     void RegisterActivityToken(VActivityToken* inToken);
