@@ -219,8 +219,27 @@ void VDebugMgr::DebugMsg(const VString& inText) {
 }
 
 void VDebugMgr::_Trap() {
+    VTask* task = CurrentTask();
+    if (task != nullptr && task->GetDebugContext().IsBreakSuppressed())
+        return;
     if (IsDebuggerAttached())
         raise(SIGTRAP);
+}
+
+StDebugBreakSuppressor::StDebugBreakSuppressor() {
+    // The task is remembered: the counters are lowered on the one they were raised on.
+    if (VTask* task = CurrentTask()) {
+        fContext = &task->GetDebugContext();
+        fContext->RaiseBreakCounter(VDebugContext::kNoBreakOnAssert);
+        fContext->RaiseBreakCounter(VDebugContext::kNoBreakOnError);
+    }
+}
+
+StDebugBreakSuppressor::~StDebugBreakSuppressor() {
+    if (fContext != nullptr) {
+        fContext->LowerBreakCounter(VDebugContext::kNoBreakOnAssert);
+        fContext->LowerBreakCounter(VDebugContext::kNoBreakOnError);
+    }
 }
 
 void VDebugMgr::Break() {

@@ -3,6 +3,7 @@
 // stream form a tag 1 and one UTF-16 string; both are read back by the settings of older runs.
 #include "nuxo/VXMLBagHandler.h"
 
+#include "nuxo/VDebugMgr.h"
 #include "nuxo/VErrorContext.h"
 #include "nuxo/VFile.h"
 #include "nuxo/VFolder.h"
@@ -60,9 +61,10 @@ namespace {
 
 VError LoadBag(const VString* xml, const IFile* file, const VString& rootName, VValueBag& bag, uint32_t options,
                const VString* entityPrefix, VFolder* entitiesFolder) {
-    // The errors of the parse stay with the caller; the result is the last of them, whoever
-    // raised it (the parser, the file, the entities). Without a process there is no context, and
-    // the parser's own last error still tells.
+    // Settings may be malformed: no break into a debugger for that. The errors of the parse stay
+    // with the caller; the result is the last of them, whoever raised it (the parser, the file,
+    // the entities). Without a process there is no context, and the parser's own error tells.
+    StDebugBreakSuppressor noBreak;
     StErrorContextInstaller errors(true, false);
     VXMLParser parser;
     VXMLBagHandler_UniqueElement* handler = new VXMLBagHandler_UniqueElement(&bag, rootName);

@@ -163,6 +163,8 @@ TEST_F(VXMLBagErrors, LoadingLeavesItsErrorsWithTheCallerAndReturnsTheLast) {
         EXPECT_NE(err, VE_OK);
         ASSERT_FALSE(caller.GetContext()->IsEmpty()) << (c.xml ? c.xml : c.file);
         EXPECT_EQ(caller.GetLastError(), err);
+        // Breaks were held off for the load only.
+        EXPECT_FALSE(VTask::GetCurrent()->GetDebugContext().IsBreakSuppressed());
     }
 
     // A DOM walk does the same; a well-formed tree leaves nothing.

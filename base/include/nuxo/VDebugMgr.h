@@ -39,6 +39,18 @@ public:
 
 using VDebuggerType = int32_t;
 
+// Raises both break counters of the current task for its scope (nothing without a task).
+class StDebugBreakSuppressor {
+public:
+    StDebugBreakSuppressor();
+    ~StDebugBreakSuppressor();
+    StDebugBreakSuppressor(const StDebugBreakSuppressor&) = delete;
+    StDebugBreakSuppressor& operator=(const StDebugBreakSuppressor&) = delete;
+
+private:
+    VDebugContext* fContext = nullptr;
+};
+
 class VDebugMgr : public VObject {
 public:
     static VDebugMgr* Get() { return &sInstance; }
