@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <atomic>
 #include <sys/file.h>
@@ -14,9 +15,11 @@
 #include <unistd.h>
 
 #include "FileTestSupport.h"
+#include "ProcessTestSupport.h"
 #include "TaskTestSupport.h"
 #include "nuxo/VFile.h"
 #include "nuxo/VFileDesc.h"
+#include "nuxo/VFileError.h"
 #include "nuxo/VFileSystem.h"
 #include "nuxo/VFolder.h"
 #include "nuxo/VRefPtr.h"
@@ -136,6 +139,64 @@ TEST(VFile, ReadAndWriteAtOffsetsAndPositions) {
     EXPECT_EQ(desc->GetSize(), 3);
     EXPECT_EQ(desc->Flush(), VE_OK);
     EXPECT_EQ(desc->SetSize(-1), VE_FILE_CANNOT_SET_EOF);
+}
+
+// What a failure leaves on the error stack: the system's cause first when there is one, then the
+// file error naming the file, with the operation's own parameters in their widths.
+class VFileErrorsPushed : public nuxo_test::ProcessTest {};
+
+TEST_F(VFileErrorsPushed, FailuresNameTheFileAndCarryTheirParameters) {
+    ScratchFolder dir;
+    WriteAll(dir.Posix("a.txt"), "abc");
+    WriteAll(dir.Posix("b"), "b");
+    VFile a(dir.File("a.txt"));
+    VFileDesc* raw = nullptr;
+    ASSERT_EQ(a.Open(FA_READ, &raw), VE_OK);
+    std::unique_ptr<VFileDesc> desc(raw);
+    char buffer[8];
+
+    struct Case {
+        const char* what;
+        std::function<VError()> run;
+        VError code;
+        VError cause;                          // 0: the file error alone
+        std::vector<std::pair<std::string, ValueKind>> params;
+    };
+    const std::vector<Case> kCases = {
+        {"open", [&] { VFileDesc* d = nullptr; return VFile(dir.File("missing")).Open(FA_READ_WRITE, &d, 0x08); },
+         VE_FILE_CANNOT_OPEN, MakePosixError(ENOENT), {{"access", VK_LONG}, {"options", VK_LONG}}},
+        {"read past the end", [&] { return desc->GetData(buffer, 8, 1, nullptr); }, VE_STREAM_EOF, 0,
+         {{"count", VK_LONG}, {"offset", VK_LONG8}, {"size", VK_LONG8}}},
+        {"copy to an invalid path", [&] { return a.CopyTo(VFilePath()); }, VE_FILE_CANNOT_COPY, VE_FILE_CANNOT_COPY,
+         {{"destination", VK_STRING}, {"options", VK_LONG}}},
+        {"rename onto a file", [&] { return a.Rename(S("b")); }, VE_FILE_CANNOT_RENAME, MakePosixError(EEXIST),
+         {{"newname", VK_STRING}}},
+    };
+    for (const Case& c : kCases) {
+        StErrorContextInstaller errors(false, true);
+        EXPECT_EQ(c.run(), c.code) << c.what;
+        const VErrorContext* context = errors.GetContext();
+        ASSERT_EQ(context->GetCount(), c.cause != 0 ? 2 : 1) << c.what;
+        if (c.cause != 0) {
+            EXPECT_EQ(context->GetFirst()->GetError(), c.cause) << c.what;
+        }
+        auto* error = dynamic_cast<VFileError*>(context->GetLast());
+        ASSERT_NE(error, nullptr) << c.what;
+        EXPECT_EQ(error->GetError(), c.code) << c.what;
+        VString name;
+        EXPECT_TRUE(error->GetBag()->GetAttribute("name", name)) << c.what;
+        EXPECT_TRUE(error->GetBag()->GetAttribute("path", name)) << c.what;
+        for (const auto& [param, kind] : c.params) {
+            bool found = false;
+            for (VIndex i = 1; i <= error->GetBag()->GetAttributesCount(); ++i) {
+                const VValueSingle* value = error->GetBag()->GetNthAttribute(i, &name);
+                if (U8(name) != param) continue;
+                found = true;
+                EXPECT_EQ(value->GetValueInfo()->GetKind(), kind) << c.what << " " << param;
+            }
+            EXPECT_TRUE(found) << c.what << " " << param;
+        }
+    }
 }
 
 TEST(VFile, OpenRefusesWhatItCannotDo) {
