@@ -10,6 +10,8 @@
 #include "JSONInternal.h"
 #include "nuxo/VErrorBase.h"
 #include "nuxo/VJSONArray.h"
+#include "nuxo/VJSONClass.h"
+#include "nuxo/VJSONClassStore.h"
 #include "nuxo/VJSONGraph.h"
 #include "nuxo/VJSONWriter.h"
 #include "nuxo/VStorageLocker.h"
@@ -38,6 +40,9 @@ bool IJSONObject::IJSON_IsEmpty(const VJSONObject* inObject) const {
 
 void VJSONObject::_Construct(VJSONObject* inClassObject, IJSONObject* inDelegate) {
     fProperties.max_load_factor(1.0f);
+    // Objects made without a class belong to "Object" of the process's class store, once it has one.
+    if (inClassObject == nullptr)
+        if (VJSONClassStore* store = VJSONClassStore::GetProcessStore()) inClassObject = store->GetObjectClassObject();
     fClassObject = inClassObject;
     if (fClassObject) fClassObject->Retain();
     fDelegate = inDelegate;
@@ -73,7 +78,7 @@ VJSONObject::~VJSONObject() {
     if (fStamp) fStamp->Release();
     sCount.fetch_sub(1);
     MonitorCount(sTaskToMonitor, sTaskCounter, -1);
-    if (fClassObject) fClassObject->Release();
+    if (fClassObject && fClassObject != this) fClassObject->Release();
     // The properties go with the map; each value releases what it holds.
 }
 
@@ -103,7 +108,9 @@ void VJSONObject::_SetGraph(VJSONGraph* inGraph) {
 
 VJSONValue VJSONObject::GetProperty(const VString& inName) const {
     StSharedReadLocker lock(this);
-    return _GetOwnProperty(inName);
+    VJSONValue value = _GetOwnProperty(inName);
+    if (value.IsUndefined() && fClassObject) return _GetClassFunction(inName);
+    return value;
 }
 
 VJSONValue VJSONObject::GetOwnProperty(const VString& inName) const {
@@ -124,7 +131,6 @@ VJSONValue VJSONObject::_GetOwnProperty(const VString& inName) const {
     return VJSONValue::sUndefined;
 }
 
-bool VJSONObject::HasProperty(const VString& inName) const { return HasOwnProperty(inName); }
 
 bool VJSONObject::HasOwnProperty(const VString& inName) const {
     StSharedReadLocker lock(this);
@@ -462,6 +468,10 @@ void VJSONObject::GetClassName(VString& outName) const {
             outName.FromString(name);
             return;
         }
+    }
+    if (VJSONClass* theClass = GetClass(); theClass && !theClass->GetName().IsEmpty()) {
+        outName.FromString(theClass->GetName());
+        return;
     }
     outName.FromString(VString(fStorageLocker ? "Shared Object" : "Object"));
 }

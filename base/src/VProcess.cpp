@@ -16,6 +16,7 @@
 #include "nuxo/VFileSystemNamespace.h"
 #include "nuxo/VFolder.h"
 #include "nuxo/VIntlMgr.h"
+#include "nuxo/VJSONClassStore.h"
 #include "nuxo/VLogger.h"
 #include "nuxo/VResourceFile.h"
 #include "nuxo/VSystem.h"
@@ -86,6 +87,10 @@ VProcess::~VProcess() {
     }
     if (fInitCalled)
         _DeInit();
+    if (fClassStore != nullptr) {
+        fClassStore->Release();
+        fClassStore = nullptr;
+    }
 }
 
 bool VProcess::Init(uint32_t inFlags) {
@@ -123,6 +128,7 @@ bool VProcess::_Start(uint32_t inFlags) {
         return false;
     if (!_RegisterFileSystems())
         return false;
+    _CreateClassStore();
     if ((inFlags & kWithLogger) != 0) {
         fLogger = new VLogger;
         fLogger->Start();
@@ -171,6 +177,21 @@ bool VProcess::_RegisterFileSystems() {
     }
     resources->Release();
     return error == VE_OK;
+}
+
+void VProcess::_CreateClassStore() {
+    // Published before its roots are made, so that the roots' own objects find "Object" as it comes.
+    VJSONClassStore* previous = fClassStore;
+    fClassStore = new VJSONClassStore(VString("zq"));
+    if (previous != nullptr)
+        previous->Release();
+    fClassStore->AddRootClasses();
+}
+
+VRefPtr<VJSONObject> VProcess::GetClassObject(const VString& inStoreName, const VString& inClassName) const {
+    if (fClassStore == nullptr || !fClassStore->GetName().EqualToStringRaw(inStoreName))
+        return nullptr;
+    return fClassStore->GetClassObject(inClassName, false);
 }
 
 bool VProcess::DoCheckSystemVersion(int32_t inVersion) { return VSystem::IsSystemVersionOrAbove(inVersion); }

@@ -11,6 +11,10 @@
 
 #include "nuxo/VJSONValue.h"
 
+// The language layer's contexts, opaque to the base library.
+class CDBZqBaseContext;
+class VDBLanguageContext;
+
 namespace nuxo {
 
 class VJSONObject;
@@ -20,6 +24,7 @@ class VStorageLocker;
 class VJSONCloner;
 class IJSONFunctionContext;
 class VJSONIterator;
+class VJSONClass;
 struct VJSONDeepEqualGuard;
 
 // What a native object of the system implements to stand behind a JSON object. The defaults let
@@ -53,6 +58,8 @@ public:
     // True with outNeedsLocker false: may be stored into a shared object as it is (files, folders).
     virtual bool IJSON_IsSharable(const VJSONObject* inObject, bool& outNeedsLocker) const { outNeedsLocker = false; return false; }
     virtual EJSONStatus IJSON_CallAsFunction(VJSONObject* inObject, IJSONFunctionContext& inContext) { return kJSONNotHandled; }
+    // The class that owns a member function, or null.
+    virtual VJSONClass* IJSON_GetFunctionClassOwner(const VJSONObject* inObject) const { return nullptr; }
     virtual EJSONStatus IJSON_SetJSONStamp(VJSONStamp* inStamp) { return kJSONNotHandled; }
 };
 
@@ -72,6 +79,8 @@ struct VJSONNameEqual {
     bool operator()(const VString& a, const VString& b) const { return a.EqualToStringRaw(b); }
 };
 using VJSONPropertyMap = std::unordered_map<VString, VJSONPropertyEntry, VJSONNameHash, VJSONNameEqual>;
+// A class's member functions by name (not owned: the prototypes own them).
+using VJSONFunctionTable = std::unordered_map<VString, VJSONObject*, VJSONNameHash, VJSONNameEqual>;
 
 class VJSONObject : public VObject, public IRefCountable {
 public:
@@ -136,6 +145,26 @@ public:
     VJSONObject* GetClassObject() const { return fClassObject; }
     void GetClassName(VString& outName) const;
 
+    // Classes: the class object's delegate, its prototype, and the construction of instances.
+    VJSONClass* GetClass() const;
+    VJSONObject* _GetPrototype() const;
+    // No class, or a root class.
+    bool IsGenericObject() const;
+    bool IsInstanceOf(const VJSONClass* inClass) const;
+    // Pushes VE_JSON_NOT_A_CLASS when the object given is not a class object.
+    bool IsInstanceOf(const VJSONObject* inClassObject) const;
+    int32_t GetConstructionLevel() const { return fConstructionLevel; }
+    void SetConstructionLevel(int32_t inLevel) { fConstructionLevel = inLevel; }
+    bool IsUnderConstruction() const { return fUnderConstruction; }
+    void SetUnderConstruction(bool inFlag) { fUnderConstruction = inFlag; }
+    // For the root classes only, whose class object is fixed after they exist ("Class" is its own
+    // class, held without a reference).
+    void _SetClassObject(VJSONObject* inClassObject);
+    // Calls the object as a function; not handled when it has no delegate or is no function.
+    EJSONStatus CallAsFunction(VJSONObject* inThisObject, VJSONArray* inThisArray,
+                               const std::vector<VJSONValue>* inArguments, VJSONValue& outResult,
+                               CDBZqBaseContext* inBaseContext = nullptr, VDBLanguageContext* inLanguageContext = nullptr);
+
     // Graph bookkeeping (see VJSONGraph).
     VJSONGraph* _GetGraph() const { return fGraph; }
     VJSONGraph** _GetGraphField() { return &fGraph; }
@@ -155,6 +184,8 @@ private:
     void _DropAllProperties();
     bool _IsSharableWithoutLocker(const VJSONValue& inValue) const;
     void _Construct(VJSONObject* inClassObject, IJSONObject* inDelegate);
+    // The member function of the class, or undefined.
+    VJSONValue _GetClassFunction(const VString& inName) const;
 
     VJSONPropertyMap fProperties;
     VJSONGraph* fGraph = nullptr;
@@ -162,6 +193,7 @@ private:
     VStorageLocker* fStorageLocker = nullptr;
     VJSONStamp* fStamp = nullptr;
     VJSONObject* fClassObject = nullptr;
+    mutable const VJSONFunctionTable* fClassFunctionTable = nullptr;  // found on first need
     int32_t fConstructionLevel = 0;
     int32_t fGraphHolders = 0;
     bool fUnderConstruction = false;

@@ -12,6 +12,7 @@
 #include "nuxo/VFilePath.h"
 #include "nuxo/VMessage.h"
 #include "nuxo/VObject.h"
+#include "nuxo/VRefPtr.h"
 #include "nuxo/VString.h"
 #include "nuxo/VSyncObject.h"
 
@@ -22,6 +23,8 @@ class VFile;
 class VFileSystemNamespace;
 class VFolder;
 class VIntlMgr;
+class VJSONClassStore;
+class VJSONObject;
 class VLogger;
 
 // The command line as main received it; main stores it before it builds the process object.
@@ -58,6 +61,10 @@ public:
     VIntlMgr* GetIntlMgr() const { return fIntlMgr; }
     // The root namespace of named file systems, made with the process.
     VFileSystemNamespace* GetFileSystemNamespace() const { return fFileSystemNamespace; }
+    // The class store "zq", not retained; null before Init.
+    VJSONClassStore* GetClassStore() const { return fClassStore; }
+    // The class of that name when the store is the process's (exact store name), else null.
+    virtual VRefPtr<VJSONObject> GetClassObject(const VString& inStoreName, const VString& inClassName) const;
 
     const VString& GetProductName() const { return fProductName; }
     const VString& GetProductVersion() const { return fProductVersion; }
@@ -101,6 +108,8 @@ private:
     bool _Start(uint32_t inFlags);
     // ".USER_HOME_DIRECTORY", ".PRODUCT_RESOURCES", then the Resources' "fileSystems.json".
     bool _RegisterFileSystems();
+    // The class store "zq" with its root classes, replacing any earlier one.
+    void _CreateClassStore();
     void _DeInit();
 
     VCriticalSection fActivityLock;
@@ -115,6 +124,7 @@ private:
     bool fFileKindsStarted = false;
     VFilePath fExecutablePath;
     VLogger* fLogger = nullptr;  // retained
+    VJSONClassStore* fClassStore = nullptr;  // retained
 };
 
 // Marks activity of the process while it lives; every running task holds one.
