@@ -10,7 +10,7 @@
 
 #include "nuxo/VErrorBase.h"
 #include "nuxo/VErrorContext.h"
-#include "nuxo/VFile.h"
+#include "nuxo/IFileSystemObject.h"
 #include "nuxo/VJSONArray.h"
 #include "nuxo/VJSONClassStore.h"
 #include "nuxo/VJSONFunctionContext.h"
@@ -40,19 +40,8 @@ bool IsProtectedClassKey(const VString& inName) {
 
 // The last modification of the file; false when it cannot be read. Errors stay inside.
 bool ReadModificationTime(const IFile* inFile, VTime& outTime) {
-    const VFile* file = dynamic_cast<const VFile*>(inFile);
-    if (file == nullptr) return false;
     StErrorContextInstaller silent(false, true);
-    VFileTimeMS modification = 0;
-    if (file->GetFileTimes(&modification, nullptr, nullptr) != VE_OK) return false;
-    // File times count milliseconds from 1970; time stamps from their own day zero.
-    static const int64_t sEpoch = [] {
-        VTime epoch;
-        epoch.FromUTCTime(1970, 1, 1, 0, 0, 0, 0);
-        return epoch.GetMilliseconds();
-    }();
-    outTime.FromMilliseconds(sEpoch + modification);
-    return true;
+    return inFile->GetTimeAttributes(&outTime, nullptr, nullptr) == VE_OK && !outTime.IsNull();
 }
 
 VJSONObject* ProcessFunctionClassObject() {

@@ -164,10 +164,10 @@ TEST_F(ClassStore, RemovesClassesWhoseFilesWentOrChangedAndNativeClassesShadowed
 
     // The changed file is a second younger than its class.
     const VTime& recorded = VJSONClass::FromClassObject(changed.Get())->GetFileTime();
-    VFileTimeMS later = 0;
-    ASSERT_EQ(dynamic_cast<VFile*>(changedFile.Get())->GetFileTimes(&later, nullptr, nullptr), VE_OK);
-    later += 1000;
-    ASSERT_EQ(dynamic_cast<VFile*>(changedFile.Get())->SetFileTimes(&later, nullptr, nullptr), VE_OK);
+    VTime later;
+    ASSERT_EQ(changedFile->GetTimeAttributes(&later, nullptr, nullptr), VE_OK);
+    later.AddSeconds(1);
+    ASSERT_EQ(dynamic_cast<VFile*>(changedFile.Get())->SetTimeAttributes(&later, nullptr, nullptr), VE_OK);
     EXPECT_FALSE(recorded.IsNull());
 
     VJSONClassFileMap current;

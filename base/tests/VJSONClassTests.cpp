@@ -466,10 +466,10 @@ TEST_F(Classes, AClassWhoseFileChangedOrWentIsObsoleteWithItsSubclasses) {
     EXPECT_EQ(Text(Get(a.Get(), "__file")), U8(fileA->GetPathWithFileSystem()));
     for (const auto* o : {&a, &b, &c}) EXPECT_FALSE(ClassOf(*o)->IsObsolete());
 
-    VFileTimeMS time = 0;
-    ASSERT_EQ(fileA->GetFileTimes(&time, nullptr, nullptr), VE_OK);
-    time += 2000;
-    ASSERT_EQ(fileA->SetFileTimes(&time, nullptr, nullptr), VE_OK);
+    VTime time;
+    ASSERT_EQ(fileA->GetTimeAttributes(&time, nullptr, nullptr), VE_OK);
+    time.AddSeconds(2);
+    ASSERT_EQ(fileA->SetTimeAttributes(&time, nullptr, nullptr), VE_OK);
     ErrorCapture errors;
     EXPECT_TRUE(ClassOf(a)->IsObsolete());
     EXPECT_TRUE(ClassOf(b)->IsObsolete());  // its own file did not change
