@@ -60,6 +60,9 @@ private:
     std::optional<StGraphLocker> fLock;
 };
 
+// The properties the object's delegate lists, then its own in insertion order.
+void GetAllProperties(const VJSONObject* inObject, std::vector<std::pair<VString, VJSONValue>>& outProperties);
+
 inline bool IsContainer(const VJSONValue& inValue) { return inValue.IsObject() || inValue.IsArray(); }
 
 // Lowers the holder count of a dropped container and the graph's count of held links.

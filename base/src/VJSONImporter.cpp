@@ -12,6 +12,7 @@
 #include "nuxo/IFileSystemObject.h"
 #include "nuxo/VErrorBase.h"
 #include "nuxo/VJSONArray.h"
+#include "nuxo/VJSONBinary.h"
 #include "nuxo/VJSONGraph.h"
 #include "nuxo/VJSONObject.h"
 #include "nuxo/VScalars.h"
@@ -344,13 +345,44 @@ VError VJSONImporter::_ThrowErrorTooDeep() {
 // ---------------------------------------------------------------------------------------------
 // Values
 
+namespace {
+
+const char kBinaryObjectName[] = "__PRIVATE_BINARY_OBJECT";
+
+// The value whose binary form the Base64 text holds.
+VError ReadBinaryText(const VString& inBase64, VJSONValue& outValue) {
+    VMemoryBuffer<> bytes;
+    if (!inBase64.DecodeBase64(bytes, false)) return VE_STREAM_TEXT_CONVERSION_FAILURE;
+    VJSONBinaryImporter importer(bytes.GetDataPtr(), bytes.GetDataSize());
+    return importer.GetValue(outValue);
+}
+
+// An object that carries a value in binary form stands for that value.
+VError ReplaceBinaryObject(VJSONValue& ioValue) {
+    const VJSONObject* object = ioValue.GetObject();
+    if (object == nullptr) return VE_OK;
+    VJSONValue text = object->GetOwnProperty(VString(kBinaryObjectName));
+    if (!text.IsString()) return VE_OK;
+    VString base64;
+    text.GetString(base64);
+    VJSONValue decoded;
+    VError error = ReadBinaryText(base64, decoded);
+    if (error == VE_OK) ioValue = decoded;
+    return error;
+}
+
+}  // namespace
+
 VError VJSONImporter::_ParseValue(VJSONValue& outValue) {
     VError error = VE_OK;
     bool quoted = false;
     JsonToken token = GetNextJSONToken(fToken, &quoted, &error);
     if (error == VE_OK) {
         switch (token) {
-            case jsonBeginObject: error = _ParseObject(outValue); break;
+            case jsonBeginObject:
+                error = _ParseObject(outValue);
+                if (error == VE_OK) error = ReplaceBinaryObject(outValue);
+                break;
             case jsonBeginArray: error = _ParseArray(outValue); break;
             case jsonString: error = _StringToValue(fToken, quoted, kValueList, outValue); break;
             default:
@@ -540,7 +572,6 @@ void VJSONImporter::_SetShared(VJSONObject* inObject, VJSONArray* inArray) {
 namespace {
 
 const char kBagCDataName[] = "__CDATA";
-const char kBagBinaryName[] = "__PRIVATE_BINARY_OBJECT";
 
 }  // namespace
 
@@ -590,10 +621,12 @@ VError VJSONImporter::_FillBag(VValueBag& ioBag) {
             error = _FillBagArray(ioBag, name);
         } else if (token == jsonString && name.EqualToUSASCIICString(kBagCDataName)) {
             ioBag.SetAttribute(VValueBag::CDataAttributeName(), VString(fToken));
+        } else if (token == jsonString && name.EqualToUSASCIICString(kBinaryObjectName)) {
+            VJSONValue decoded;
+            error = ReadBinaryText(VString(fToken), decoded);
+            if (error == VE_OK) error = ioBag.FromJSONValue(decoded);
         } else if (token == jsonString) {
-            // The binary form of JSON values is not read here: its text is kept as it stands.
-            bool dates = quoted && !name.EqualToUSASCIICString(kBagBinaryName);
-            VValueSingle* value = _BagScalar(fToken, quoted, dates, kValueList, error);
+            VValueSingle* value = _BagScalar(fToken, quoted, quoted, kValueList, error);
             if (value != nullptr) ioBag.SetAttribute(key, *value);
             delete value;
         } else {

@@ -35,6 +35,23 @@ bool IJSONObject::IJSON_IsEmpty(const VJSONObject* inObject) const {
     return names.empty();
 }
 
+void json_internal::GetAllProperties(const VJSONObject* inObject,
+                                     std::vector<std::pair<VString, VJSONValue>>& outProperties) {
+    if (IJSONObject* delegate = inObject->GetDelegate()) {
+        std::vector<VString> names;
+        delegate->IJSON_GetPropertyNames(names);
+        for (const VString& name : names) outProperties.emplace_back(name, inObject->GetProperty(name));
+    }
+    std::vector<std::pair<VString, VJSONValue>> own;
+    inObject->GetOrderedProperties(own);
+    for (auto& property : own) outProperties.push_back(std::move(property));
+}
+
+EJSONStatus IJSONObject::IJSON_WriteToBuffer(VMemoryBuffer<>&, VError& outError) const {
+    outError = json_internal::Throw(VE_FILE_CANNOT_WRITE);
+    return kJSONFailed;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Construction and lifetime
 
@@ -60,6 +77,14 @@ VJSONObject::VJSONObject(VJSONObject* inClassObject, IJSONObject* inDelegate, VS
 VJSONObject::VJSONObject(VJSONObject* inClassObject, IJSONObject* inDelegate, bool inShared) {
     _Construct(inClassObject, inDelegate);
     if (inShared) fStorageLocker = new VStorageLocker();
+}
+
+void VJSONObject::_SetDelegate(IJSONObject* inDelegate) {
+    if (inDelegate == fDelegate) return;
+    if (inDelegate) inDelegate->Retain();
+    IJSONObject* old = fDelegate;
+    fDelegate = inDelegate;
+    if (old) old->Release();
 }
 
 VJSONObject::~VJSONObject() {

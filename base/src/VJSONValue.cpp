@@ -8,7 +8,9 @@
 
 #include "JSONInternal.h"
 #include "nuxo/VErrorBase.h"
+#include "nuxo/VErrorContext.h"
 #include "nuxo/VJSONArray.h"
+#include "nuxo/VJSONBinary.h"
 #include "nuxo/VJSONGraph.h"
 #include "nuxo/VJSONImporter.h"
 #include "nuxo/VJSONObject.h"
@@ -387,8 +389,30 @@ bool VJSONValue::DeepEqualTo(const VJSONValue& inOther, const VCompareOptions& i
 // Text
 
 VError VJSONValue::Stringify(VString& outText, uint32_t inOptions) const {
-    VJSONWriter writer(inOptions);
-    return writer.StringifyValue(*this, outText);
+    if (!(inOptions & kJSONWriteBinaryFallback)) {
+        VJSONWriter writer(inOptions);
+        return writer.StringifyValue(*this, outText);
+    }
+    // Text is tried first, refusing what it cannot carry (cycles, containers met twice, native
+    // objects, objects of classes); a refusal selects the binary form, as Base64 in an object.
+    VJSONWriter writer(inOptions | kJSONWriteRefuseBinary | kJSONWriteRefuseNotGeneric | kJSONWriteRefuseTwice);
+    StErrorContextInstaller errors(true, true);
+    VError error = writer.StringifyValue(*this, outText);
+    if (error != VE_JSON_CYCLE && error != VE_JSON_BINARY_REFUSED && error != VE_JSON_NOT_GENERIC &&
+        error != VE_JSON_WRITTEN_TWICE)
+        return error;
+    if (VErrorContext* context = errors.GetContext()) context->Flush();
+    VMemoryBuffer<> bytes;
+    VJSONBinaryWriter binary(0x40);
+    error = binary.StreamValue(*this, bytes);
+    if (error != VE_OK) return error;
+    VString base64;
+    if (!base64.EncodeBase64(bytes.GetDataPtr(), bytes.GetDataSize(), false)) return json_internal::Throw(VE_MEMORY_FULL);
+    VJSONObject* wrapper = new VJSONObject();
+    wrapper->SetProperty(VString("__PRIVATE_BINARY_OBJECT"), VJSONValue(base64));
+    error = writer.StringifyObject(wrapper, outText);
+    wrapper->Release();
+    return error;
 }
 
 VError VJSONValue::ParseFromString(const VString& inText, bool inConvertDates, bool inUnambiguousDates) {

@@ -258,8 +258,12 @@ TEST(VJSONText, SharedGroup) {
     EXPECT_EQ(v.GetProperty(U("c")).GetObject()->GetSharedID(), id);
 }
 
-TEST(VJSONText, BinaryMarkerStaysPlainProperty) {
+TEST(VJSONText, BinaryMarkerStandsForItsValue) {
+    // "AAAA" is three zero bytes: the binary form of null, then bytes that are not read.
     VJSONValue v = Parse("{\"__PRIVATE_BINARY_OBJECT\":\"AAAA\"}");
+    EXPECT_TRUE(v.IsNull());
+    // A marker whose text is not a string is an ordinary property.
+    v = Parse("{\"__PRIVATE_BINARY_OBJECT\":1}");
     ASSERT_TRUE(v.IsObject());
-    EXPECT_TRUE(v.GetProperty(U("__PRIVATE_BINARY_OBJECT")).IsString());
+    EXPECT_TRUE(v.GetProperty(U("__PRIVATE_BINARY_OBJECT")).IsNumber());
 }

@@ -49,6 +49,7 @@ constexpr VError MakeNuxoError(int32_t number) { return MakeVError(kNuxoSignatur
 constexpr VError VE_UNKNOWN_ERROR = MakeNuxoError(1);
 constexpr VError VE_UNIMPLEMENTED = MakeNuxoError(2);
 constexpr VError VE_STREAM_BEFORE_START = MakeNuxoError(3);
+constexpr VError VE_INVALID_PARAMETER = MakeNuxoError(3);
 // Components and code libraries (signature 'nuxo').
 constexpr VError VE_COMPONENT_MANAGER_NOT_INITIALIZED = MakeNuxoError(1000);
 constexpr VError VE_COMPONENT_UNKNOWN_LIBRARY = MakeNuxoError(1001);

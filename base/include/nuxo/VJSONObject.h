@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "nuxo/VJSONValue.h"
+#include "nuxo/VMemoryBuffer.h"
 
 // The language layer's contexts, opaque to the base library.
 class CDBZqBaseContext;
@@ -45,6 +46,8 @@ public:
     // Not 0 when the native object has a binary form of its own.
     virtual OsType IJSON_GetBinarySignature() const { return 0; }
     virtual void IJSON_GetValueToWriteToBuffer(VJSONValue& outValue) const {}
+    // Appends the signed 64-bit byte count of the native object's data, then the data.
+    virtual EJSONStatus IJSON_WriteToBuffer(VMemoryBuffer<>& ioBuffer, VError& outError) const;
     virtual EJSONStatus IJSON_GetPropertyNames(std::vector<VString>& outNames) const { return kJSONNotHandled; }
     // A new scalar value for the caller, or null.
     virtual VValueSingle* IJSON_CreateVValue() const { return nullptr; }
@@ -142,6 +145,8 @@ public:
     int32_t GetSharedID() const;
 
     IJSONObject* GetDelegate() const { return fDelegate; }
+    // For readers that learn an object's native part after making it: retains the new delegate.
+    void _SetDelegate(IJSONObject* inDelegate);
     VJSONObject* GetClassObject() const { return fClassObject; }
     void GetClassName(VString& outName) const;
 

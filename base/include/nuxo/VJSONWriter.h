@@ -23,9 +23,11 @@ enum : uint32_t {
     kJSONWriteDateOnly = 512,         // a date without time of day as YYYY-MM-DD
     kJSONWriteRefuseBinary = 256,
     kJSONWriteEscapeAmpersand = 1024,
+    kJSONWriteBinaryFallback = 2048,    // VJSONValue::Stringify: what text cannot carry goes in binary form
     kJSONWriteUnambiguousDates = 4096,  // a date between "!!" marks
     kJSONWriteCircular = 8192,
     kJSONWriteCut = 16384,
+    kJSONWriteRefuseNotGeneric = 32768,  // objects of a class other than a root class
     kJSONWriteRefuseTwice = 65536
 };
 
