@@ -8,11 +8,40 @@
 #include "JSONInternal.h"
 #include "nuxo/VJSONArray.h"
 #include "nuxo/VJSONBinary.h"
+#include "nuxo/VJSONClass.h"
 #include "nuxo/VJSONObject.h"
 #include "nuxo/VJSONPointerResolver.h"
+#include "nuxo/VProcess.h"
 #include "nuxo/VTime.h"
 
 namespace nuxo {
+
+namespace {
+
+// A 16-bit counted text inside a block; false when it runs past the block's end.
+bool ReadBlockName(const uint8_t*& ioCursor, const uint8_t* inEnd, VString& outText) {
+    int16_t count = 0;
+    if (inEnd - ioCursor < ptrdiff_t(sizeof count)) return false;
+    memcpy(&count, ioCursor, sizeof count);
+    ioCursor += sizeof count;
+    if (count < 0 || inEnd - ioCursor < ptrdiff_t(count) * ptrdiff_t(sizeof(UniChar))) return false;
+    outText.Clear();
+    if (count > 0) {
+        UniChar* units = outText.GetCPointerForWrite(count);
+        if (units == nullptr) return false;
+        memcpy(units, ioCursor, size_t(count) * sizeof(UniChar));
+        outText.Validate(count);
+        ioCursor += size_t(count) * sizeof(UniChar);
+    }
+    return true;
+}
+
+// A class read with an object gives the object its construction level.
+void TakeClassDepth(VJSONObject* inObject) {
+    if (VJSONClass* theClass = inObject->GetClass()) inObject->SetConstructionLevel(theClass->GetDepth());
+}
+
+}  // namespace
 
 VJSONBinaryImporter::VJSONBinaryImporter(const void* inData, VSize inSize, VJSONStamp* inStamp)
     : fStamp(inStamp), fSize(inData != nullptr ? inSize : 0) {
@@ -220,6 +249,8 @@ VError VJSONBinaryImporter::_GetObjectContents(VJSONObject* inObject) {
                 inObject->_SetDelegate(delegate);
                 delegate->Release();
             }
+            if (classObject.Get() != inObject->GetClassObject()) inObject->_SetClassObject(classObject.Get());
+            TakeClassDepth(inObject);
         }
         fCursor = data + size;
         break;
@@ -228,8 +259,20 @@ VError VJSONBinaryImporter::_GetObjectContents(VJSONObject* inObject) {
     return error;
 }
 
-VError VJSONBinaryImporter::_CreateObjectWithClass(VJSONObject* /*inObject*/, const uint8_t* /*inData*/,
-                                                   int64_t /*inSize*/) {
+
+VError VJSONBinaryImporter::_CreateObjectWithClass(VJSONObject* inObject, const uint8_t* inData, int64_t inSize) {
+    const uint8_t* cursor = inData;
+    const uint8_t* end = inData + inSize;
+    VString storeName;
+    VString className;
+    if (!ReadBlockName(cursor, end, storeName) || !ReadBlockName(cursor, end, className)) return _Truncated();
+    // A class this process does not know leaves a plain object with its properties.
+    VProcess* process = VProcess::Get();
+    VRefPtr<VJSONObject> classObject = process ? process->GetClassObject(storeName, className) : VRefPtr<VJSONObject>();
+    if (classObject && VJSONClass::FromClassObject(classObject.Get()) != nullptr) {
+        inObject->_SetClassObject(classObject.Get());
+        TakeClassDepth(inObject);
+    }
     return VE_OK;
 }
 

@@ -7,6 +7,7 @@
 #include "JSONInternal.h"
 #include "nuxo/VJSONArray.h"
 #include "nuxo/VJSONBinary.h"
+#include "nuxo/VJSONClass.h"
 #include "nuxo/VJSONObject.h"
 #include "nuxo/VTaskMgr.h"
 #include "nuxo/VTime.h"
@@ -195,8 +196,21 @@ VError VJSONBinaryWriter::_StreamObject(const VJSONObject* inObject, const PathP
     }
 }
 
-VError VJSONBinaryWriter::_StreamClass(const VJSONObject* /*inObject*/, VMemoryBuffer<>& ioBuffer) {
-    return PutScalar<int16_t>(ioBuffer, kJSONBinaryEndOfObject);
+VError VJSONBinaryWriter::_StreamClass(const VJSONObject* inObject, VMemoryBuffer<>& ioBuffer) {
+    // Plain objects (no class, or the root class "Object") end without a class block.
+    const VJSONClass* theClass = inObject->GetClass();
+    if (theClass == nullptr || (theClass->GetSuperclass() == nullptr && theClass->GetName().EqualToUSASCIICString("Object")))
+        return PutScalar<int16_t>(ioBuffer, kJSONBinaryEndOfObject);
+    const VString& store = theClass->GetStoreName();
+    const VString& name = theClass->GetName();
+    if (store.GetLength() > kJSONBinaryMaxNameLength || name.GetLength() > kJSONBinaryMaxNameLength)
+        return json_internal::Throw(VE_INVALID_PARAMETER);
+    VError error = PutScalar<int16_t>(ioBuffer, kJSONBinaryObjectBlock);
+    if (error == VE_OK) error = PutScalar<uint32_t>(ioBuffer, kJSONBinaryClassSignature);
+    if (error == VE_OK) error = PutScalar<int64_t>(ioBuffer, 2 * int64_t(store.GetLength() + name.GetLength()) + 4);
+    if (error == VE_OK) error = PutName(ioBuffer, store);
+    if (error == VE_OK) error = PutName(ioBuffer, name);
+    return error;
 }
 
 }  // namespace nuxo

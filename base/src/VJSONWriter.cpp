@@ -137,6 +137,8 @@ VError VJSONWriter::StringifyObject(const VJSONObject* inObject, VString& outTex
     }
     if ((fOptions & kJSONWriteRefuseTwice) && !fWrittenObjects.insert(inObject).second)
         return json_internal::Throw(VE_JSON_WRITTEN_TWICE);
+    if ((fOptions & kJSONWriteRefuseNotGeneric) && !inObject->IsGenericObject())
+        return json_internal::Throw(VE_JSON_NOT_GENERIC);
 
     struct StStack {
         std::vector<const void*>& fStack;

@@ -10,9 +10,12 @@
 #include "ProcessTestSupport.h"
 #include "nuxo/VJSONArray.h"
 #include "nuxo/VJSONBinary.h"
+#include "nuxo/VJSONClass.h"
+#include "nuxo/VJSONClassStore.h"
 #include "nuxo/VJSONImporter.h"
 #include "nuxo/VJSONObject.h"
 #include "nuxo/VJSONWriter.h"
+#include "nuxo/VProcess.h"
 #include "nuxo/VTime.h"
 #include "nuxo/VValueBag.h"
 
@@ -391,4 +394,50 @@ TEST_F(JSONBinaryTest, TextFallsBackToBinaryForWhatItCannotCarry) {
     VString attribute;
     EXPECT_TRUE(bag.GetAttribute(StPackedDictionaryKey(VString("x")), attribute));
     EXPECT_EQ(Std(attribute), "y");
+}
+
+namespace {
+
+// A class of the process's store "zq" (when inAdd) with one instance holding x = 1.
+VRefPtr<VJSONObject> MakeInstance(nuxo::VProcess* inProcess, const char* inClassName, bool inAdd) {
+    VRefPtr<VJSONObject> classObject;
+    VJSONClass* theClass = VJSONClass::Create(classObject, VString(inClassName), nullptr, nullptr, VString("zq"), 0);
+    theClass->SetFunctions(VJSONClass::FunctionPairs(), nullptr, &VJSONClass::GenericInstantiator);
+    theClass->Release();
+    if (inAdd) inProcess->GetClassStore()->AddClass(classObject.Get(), 0);
+    auto instance = VRefPtr<VJSONObject>::Adopt(VJSONClass::CreateInstance(classObject.Get(), nullptr));
+    if (instance) instance->SetProperty(VString("x"), VJSONValue(1.0));
+    return instance;
+}
+
+}  // namespace
+
+TEST_F(JSONBinaryTest, ObjectsKeepTheirClass) {
+    VRefPtr<VJSONObject> point = MakeInstance(fProcess, "Point", true);
+    ASSERT_TRUE(point);
+    Bytes bytes = Write(VJSONValue(point.Get()));
+    Bytes block = Form().I16(-3).U32(0x2A2A2A2A).I64(2 * (2 + 5) + 4).Name("zq").Name("Point").fBytes;
+    ASSERT_GE(bytes.size(), block.size());
+    EXPECT_TRUE(std::equal(block.begin(), block.end(), bytes.end() - block.size()));
+
+    VJSONValue back;
+    ASSERT_EQ(Read(bytes, back), VE_OK);
+    ASSERT_NE(back.GetObject()->GetClass(), nullptr);
+    EXPECT_EQ(back.GetObject()->GetClassObject(), point->GetClassObject());
+    EXPECT_EQ(back.GetObject()->GetConstructionLevel(), point->GetClass()->GetDepth());
+    EXPECT_EQ(Text(back), R"({"x":1})");
+
+    // Text refuses the instance of a class: Stringify falls back to the binary form, which keeps it.
+    VString text;
+    ASSERT_EQ(VJSONValue(point.Get()).Stringify(text, kJSONWriteQuoted | kJSONWriteBinaryFallback), VE_OK);
+    VJSONValue parsed;
+    ASSERT_EQ(VJSONImporter::ParseString(text, parsed), VE_OK);
+    EXPECT_EQ(parsed.GetObject()->GetClassObject(), point->GetClassObject());
+
+    // A class that the reading process does not know leaves a plain object with its properties.
+    VRefPtr<VJSONObject> stranger = MakeInstance(fProcess, "Stranger", false);
+    ASSERT_TRUE(stranger);
+    ASSERT_EQ(Read(Write(VJSONValue(stranger.Get())), back), VE_OK);
+    EXPECT_TRUE(back.GetObject()->IsGenericObject());
+    EXPECT_EQ(Text(back), R"({"x":1})");
 }
