@@ -156,14 +156,7 @@ VError VJSONWriter::StringifyObject(const VJSONObject* inObject, VString& outTex
 
     // The delegate's names first, then the own properties in insertion order.
     std::vector<std::pair<VString, VJSONValue>> properties;
-    if (IJSONObject* delegate = inObject->GetDelegate()) {
-        std::vector<VString> names;
-        delegate->IJSON_GetPropertyNames(names);
-        for (const VString& name : names) properties.emplace_back(name, inObject->GetProperty(name));
-    }
-    std::vector<std::pair<VString, VJSONValue>> own;
-    inObject->GetOrderedProperties(own);
-    for (auto& property : own) properties.push_back(std::move(property));
+    json_internal::GetAllProperties(inObject, properties);
     if (properties.empty()) {
         outText.FromString(VString("{}"));
         return VE_OK;

@@ -243,6 +243,12 @@ TEST_F(JSONBinaryTest, CorruptFormsFailCleanly) {
         VJSONValue value;
         EXPECT_EQ(Read(c.bytes, value), c.error) << c.what;
     }
+    // Dates at the ends of the 64-bit range are read as some date, not as undefined behaviour.
+    for (int64_t milliseconds : {INT64_MAX, INT64_MIN, int64_t(0)}) {
+        VJSONValue value;
+        EXPECT_EQ(Read(Form().Tag(8).I64(milliseconds).fBytes, value), VE_OK) << milliseconds;
+        EXPECT_TRUE(value.IsDate() || value.IsNull()) << milliseconds;
+    }
     // A value cut anywhere reads with 200.
     VJSONValue whole = Parse(R"({"a":[1,"two",{"b":null}],"c":"text"})");
     whole.GetObject()->SetProperty(VString("d"), whole.GetProperty(VString("a")));
