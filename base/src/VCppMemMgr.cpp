@@ -25,6 +25,7 @@
 #include "nuxo/VString.h"
 #include "nuxo/VSystem.h"
 #include "nuxo/VTaskMgr.h"
+#include "nuxo/XMacStackCrawl.h"
 
 namespace nuxo {
 
@@ -111,6 +112,16 @@ bool VLeaksChecker::SetLeaksCheck(bool enabled) {
     bool previous = fEnabled;
     fEnabled = enabled;
     return previous;
+}
+
+void VLeaksChecker::RegisterBlock(XMacStackCrawl& crawl) {
+    if (!fEnabled) return;
+    crawl.LoadFrames(uint32_t(fFramesToSkip > 0 ? fFramesToSkip : 0), 8);
+    if (crawl.GetCount() > 0) ++fLeakCount;
+}
+
+void VLeaksChecker::UnregisterBlock(XMacStackCrawl& crawl) {
+    if (crawl.GetCount() > 0) --fLeakCount;
 }
 
 FILE* VLeaksChecker::OpenDumpFileAt(const char* basePath, const char* suffix) const {

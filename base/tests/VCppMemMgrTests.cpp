@@ -15,6 +15,7 @@
 #include "nuxo/VObject.h"
 #include "nuxo/VPtrStream.h"
 #include "nuxo/VTaskMgr.h"
+#include "nuxo/XMacStackCrawl.h"
 
 using namespace nuxo;
 
@@ -127,6 +128,36 @@ TEST(VCppMemMgr, MemoryHogsRegisterAndUnregister) {
     VMemoryHog unknown(0);
     mgr->UnRegisterMemHog(&unknown);  // not registered: nothing happens
     mgr->UnRegisterMemHog(second);
+}
+
+TEST(VLeaksChecker, CountsRegisteredCrawlsOnlyWhileEnabled) {
+    VLeaksChecker checker;
+    XMacStackCrawl ignored;
+    checker.RegisterBlock(ignored);  // disabled: nothing loaded, nothing counted
+    EXPECT_EQ(ignored.GetCount(), 0);
+    EXPECT_EQ(checker.GetLeakCount(), 0);
+
+    checker.SetLeaksCheck(true);
+    checker.SetStackFramesToSkip(0);
+    XMacStackCrawl first, second;
+    checker.RegisterBlock(first);
+    checker.RegisterBlock(second);
+    EXPECT_GT(first.GetCount(), 0);
+    EXPECT_LE(first.GetCount(), 8);
+    EXPECT_EQ(checker.GetLeakCount(), 2);
+    checker.UnregisterBlock(first);
+    checker.UnregisterBlock(ignored);  // no frame: not counted
+    EXPECT_EQ(checker.GetLeakCount(), 1);
+
+    std::string base = ::testing::TempDir() + "leaks_one";
+    FILE* file = checker.OpenDumpFileAt(base.c_str(), "cpp");
+    ASSERT_NE(file, nullptr);
+    fclose(file);
+    std::ifstream in(base + ".cpp.leaks");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("You have one leak:\n\n"), std::string::npos) << text.str();
+    std::remove((base + ".cpp.leaks").c_str());
 }
 
 TEST(VLeaksChecker, DumpFileHeader) {

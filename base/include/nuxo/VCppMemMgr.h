@@ -103,6 +103,12 @@ public:
     void SetStackFramesToSkip(int32_t frames) { fFramesToSkip = frames; }
     int32_t GetLeakCount() const { return fLeakCount; }
 
+    // While enabled, loads the caller's stack (at most 8 frames past the ones to skip) into the
+    // crawl and counts a leak when it holds a frame.
+    void RegisterBlock(XMacStackCrawl& crawl);
+    // Counts one leak less for a crawl that holds a frame.
+    void UnregisterBlock(XMacStackCrawl& crawl);
+
     // Opens "<bundle path without its extension>.<suffix>.leaks" for writing, headed by the date and
     // the number of leaks; the caller writes the crawls and closes it. Null when there is no bundle
     // path or the file cannot be opened.
