@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -384,6 +385,53 @@ TEST(VCppMemMgrOwn, ExhaustedArenasCallThePurgeHandlerOncePerArena) {
     EXPECT_EQ(sPurgeCalls[1].size, 0u);
     EXPECT_TRUE(sPurgeCalls[1].first);
     for (void* block : blocks) mgr->Free(block);
+}
+
+namespace {
+
+std::atomic<int> sHandlersRunning{0};
+std::atomic<int> sMostHandlersAtOnce{0};
+std::atomic<bool> sReleaseHandler{false};
+std::vector<void*> sPurgeable;
+
+// Holds its purge until the test lets it go, then frees every purgeable block.
+size_t SlowPurge(int32_t, size_t, bool) {
+    int running = ++sHandlersRunning;
+    int most = sMostHandlersAtOnce.load();
+    while (running > most && !sMostHandlersAtOnce.compare_exchange_weak(most, running)) {
+    }
+    while (!sReleaseHandler.load()) std::this_thread::yield();
+    for (void* block : sPurgeable) sPurgeManager->Free(block);
+    sPurgeable.clear();
+    --sHandlersRunning;
+    return 0;
+}
+
+}  // namespace
+
+TEST(VCppMemMgrOwn, RequestsThatFailDuringAPurgeWaitForIt) {
+    std::unique_ptr<VCppMemMgr> mgr(new VCppMemMgr(eAllocatorOwn));
+    ASSERT_TRUE(mgr->AddVirtualAllocation(40u << 20, nullptr, false));
+    const size_t nine = 9u << 20;
+    for (int i = 0; i < 4; ++i) sPurgeable.push_back(mgr->Malloc(nine, false, kTag));
+    sPurgeManager = mgr.get();
+    mgr->SetPurgeHandlerProc(SlowPurge);
+
+    // Two requests fail together: one purges, the other waits for that purge instead of purging
+    // at the same time; the purge frees enough for both.
+    void* blocks[2] = {};
+    std::thread first([&] { blocks[0] = mgr->Malloc(nine, false, kTag); });
+    while (sHandlersRunning.load() == 0) std::this_thread::yield();
+    std::thread second([&] { blocks[1] = mgr->Malloc(nine, false, kTag); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    sReleaseHandler = true;
+    first.join();
+    second.join();
+    EXPECT_NE(blocks[0], nullptr);
+    EXPECT_NE(blocks[1], nullptr);
+    EXPECT_EQ(sMostHandlersAtOnce.load(), 1);
+    mgr->Free(blocks[0]);
+    mgr->Free(blocks[1]);
 }
 
 TEST(VCppMemMgrOwn, ThreadsChurnThroughTheArenas) {
