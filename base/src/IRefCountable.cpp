@@ -12,6 +12,14 @@ int32_t IRefCountable::Release(const char*) const {
     return count;
 }
 
+bool IRefCountable::TryRetain() const {
+    int32_t count = fRefCount.load();
+    while (count > 0) {
+        if (fRefCount.compare_exchange_weak(count, count + 1)) return true;
+    }
+    return false;
+}
+
 void IRefCountable::DoOnRefCountZero() { delete this; }
 
 }  // namespace nuxo

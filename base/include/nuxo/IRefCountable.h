@@ -20,6 +20,9 @@ public:
     // The label is for debugging only and never read. Both return the count after the change.
     virtual int32_t Retain(const char* label = nullptr) const;
     virtual int32_t Release(const char* label = nullptr) const;
+    // Takes a reference unless the count is already 0, that is unless the object is being
+    // destroyed: what a register that holds no references of its own may hand out.
+    bool TryRetain() const;
 
     // Lets an owner break reference cycles: an override releases what the object holds on others.
     virtual void ReleaseDependencies() {}
