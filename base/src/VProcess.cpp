@@ -18,6 +18,7 @@
 #include "nuxo/VIntlMgr.h"
 #include "nuxo/VJSONClassStore.h"
 #include "nuxo/VLogger.h"
+#include "nuxo/VProgressIndicator.h"
 #include "nuxo/VResourceFile.h"
 #include "nuxo/VSystem.h"
 #include "nuxo/VTask.h"
@@ -124,7 +125,7 @@ bool VProcess::_Start(uint32_t inFlags) {
         return false;
     fTaskMgrStarted = true;
     SetMessagingTask(VTask::GetMain()->GetID());
-    if (!VErrorBase::Init() || !VDebugMgr::Get()->Init())
+    if (!VErrorBase::Init() || !VDebugMgr::Get()->Init() || !VProgressManager::Init())
         return false;
     if (!_RegisterFileSystems())
         return false;
@@ -150,6 +151,7 @@ void VProcess::_DeInit() {
         fFileKindsStarted = false;
     }
     VFile::DeInit();
+    VProgressManager::Deinit();
     if (fIntlMgr != nullptr) {
         fIntlMgr->Release();
         fIntlMgr = nullptr;

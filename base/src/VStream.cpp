@@ -5,6 +5,7 @@
 
 #include "nuxo/VCppMemMgr.h"
 #include "nuxo/VErrorBase.h"
+#include "nuxo/VProgressIndicator.h"
 #include "nuxo/VValue.h"
 
 namespace nuxo {
@@ -21,6 +22,7 @@ VStream::VStream() = default;
 VStream::~VStream() {
     // Destroying a stream does not close it: a concrete stream closes its medium itself.
     ReleaseConverters();
+    if (fProgress != nullptr) fProgress->Release();
 }
 
 VError VStream::Throw(VError inError) {
@@ -331,16 +333,16 @@ VValue* VStream::GetValue() {
 
 // ---- progress
 
-void VStream::BeginProgress(int64_t inMaximum, const char* inTitle) {
-    (void)inMaximum;
-    (void)inTitle;
+void VStream::SetProgressIndicator(VProgressIndicator* inIndicator) {
+    if (inIndicator != nullptr) inIndicator->Retain();
+    if (fProgress != nullptr) fProgress->Release();
+    fProgress = inIndicator;
 }
 
-bool VStream::ReportProgress(int64_t inAmount) {
-    (void)inAmount;
-    return true;
-}
+void VStream::BeginProgress(int64_t inMaximum, const char* inTitle) { fProgress->BeginSession(inMaximum, VString(inTitle)); }
 
-void VStream::EndProgress() {}
+bool VStream::ReportProgress(int64_t inAmount) { return fProgress->Increment(inAmount); }
+
+void VStream::EndProgress() { fProgress->EndSession(); }
 
 }  // namespace nuxo

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "nuxo/StStringConverter.h"
 #include "nuxo/VString.h"
 
 namespace nuxo::test {
@@ -22,6 +23,12 @@ inline bool PointsInto(const void* object, size_t size, const VString& s) {
     auto p = reinterpret_cast<const char*>(s.GetCPointer());
     auto o = static_cast<const char*>(object);
     return p >= o && p < o + size;
+}
+
+// The text in UTF-8, for comparing with literals.
+inline std::string ToUTF8(const VString& s) {
+    nuxo::StStringConverter<char> utf8(s, nuxo::VTC_UTF_8);
+    return utf8.GetCPointer() != nullptr ? std::string(utf8.GetCPointer(), utf8.GetLength()) : std::string();
 }
 
 }  // namespace nuxo::test

@@ -58,6 +58,11 @@ public:
     // still expect before it allocates room for a count it has read.
     int64_t GetBytesLeft();
 
+    // The indicator told of every transfer, held by one reference until replaced or the stream is
+    // destroyed; a session runs on it while the stream is open. Set it while the stream is closed.
+    void SetProgressIndicator(VProgressIndicator* inIndicator);
+    VProgressIndicator* GetProgressIndicator() const { return fProgress; }
+
     // Positions and sizes, in bytes from the start.
     int64_t GetPos() const { return fPosition; }
     VError SetPos(int64_t inPosition);
