@@ -2,10 +2,13 @@
 // obsolete classes, and the store as the delegate of a read-only JSON object.
 // The root classes hold each other ("Class" is its own class, native functions belong to
 // "Function"); the store keeps them apart from its maps and undoes those links when it dies.
+// Operations that retain class objects take the graph lock before the store's, as every lock
+// of the JSON layer comes after it; the others never touch it while holding the store's lock.
 #include "nuxo/VJSONClassStore.h"
 
 #include "nuxo/IFileSystemObject.h"
 #include "nuxo/VErrorBase.h"
+#include "nuxo/VJSONGraph.h"
 #include "nuxo/VProcess.h"
 
 namespace nuxo {
@@ -42,6 +45,7 @@ VJSONClassStore* VJSONClassStore::GetProcessStore() {
 
 void VJSONClassStore::AddRootClasses() {
     VDroppedClasses dropped;
+    StGraphLocker graphLock;
     StStoreLocker lock(&fLock);
     if (fObjectRoot) return;  // the roots are made once: others already point at them
     VRefPtr<VJSONObject> objectRoot, classRoot, functionRoot;
@@ -87,6 +91,7 @@ void VJSONClassStore::_AddClass(VJSONObject* inClassObject, uint32_t inFlags, VD
 
 void VJSONClassStore::AddClass(VJSONObject* inClassObject, uint32_t inFlags) {
     VDroppedClasses dropped;
+    StGraphLocker graphLock;
     StStoreLocker lock(&fLock);
     _AddClass(inClassObject, inFlags, dropped);
 }
@@ -102,6 +107,7 @@ VRefPtr<VJSONObject> VJSONClassStore::AddClass(const VString& inName,
 }
 
 VRefPtr<VJSONObject> VJSONClassStore::GetClassObject(const VString& inName, bool inCaseInsensitive) const {
+    StGraphLocker graphLock;
     StStoreLocker lock(&fLock);
     if (!inCaseInsensitive) {
         auto found = fClasses.find(inName);
@@ -119,6 +125,7 @@ bool VJSONClassStore::EqualClassName(const VString& inFirst, const VString& inSe
 void VJSONClassStore::GetClasses(VJSONClassMap& outClasses) const {
     VJSONClassMap previous;  // released after the lock
     previous.swap(outClasses);
+    StGraphLocker graphLock;
     StStoreLocker lock(&fLock);
     outClasses = fClasses;
     outClasses.max_load_factor(fClasses.max_load_factor());
@@ -127,6 +134,7 @@ void VJSONClassStore::GetClasses(VJSONClassMap& outClasses) const {
 void VJSONClassStore::GetVisibleClasses(VJSONClassMap& outClasses) const {
     VJSONClassMap previous;
     previous.swap(outClasses);
+    StGraphLocker graphLock;
     StStoreLocker lock(&fLock);
     outClasses = fVisibleClasses;
     outClasses.max_load_factor(fVisibleClasses.max_load_factor());
@@ -166,6 +174,7 @@ void VJSONClassStore::RemoveObsoleteClasses(const VJSONClassFileMap& inCurrentFi
 // The store's JSON object
 
 EJSONStatus VJSONClassStore::IJSON_GetProperty(const VJSONObject*, const VString& inName, VJSONValue& outValue) const {
+    StGraphLocker graphLock;
     StStoreLocker lock(&fLock);
     auto found = fClasses.find(inName);
     if (found != fClasses.end())

@@ -1,8 +1,8 @@
 // The class store: the language's classes by name, with the root classes "Object", "Class" and
 // "Function" from which every other class descends. The process keeps one named "zq".
-// One recursive lock guards the store; it is taken before StGraphLocker::sMutex, so the store's
-// own JSON object (whose delegate it is) must not be shared. Class objects dropped by the store
-// are released only after its lock is.
+// One recursive lock guards the store. Where an operation retains class objects it takes
+// StGraphLocker::sMutex first, so the store may be asked from under that lock; class objects
+// dropped by the store are released only after its lock is.
 #pragma once
 
 #include <atomic>

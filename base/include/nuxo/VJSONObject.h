@@ -162,8 +162,8 @@ public:
     void SetConstructionLevel(int32_t inLevel) { fConstructionLevel = inLevel; }
     bool IsUnderConstruction() const { return fUnderConstruction; }
     void SetUnderConstruction(bool inFlag) { fUnderConstruction = inFlag; }
-    // For the root classes only, whose class object is fixed after they exist ("Class" is its own
-    // class, held without a reference).
+    // For makers that learn the class after the object exists (the root classes, "Class" being
+    // its own class and held without a reference; readers of stored objects).
     void _SetClassObject(VJSONObject* inClassObject);
     // Calls the object as a function; not handled when it has no delegate or is no function.
     EJSONStatus CallAsFunction(VJSONObject* inThisObject, VJSONArray* inThisArray,
