@@ -411,7 +411,9 @@ bool VCppMemMgr::AddVirtualAllocation(size_t total, const void* hint, bool physi
     bool ok = true;
     _Lock();
     for (int32_t i = 0; i < fArenaCount; ++i) {
-        const void* at = hint != nullptr ? static_cast<const char*>(hint) + size_t(i) * each : nullptr;
+        // The regions follow one another from the hint, each on whole pages.
+        const void* at =
+            hint != nullptr ? static_cast<const char*>(hint) + size_t(i) * VSystem::RoundUpVMPageSize(each) : nullptr;
         void* region;
         bool mark = false;
         if (physical) {

@@ -337,6 +337,24 @@ TEST(VCppMemMgrOwn, RegionsFromTheManager) {
     EXPECT_EQ(used, 0u);
 }
 
+TEST(VCppMemMgrOwn, RegionsFollowTheAddressHint) {
+    // A place that was just free; a quarter of the total (10 MiB + 1) is not whole pages.
+    const size_t total = (40u << 20) + 4;
+    void* place = VSystem::VirtualAlloc(total + (1u << 20), nullptr);
+    ASSERT_NE(place, nullptr);
+    VSystem::VirtualFree(place, total + (1u << 20), false);
+    std::unique_ptr<VCppMemMgr> mgr(new VCppMemMgr(eAllocatorOwn));
+    ASSERT_TRUE(mgr->AddVirtualAllocation(total, place, false));
+    VMemStats stats;
+    mgr->GetStatistics(stats, -1);
+    ASSERT_EQ(stats.fLayout.size(), 4u);
+    const uint64_t step = VSystem::RoundUpVMPageSize((10u << 20) + 1);
+    for (int16_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(stats.fLayout[size_t(i)].fArena, i);
+        EXPECT_EQ(stats.fLayout[size_t(i)].fAddressOrSize, reinterpret_cast<uintptr_t>(place) + i * step + 56);
+    }
+}
+
 TEST(VCppMemMgrOwn, TakesItsFirstRegionsWhenNoneWereGiven) {
     std::unique_ptr<VCppMemMgr> mgr(new VCppMemMgr(eAllocatorOwn));
     EXPECT_EQ(mgr->CountVirtualAllocations(), 0);
