@@ -11,6 +11,7 @@
 #include "nuxo/StStringConverter.h"
 #include "nuxo/VJSONObject.h"
 #include "nuxo/VJSONValue.h"
+#include "nuxo/VMetricsManager.h"
 #include "nuxo/VTask.h"
 #include "nuxo/VTaskMgr.h"
 #include "nuxo/VValueBag.h"
@@ -403,7 +404,13 @@ VJSONObject* VProgressIndicator::_BuildMetricsData() const {
 
 void VProgressIndicator::DoMetrics() {
     if (!fCurrent.IsStarted()) return;
-    // Bound to the process's activity records as soon as the metrics manager exists.
+    VMetricsManager& metrics = VMetricsManager::sMetricsSingleton;
+    VJSONObject* bind = metrics.CreateBind(eMetricsProgressSession, fCurrent.GetElapsedMilliseconds());
+    if (bind == nullptr) return;  // progress metrics off, or shorter than the session's minimum
+    VJSONObject* data = _BuildMetricsData();
+    metrics.BindDatas(bind, data);
+    data->Release();
+    bind->Release();
 }
 
 }  // namespace nuxo

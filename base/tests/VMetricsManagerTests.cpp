@@ -1,5 +1,6 @@
 // The metrics collector: which activities a session records, the records' form, the copies
-// handed out, the end of a session, and records bound from several threads.
+// handed out, the end of a session, records bound from several threads, and finished progress
+// sessions recorded through the process's collector.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -9,6 +10,8 @@
 #include "nuxo/VJSONObject.h"
 #include "nuxo/VJSONWriter.h"
 #include "nuxo/VMetricsManager.h"
+#include "nuxo/VProgressIndicator.h"
+#include "nuxo/VRefPtr.h"
 
 using namespace nuxo;
 
@@ -128,4 +131,30 @@ TEST(VMetricsManager, ProducersOnSeveralThreads) {
     EXPECT_EQ(collection->GetCount(), 4u * 100u);  // durations 5 to 9 of every 10
     collection->Release();
     metrics.EndSession();
+}
+
+TEST(VMetricsManager, FinishedProgressSessionsAreRecorded) {
+    VMetricsManager& metrics = VMetricsManager::sMetricsSingleton;
+    metrics.StartSession(0, true, false, false);
+    VRefPtr<VProgressIndicator> progress = VRefPtr<VProgressIndicator>::Adopt(new VProgressIndicator);
+    progress->SetTitle(VString("Import"));
+    progress->BeginSession(4, VString("Reading"));
+    progress->Progress(2);
+    progress->EndSession();
+
+    VJSONArray* collection = metrics.CreateCollection();
+    ASSERT_GE(collection->GetCount(), 1u);
+    VJSONValue record = collection->GetAt(0);
+    EXPECT_EQ(record.GetProperty(VString("activityKind")).GetNumber(), 4);
+    EXPECT_GE(record.GetProperty(VString("activityDuration")).GetNumber(), 0);
+    EXPECT_EQ(Text(record.GetProperty(VString("activityData")).GetProperty(VString("title"))), "\"Import\"");
+    collection->Release();
+    metrics.EndSession();
+
+    // Without a session nothing is recorded.
+    progress->BeginSession(4, VString("Again"));
+    progress->EndSession();
+    collection = metrics.CreateCollection();
+    EXPECT_EQ(collection->GetCount(), 0u);
+    collection->Release();
 }
