@@ -8,8 +8,10 @@
 #include "StringTestSupport.h"
 #include "TaskTestSupport.h"
 #include "nuxo/VErrorContext.h"
+#include "nuxo/VJSONArray.h"
 #include "nuxo/VJSONObject.h"
 #include "nuxo/VJSONValue.h"
+#include "nuxo/VMetricsManager.h"
 #include "nuxo/VProcess.h"
 #include "nuxo/VProgressIndicator.h"
 #include "nuxo/VPtrStream.h"
@@ -253,6 +255,29 @@ TEST_F(ProgressTest, ActivityDataOfASession) {
     EXPECT_TRUE(sub->GetPropertyAsBool("outermost", &outermost));
     EXPECT_TRUE(outermost);
     progress->EndSession();
+}
+
+TEST_F(ProgressTest, EachOperationIsRecordedOnce) {
+    VMetricsManager& metrics = VMetricsManager::sMetricsSingleton;
+    metrics.StartSession(0, true, false, false);
+    auto count = [&metrics] {
+        VJSONArray* collection = metrics.CreateCollection();
+        const size_t n = collection->GetCount();
+        collection->Release();
+        return n;
+    };
+    VRefPtr<VProgressIndicator> finished = VRefPtr<VProgressIndicator>::Adopt(new VProgressIndicator);
+    finished->BeginSession(2, VString("Done"));
+    finished->EndSession();
+    EXPECT_EQ(count(), 1u);
+    finished = nullptr;
+    EXPECT_EQ(count(), 1u) << "a finished operation is not recorded again when its indicator goes";
+
+    VRefPtr<VProgressIndicator> cutShort = VRefPtr<VProgressIndicator>::Adopt(new VProgressIndicator);
+    cutShort->BeginSession(2, VString("Interrupted"));
+    cutShort = nullptr;
+    EXPECT_EQ(count(), 2u) << "one cut short by the indicator's end is";
+    metrics.EndSession();
 }
 
 TEST_F(ProgressTest, ManagerRegister) {
