@@ -28,6 +28,15 @@ class VJSONIterator;
 class VJSONClass;
 struct VJSONDeepEqualGuard;
 
+// Errors of property paths ('nuxo' signature).
+constexpr VError VE_JSON_PATH_NO_CLOSING_BRACKET = MakeNuxoError(901);
+constexpr VError VE_JSON_PATH_EMPTY_PART = MakeNuxoError(902);
+constexpr VError VE_JSON_PATH_INDEX_OF_SCALAR = MakeNuxoError(903);
+constexpr VError VE_JSON_PATH_NAME_OF_SCALAR = MakeNuxoError(904);
+
+// True for a text made of decimal digits only, and for an empty text.
+bool isvalidnumber(const VString& inText);
+
 // What a native object of the system implements to stand behind a JSON object. The defaults let
 // the object's own behaviour apply.
 class IJSONObject : public IRefCountable {
@@ -135,6 +144,19 @@ public:
     void SetJSONStamp(VJSONStamp* inStamp);
     VJSONStamp* GetJSONStamp() const { return fStamp; }
     void DisconnectAll();
+
+    // Property paths (VJSONObjectPaths.cpp): names joined by "." and indexes or names in "[...]",
+    // each part trimmed of blanks; no quoting. Reading never reports an error beyond the split's.
+    static VError ExtractPath(const VString& inPath, std::vector<VString>& outParts);
+    // Undefined where nothing is found; an empty list of parts gives the object itself.
+    VJSONValue GetPropertyWithPath(const VString& inPath) const;
+    VJSONValue GetPropertyWithPath(const std::vector<VString>& inParts) const;
+    // Builds the objects and arrays missing on the way. False only for a path that cannot be split
+    // and for an index that memory cannot hold ('nuxo' 100).
+    bool SetPropertyWithPath(const VString& inPath, const VJSONValue& inValue);
+    bool SetPropertiesWithPaths(const std::vector<std::pair<VString, VJSONValue>>& inValues);
+    uint32_t GetPropertyStampWithPath(const VString& inPath) const;
+    void TouchPropertyStampWithPath(const VString& inPath);
 
     // Sharing.
     bool IsShared() const;

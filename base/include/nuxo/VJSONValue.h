@@ -139,6 +139,13 @@ public:
     // Structural equality of objects and arrays, safe on cyclic structures.
     bool DeepEqualTo(const VJSONValue& inOther, const VCompareOptions& inOptions) const;
 
+    // What an object value holds at a path (VJSONObjectPaths.cpp): the boolean true, a number
+    // truncated toward zero (-2147483648 when it does not fit, 0 when absent), a string (the
+    // output is left alone when false). Any value that is not an object gives false, 0, false.
+    static bool GetBoolByPath(const VJSONValue& inValue, const VString& inPath);
+    static int32_t GetLongByPath(const VJSONValue& inValue, const VString& inPath);
+    static bool GetStringByPath(const VJSONValue& inValue, const VString& inPath, VString& outString);
+
     VError Stringify(VString& outText, uint32_t inOptions = 0) const;
     VError ParseFromString(const VString& inText, bool inConvertDates = false, bool inUnambiguousDates = false);
 
