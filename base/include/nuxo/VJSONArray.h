@@ -12,6 +12,7 @@ namespace nuxo {
 
 class VJSONGraph;
 class VStorageLocker;
+class VJSONCloner;
 struct VJSONDeepEqualGuard;
 
 // The strict order of a sort: true when the first value must come before the second.
@@ -59,6 +60,8 @@ public:
     void Sort(IJSONValueComparator* inComparator);
     void SetJSONStamp(VJSONStamp* inStamp);
     VJSONStamp* GetJSONStamp() const { return fStamp; }
+    // A copy as the cloner decides (VJSONCloner.cpp); a partly filled copy stays in outValue.
+    VError Clone(VJSONValue& outValue, VJSONCloner& inCloner) const;
 
     // Sharing.
     bool IsShared() const { return fStorageLocker != nullptr; }

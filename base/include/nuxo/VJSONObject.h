@@ -158,6 +158,11 @@ public:
     uint32_t GetPropertyStampWithPath(const VString& inPath) const;
     void TouchPropertyStampWithPath(const VString& inPath);
 
+    // Cloning (VJSONCloner.cpp): the cloner decides what is copied and keeps each copy once.
+    VError Clone(VJSONValue& outValue, VJSONCloner& inCloner) const;
+    // Replaces the target's properties by clones of this object's, in the same order.
+    VError CloneProperties(VJSONCloner& inCloner, VJSONObject* inTarget) const;
+
     // Sharing.
     bool IsShared() const;
     VRefPtr<VStorageLocker> GetStorageLocker() const;
