@@ -20,6 +20,7 @@ namespace nuxo {
 class VString_info;
 class VCollator;
 class VValueBag;
+class VJSONObject;
 class VArrayString;
 struct VInlineString;
 template <VSize kGranularity, VSize kDivisor, VSize kMaxGrowth>
@@ -349,6 +350,11 @@ public:
     // a name with a blank is ordinary text. An unknown name is removed with inRemoveUnknown, else
     // kept. Inserted text is never scanned again.
     void Format(const VValueBag* inBag, bool inRemoveUnknown);
+    // outText receives this template with each property path written between "{{" and "}}"
+    // replaced by the text of the object's value at that path; a null or undefined value (or a
+    // null object) gives nothing. In a piece with a second "}}" only the braces go.
+    // (VStringTemplate.cpp)
+    void FormatWithTemplate(const VJSONObject* inObject, VString& outText) const;
 
     // A UUID renders itself into the string; the string's text goes to the UUID's FromString.
     void FromVUUID(const VUUID& value) override;

@@ -1,0 +1,54 @@
+// Filling "{{path}}" placeholders from a JSON object.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ProcessTestSupport.h"
+#include "nuxo/VJSONObject.h"
+#include "nuxo/VString.h"
+
+using namespace nuxo;
+using nuxo_test::ProcessTest;
+
+namespace {
+
+std::string Text(const VString& s) {
+    std::string out;
+    for (int32_t i = 1; i <= s.GetLength(); ++i) out += char(s.GetUniChar(i));
+    return out;
+}
+
+}  // namespace
+
+using VStringTemplate = ProcessTest;
+
+TEST_F(VStringTemplate, FillsPathsFromTheObject) {
+    VJSONValue value;
+    ASSERT_EQ(value.ParseFromString(VString(R"({"p":1,"s":"text","o":{"n":[1,2]},"z":null,"t":true,"e":""})")), VE_OK);
+    struct Case { const char* text; const char* filled; };
+    static const Case kCases[] = {
+        {"a{{p}}b{{q}}c", "a1bc"},              // a missing value gives nothing
+        {"{{s}} and {{t}}", "text and true"},
+        {"{{o.n[1]}}/{{o.n.length}}", "2/2"},
+        {"[{{o.n}}]", "[1,2]"},                  // an array's text
+        {"<{{z}}{{e}}>", "<>"},                  // null and the empty string
+        {"{{ p }}", "1"},                        // the path's parts are trimmed
+        {"{{p}}}}x", "1x"},                      // a second "}}" loses only its braces
+        {"a}}b{{p}}", "b1"},                     // the first piece too is cut at "}}"
+        {"{{p", "p"},                            // an unclosed "{{" goes, its text stays
+        {"no placeholder", "no placeholder"},
+        {"", ""},
+    };
+    for (const auto& c : kCases) {
+        VString out("stale");
+        VString(c.text).FormatWithTemplate(value.GetObject(), out);
+        EXPECT_EQ(Text(out), c.filled) << c.text;
+    }
+    // Without an object every placeholder gives nothing; the output may be the template itself.
+    VString out;
+    VString("a{{p}}b").FormatWithTemplate(nullptr, out);
+    EXPECT_EQ(Text(out), "ab");
+    VString same("x{{s}}y");
+    same.FormatWithTemplate(value.GetObject(), same);
+    EXPECT_EQ(Text(same), "xtexty");
+}
