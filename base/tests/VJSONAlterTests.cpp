@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "JSONTestSupport.h"
 #include "ProcessTestSupport.h"
 #include "nuxo/VJSONAlter.h"
 #include "nuxo/VJSONArray.h"
@@ -12,19 +13,8 @@
 #include "nuxo/VTime.h"
 
 using namespace nuxo;
+using nuxo::test::Json;
 using nuxo_test::ProcessTest;
-
-namespace {
-
-std::string Json(const VJSONValue& inValue) {
-    VString text;
-    inValue.Stringify(text, kJSONWriteQuoted);
-    std::string out;
-    for (int32_t i = 1; i <= text.GetLength(); ++i) out += char(text.GetUniChar(i));
-    return out;
-}
-
-}  // namespace
 
 using VJSONAlterTest = ProcessTest;
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "JSONTestSupport.h"
 #include "ProcessTestSupport.h"
 #include "nuxo/VJSONArray.h"
 #include "nuxo/VJSONCloner.h"
@@ -15,26 +16,16 @@
 #include "nuxo/VValue.h"
 
 using namespace nuxo;
+using nuxo::test::Ascii;
+using nuxo::test::ParseJSON;
 using nuxo_test::ProcessTest;
 
 namespace {
 
-std::string Text(const VString& s) {
-    std::string out;
-    for (int32_t i = 1; i <= s.GetLength(); ++i) out += char(s.GetUniChar(i));
-    return out;
-}
-
 std::string OrderedNames(const VJSONObject* o) {
     std::string out;
-    for (VJSONPropertyConstOrderedIterator it(o, false); !it.IsAtEnd(); it.Next()) out += Text(it.GetName()) + " ";
+    for (VJSONPropertyConstOrderedIterator it(o, false); !it.IsAtEnd(); it.Next()) out += Ascii(it.GetName()) + " ";
     return out;
-}
-
-VJSONValue Parse(const char* inText) {
-    VJSONValue value;
-    EXPECT_EQ(value.ParseFromString(VString(inText)), VE_OK) << inText;
-    return value;
 }
 
 VJSONValue Clone(const VJSONValue& inValue, VJSONCloner& ioCloner) {
@@ -60,7 +51,7 @@ TEST_F(VJSONClonerTest, SharedReferencesAndCyclesAreReproduced) {
     int32_t objectsBefore = VJSONObject::sCount.load();
     int32_t arraysBefore = VJSONArray::sCount.load();
     {
-        VJSONValue source = Parse(R"({"a":[1,{"x":"y"}],"c":3})");
+        VJSONValue source = ParseJSON(R"({"a":[1,{"x":"y"}],"c":3})");
         VJSONObject* o = source.GetObject();
         o->SetProperty(VString("b"), o->GetProperty(VString("a")));  // one array under two names
         o->SetProperty(VString("self"), source);                     // the object holds itself
@@ -82,7 +73,7 @@ TEST_F(VJSONClonerTest, SharedReferencesAndCyclesAreReproduced) {
         EXPECT_EQ(cloner.CloneValue(text), VE_OK);
         VString kept;
         text.GetString(kept);
-        EXPECT_EQ(Text(kept), "kept");
+        EXPECT_EQ(Ascii(kept), "kept");
     }
     // Both cycles were freed with their last outside holders.
     EXPECT_EQ(VJSONObject::sCount.load(), objectsBefore);
@@ -92,7 +83,7 @@ TEST_F(VJSONClonerTest, SharedReferencesAndCyclesAreReproduced) {
 TEST_F(VJSONClonerTest, ModesDecideWhatHappensToSharedValues) {
     auto shared = VRefPtr<VJSONObject>::Adopt(new VJSONObject(nullptr, nullptr, true));
     auto sharedList = VRefPtr<VJSONArray>::Adopt(new VJSONArray(true));
-    VJSONValue source = Parse(R"({"plain":{"n":1},"list":[2]})");
+    VJSONValue source = ParseJSON(R"({"plain":{"n":1},"list":[2]})");
     source.GetObject()->SetProperty(VString("shared"), VJSONValue(shared.Get()));
     source.GetObject()->SetProperty(VString("sharedList"), VJSONValue(sharedList.Get()));
     struct Case { int32_t mode; bool keepsShared; bool copiesShared; };
@@ -127,7 +118,7 @@ TEST_F(VJSONClonerTest, ModesDecideWhatHappensToSharedValues) {
     }
     // One copy alone keeps its locker single.
     VJSONCloner cloner(kJSONCloneMakeShared);
-    VJSONValue single = Clone(Parse("[1,2]"), cloner);
+    VJSONValue single = Clone(ParseJSON("[1,2]"), cloner);
     EXPECT_LT(single.GetArray()->GetSharedID(), 0);
 }
 
@@ -149,7 +140,7 @@ TEST_F(VJSONClonerTest, AnErrorStopsTheCopyAndLeavesItConsistent) {
     std::vector<std::pair<VString, VJSONValue>> ordered;
     o->GetOrderedProperties(ordered);
     std::string names;
-    for (const auto& p : ordered) names += Text(p.first);
+    for (const auto& p : ordered) names += Ascii(p.first);
     EXPECT_EQ(names.size(), o->GetPropertyCount());
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << names;
     // A null source gives undefined.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "JSONTestSupport.h"
 #include "ProcessTestSupport.h"
 #include "nuxo/VJSONArray.h"
 #include "nuxo/VJSONIter.h"
@@ -12,6 +13,7 @@
 #include "nuxo/VJSONWriter.h"
 
 using namespace nuxo;
+using nuxo::test::Json;
 using nuxo_test::ProcessTest;
 
 namespace {
@@ -20,10 +22,7 @@ std::string Steps(VJSONIter& ioIter) {
     std::string out;
     VJSONValue value;
     while (ioIter.NextValue(value)) {
-        VString text;
-        value.Stringify(text, kJSONWriteQuoted);
-        for (int32_t i = 1; i <= text.GetLength(); ++i) out += char(text.GetUniChar(i));
-        out += ' ';
+        out += Json(value) + " ";
     }
     EXPECT_TRUE(value.IsUndefined());
     return out;

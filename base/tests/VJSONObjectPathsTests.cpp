@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "JSONTestSupport.h"
 #include "ProcessTestSupport.h"
 #include "nuxo/VJSONArray.h"
 #include "nuxo/VJSONObject.h"
@@ -12,33 +13,21 @@
 #include "nuxo/VStorageLocker.h"
 
 using namespace nuxo;
+using nuxo::test::Ascii;
+using nuxo::test::ParseJSON;
 using nuxo_test::ProcessTest;
 
 namespace {
 
-std::string Text(const VString& s) {
-    std::string out;
-    for (int32_t i = 1; i <= s.GetLength(); ++i) out += char(s.GetUniChar(i));
-    return out;
-}
-
 std::string Joined(const std::vector<VString>& parts) {
     std::string out;
-    for (const VString& part : parts) out += "<" + Text(part) + ">";
+    for (const VString& part : parts) out += "<" + Ascii(part) + ">";
     return out;
 }
 
-std::string Json(const VJSONObject* o) {
-    VString text;
-    VJSONValue(const_cast<VJSONObject*>(o)).Stringify(text, kJSONWriteQuoted);
-    return Text(text);
-}
+VRefPtr<VJSONObject> Parse(const char* inText) { return VRefPtr<VJSONObject>(ParseJSON(inText).GetObject()); }
 
-VRefPtr<VJSONObject> Parse(const char* inText) {
-    VJSONValue value;
-    EXPECT_EQ(value.ParseFromString(VString(inText)), VE_OK) << inText;
-    return VRefPtr<VJSONObject>(value.GetObject());
-}
+std::string Json(const VJSONObject* o) { return nuxo::test::Json(VJSONValue(const_cast<VJSONObject*>(o))); }
 
 }  // namespace
 
@@ -89,12 +78,7 @@ TEST_F(VJSONObjectPaths, ReadsThroughObjectsAndArrays) {
     };
     for (const auto& c : kCases) {
         VJSONValue value = o->GetPropertyWithPath(VString(c.path));
-        std::string text = "undefined";
-        if (!value.IsUndefined()) {
-            VString json;
-            value.Stringify(json, kJSONWriteQuoted);
-            text = Text(json);
-        }
+        std::string text = value.IsUndefined() ? "undefined" : nuxo::test::Json(value);
         EXPECT_EQ(text, c.json) << c.path;
     }
     // No parts give the object itself; a path that cannot be split gives undefined and its error.
@@ -140,7 +124,7 @@ TEST_F(VJSONObjectPaths, WritingThroughAScalarStopsWithTheNameOfItsHolder) {
         ASSERT_NE(error, nullptr) << c.path;
         VString holder;
         ASSERT_TRUE(error->GetBag()->GetAttribute("p1", holder)) << c.path;
-        EXPECT_EQ(Text(holder), "n") << c.path;
+        EXPECT_EQ(Ascii(holder), "n") << c.path;
         EXPECT_EQ(Json(o.Get()), R"({"a":{"n":5}})") << c.path;
         // The number was stored again under its name: a fresh stamp.
         EXPECT_NE(o->GetPropertyStampWithPath(VString("a.n")), stamp) << c.path;
@@ -226,7 +210,7 @@ TEST_F(VJSONObjectPaths, TypedReadersAnswerOnlyTheirType) {
         EXPECT_EQ(VJSONValue::GetLongByPath(value, path), c.number) << c.path;
         VString out("kept");
         EXPECT_EQ(VJSONValue::GetStringByPath(value, path, out), c.text != nullptr) << c.path;
-        EXPECT_EQ(Text(out), c.text ? c.text : "kept") << c.path;
+        EXPECT_EQ(Ascii(out), c.text ? c.text : "kept") << c.path;
     }
     VJSONValue notAnObject(5.0);
     VString out("kept");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "JSONTestSupport.h"
 #include "ProcessTestSupport.h"
 #include "nuxo/VJSONObject.h"
 #include "nuxo/VJSONPropertyIterator.h"
@@ -12,15 +13,11 @@
 #include "nuxo/VStorageLocker.h"
 
 using namespace nuxo;
+using nuxo::test::Ascii;
+using nuxo::test::Json;
 using nuxo_test::ProcessTest;
 
 namespace {
-
-std::string Text(const VString& s) {
-    std::string out;
-    for (int32_t i = 1; i <= s.GetLength(); ++i) out += char(s.GetUniChar(i));
-    return out;
-}
 
 // Lists "virtual" and "own", answers "virtual" itself, and records removals it is asked for.
 class ListingDelegate : public IJSONObject {
@@ -36,7 +33,7 @@ public:
         return kJSONDone;
     }
     EJSONStatus IJSON_RemoveProperty(VJSONObject*, const VString& inName) override {
-        fRemoved += Text(inName) + " ";
+        fRemoved += Ascii(inName) + " ";
         return kJSONDone;
     }
     bool IJSON_IsSharable(const VJSONObject*, bool& outNeedsLocker) const override {
@@ -52,9 +49,7 @@ template <class Iterator>
 std::string Walk(Iterator& ioIterator) {
     std::string out;
     for (; !ioIterator.IsAtEnd(); ioIterator.Next()) {
-        VString json;
-        ioIterator.GetValue().Stringify(json, kJSONWriteQuoted);
-        out += Text(ioIterator.GetName()) + "=" + Text(json) + " ";
+        out += Ascii(ioIterator.GetName()) + "=" + Json(ioIterator.GetValue()) + " ";
     }
     return out;
 }

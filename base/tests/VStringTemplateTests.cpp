@@ -3,22 +3,14 @@
 
 #include <string>
 
+#include "JSONTestSupport.h"
 #include "ProcessTestSupport.h"
 #include "nuxo/VJSONObject.h"
 #include "nuxo/VString.h"
 
 using namespace nuxo;
+using nuxo::test::Ascii;
 using nuxo_test::ProcessTest;
-
-namespace {
-
-std::string Text(const VString& s) {
-    std::string out;
-    for (int32_t i = 1; i <= s.GetLength(); ++i) out += char(s.GetUniChar(i));
-    return out;
-}
-
-}  // namespace
 
 using VStringTemplate = ProcessTest;
 
@@ -42,13 +34,13 @@ TEST_F(VStringTemplate, FillsPathsFromTheObject) {
     for (const auto& c : kCases) {
         VString out("stale");
         VString(c.text).FormatWithTemplate(value.GetObject(), out);
-        EXPECT_EQ(Text(out), c.filled) << c.text;
+        EXPECT_EQ(Ascii(out), c.filled) << c.text;
     }
     // Without an object every placeholder gives nothing; the output may be the template itself.
     VString out;
     VString("a{{p}}b").FormatWithTemplate(nullptr, out);
-    EXPECT_EQ(Text(out), "ab");
+    EXPECT_EQ(Ascii(out), "ab");
     VString same("x{{s}}y");
     same.FormatWithTemplate(value.GetObject(), same);
-    EXPECT_EQ(Text(same), "xtexty");
+    EXPECT_EQ(Ascii(same), "xtexty");
 }
