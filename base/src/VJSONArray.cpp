@@ -317,6 +317,12 @@ void VJSONArray::RemoveAt(size_t inIndex, size_t inCount) {
     for (const VJSONValue& value : removed) _DropElement(value, true);
 }
 
+// Arrays grown one element at a time (writes at the next index, path writes) would copy the whole
+// sequence on every growth with an exact reserve: the room at least doubles instead.
+void VJSONArray::_ReserveForGrowth(size_t inCount) {
+    if (inCount > fValues.capacity()) fValues.reserve(std::max(inCount, 2 * fValues.capacity()));
+}
+
 bool VJSONArray::Resize(size_t inCount) {
     std::vector<VJSONValue> removed;
     StGraphLocker lock(this);
@@ -329,7 +335,7 @@ bool VJSONArray::Resize(size_t inCount) {
             }
             fValues.resize(inCount);
         } else {
-            fValues.reserve(inCount);
+            _ReserveForGrowth(inCount);
             while (fValues.size() < inCount) fValues.emplace_back(kJSONNull);
         }
     } catch (const std::bad_alloc&) {
@@ -347,7 +353,7 @@ bool VJSONArray::Resize(size_t inCount, JSONType inFillType) {
     // A shared array's new object or array joins its group like any stored value.
     if (fStorageLocker && !_AcceptShared(fill)) return false;
     try {
-        fValues.reserve(inCount);
+        _ReserveForGrowth(inCount);
         while (fValues.size() < inCount) {
             fValues.push_back(fill);
             // Connected like any stored container, so that the graph's counts stay true.

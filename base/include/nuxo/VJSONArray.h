@@ -91,6 +91,7 @@ private:
     void _DropElement(const VJSONValue& inValue, bool inReleaseUnreachable);
     bool _StoreAt(size_t inIndex, const VJSONValue& inValue);
     bool _AcceptShared(const VJSONValue& inValue);
+    void _ReserveForGrowth(size_t inCount);
     void _Construct();
 
     std::vector<VJSONValue> fValues;
