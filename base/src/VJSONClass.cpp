@@ -12,6 +12,7 @@
 #include "nuxo/VErrorContext.h"
 #include "nuxo/IFileSystemObject.h"
 #include "nuxo/VJSONArray.h"
+#include "nuxo/VJSONCloner.h"
 #include "nuxo/VJSONClassStore.h"
 #include "nuxo/VJSONFunctionContext.h"
 #include "nuxo/VStorageLocker.h"
@@ -447,6 +448,20 @@ EJSONStatus VJSONMemberFunction::IJSON_Stringify(const VJSONObject* inObject, VJ
                                                  VError& outError) const {
     outError = VE_OK;
     return IJSON_GetDescription(inObject, outText);
+}
+
+EJSONStatus VJSONMemberFunction::IJSON_Clone(const VJSONObject* inObject, VJSONCloner& inCloner, VJSONValue& outValue,
+                                             VError& outError) const {
+    VJSONObject* functionClass = ProcessFunctionClassObject();
+    if (functionClass == nullptr) functionClass = inObject->GetClassObject();
+    auto* delegate = new VJSONMemberFunction(fFunction, fName, nullptr);
+    auto copy = VRefPtr<VJSONObject>::Adopt(new VJSONObject(functionClass, delegate, nullptr));
+    delegate->Release();
+    if (inCloner.GetMode() == kJSONCloneMakeShared) copy->_SetStorageLocker(inCloner.GetStorageLockerAndAssignIfNecessary());
+    outError = inObject->CloneProperties(inCloner, copy.Get());
+    if (outError != VE_OK) return kJSONFailed;
+    outValue.SetObject(copy.Get());
+    return kJSONDone;
 }
 
 EJSONStatus VJSONMemberFunction::IJSON_GetDescription(const VJSONObject*, VString& outText) const {

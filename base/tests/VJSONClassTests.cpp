@@ -10,6 +10,7 @@
 #include "JSONClassTestSupport.h"
 #include "nuxo/VFile.h"
 #include "nuxo/VJSONArray.h"
+#include "nuxo/VJSONCloner.h"
 #include "nuxo/VJSONWriter.h"
 
 using namespace nuxo;
@@ -206,6 +207,37 @@ TEST_F(Classes, AFunctionObjectDescribesItselfAndRefusesWrites) {
     hello->Clear();
     EXPECT_FALSE(hello->IsEmpty());
     EXPECT_EQ(Text(Get(hello.Get(), "_description")), "Account.hello");
+}
+
+TEST_F(Classes, AClonedFunctionKeepsItsCodeAndPropertiesButNotItsClass) {
+    VRefPtr<VJSONObject> account = Native("Account", nullptr, {{VString("hello"), &Hello, VJSONClass::kFinalFunction}});
+    VJSONObject* hello = Get(ClassOf(account)->GetPrototype(), "hello").GetObject();
+    struct Case { int32_t mode; bool shared; bool same; };
+    static const Case kCases[] = {
+        {kJSONCloneCopyAll, false, false},
+        {kJSONCloneKeepShared, true, true},  // a shared function is kept as it is
+        {kJSONCloneMakeShared, true, false},
+    };
+    for (const auto& c : kCases) {
+        VJSONCloner cloner(c.mode);
+        VJSONValue copy;
+        ASSERT_EQ(hello->Clone(copy, cloner), VE_OK) << c.mode;
+        VJSONObject* clone = copy.GetObject();
+        ASSERT_NE(clone, nullptr);
+        EXPECT_EQ(clone == hello, c.same) << c.mode;
+        EXPECT_EQ(clone->IsShared(), c.shared) << c.mode;
+        EXPECT_EQ(Get(clone, "final").GetType(), kJSONTrue) << c.mode;
+        EXPECT_EQ(Text(Get(clone, "_description")), "Account.hello");
+        EXPECT_EQ(clone->GetClassObject(), fProcess->GetClassStore()->GetFunctionClassObject());
+        EXPECT_EQ(clone->GetDelegate()->IJSON_GetFunctionClassOwner(clone), c.same ? ClassOf(account) : nullptr);
+        EXPECT_EQ(Text(Call(clone, nullptr, {})), "A");
+    }
+    // A class object is never copied.
+    VJSONCloner cloner(kJSONCloneCopyAll);
+    VJSONValue copy;
+    VError error = VE_OK;
+    EXPECT_EQ(ClassOf(account)->IJSON_Clone(account.Get(), cloner, copy, error), kJSONFailed);
+    EXPECT_TRUE(copy.IsUndefined());
 }
 
 TEST_F(Classes, FunctionsAreSetOnceAndInheritedThroughTheFlattenedTable) {

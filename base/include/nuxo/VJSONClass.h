@@ -191,6 +191,8 @@ public:
     bool IJSON_Clear(VJSONObject* inObject) override { return false; }
     bool IJSON_IsEmpty(const VJSONObject* inObject) const override { return false; }
     EJSONStatus IJSON_Stringify(const VJSONObject* inObject, VJSONWriter& inWriter, VString& outText, VError& outError) const override;
+    // A copy without owner class, carrying clones of the object's own properties.
+    EJSONStatus IJSON_Clone(const VJSONObject* inObject, VJSONCloner& inCloner, VJSONValue& outValue, VError& outError) const override;
     EJSONStatus IJSON_GetPropertyNames(std::vector<VString>& outNames) const override { return kJSONNotHandled; }
     EJSONStatus IJSON_GetDescription(const VJSONObject* inObject, VString& outText) const override;
     EJSONStatus IJSON_CallAsFunction(VJSONObject* inObject, IJSONFunctionContext& inContext) override;
