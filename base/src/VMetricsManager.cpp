@@ -2,57 +2,13 @@
 // fLock guards the records and the session's changes; CreateBind reads the session without it.
 #include "nuxo/VMetricsManager.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <utility>
-#include <vector>
 
 #include "nuxo/VJSONArray.h"
+#include "nuxo/VJSONCloner.h"
 #include "nuxo/VJSONObject.h"
 
 namespace nuxo {
-
-namespace {
-
-VJSONValue CopyContainer(const VJSONValue& inValue, std::vector<const void*>& ioPath);
-
-// A deep copy of a record: objects and arrays are copied, other values are immutable and shared.
-// A container met again inside itself becomes null, so that a cyclic record cannot recurse for ever.
-VJSONValue CopyRecordValue(const VJSONValue& inValue, std::vector<const void*>& ioPath) {
-    const void* container = inValue.GetObject() != nullptr ? static_cast<const void*>(inValue.GetObject())
-                                                           : static_cast<const void*>(inValue.GetArray());
-    if (container == nullptr) return inValue;
-    if (std::find(ioPath.begin(), ioPath.end(), container) != ioPath.end()) return VJSONValue(kJSONNull);
-    ioPath.push_back(container);
-    VJSONValue result = CopyContainer(inValue, ioPath);
-    ioPath.pop_back();
-    return result;
-}
-
-VJSONValue CopyContainer(const VJSONValue& inValue, std::vector<const void*>& ioPath) {
-    if (const VJSONObject* object = inValue.GetObject()) {
-        std::vector<std::pair<VString, VJSONValue>> properties;
-        object->GetOrderedProperties(properties);
-        for (auto& property : properties) property.second = CopyRecordValue(property.second, ioPath);
-        auto* copy = new VJSONObject();
-        copy->SetProperties(properties);
-        VJSONValue result(copy);
-        copy->Release();
-        return result;
-    }
-    if (const VJSONArray* array = inValue.GetArray()) {
-        std::vector<VJSONValue> values;
-        array->GetValues(values);
-        auto* copy = new VJSONArray();
-        for (const VJSONValue& value : values) copy->Push(CopyRecordValue(value, ioPath));
-        VJSONValue result(copy);
-        copy->Release();
-        return result;
-    }
-    return inValue;
-}
-
-}  // namespace
 
 VMetricsManager VMetricsManager::sMetricsSingleton;
 
@@ -103,8 +59,11 @@ void VMetricsManager::EndSession() {
 VJSONArray* VMetricsManager::CreateCollection() {
     auto* collection = new VJSONArray();
     StLocker<VCriticalSection> lock(&fLock);
-    std::vector<const void*> path;
-    for (VJSONObject* bind : fBinds) collection->Push(CopyRecordValue(VJSONValue(bind), path));
+    VJSONCloner cloner;
+    for (VJSONObject* bind : fBinds) {
+        VJSONValue copy(bind);
+        if (cloner.CloneValue(copy) == VE_OK) collection->Push(copy);
+    }
     return collection;
 }
 
