@@ -11,6 +11,7 @@
 #include "nuxo/StStringConverter.h"
 #include "nuxo/VBagKey.h"
 #include "nuxo/VDuration.h"
+#include "nuxo/VJSONCloner.h"
 #include "nuxo/VJSONObject.h"
 #include "nuxo/VJSONValue.h"
 #include "nuxo/VScalars.h"
@@ -138,11 +139,9 @@ void VProgressIndicatorInfo::AdoptCollectedInfo(VJSONObject* inInfo) {
 // A copy that shares nothing with the collector's object, so that readers may change it.
 VJSONObject* VProgressIndicatorInfo::RetainCollectedInfoCopy() const {
     if (fCollectedInfo == nullptr) return nullptr;
-    VJSONValue source(fCollectedInfo);
-    VString text;
-    if (source.Stringify(text) != VE_OK) return nullptr;
+    VJSONCloner cloner;
     VJSONValue copy;
-    if (copy.ParseFromString(text) != VE_OK || !copy.IsObject()) return nullptr;
+    if (cloner.CloneObject(fCollectedInfo, copy) != VE_OK || !copy.IsObject()) return nullptr;
     VJSONObject* object = copy.GetObject();
     object->Retain();
     return object;
