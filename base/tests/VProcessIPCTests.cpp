@@ -9,7 +9,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
@@ -305,10 +307,13 @@ public:
                         const_cast<char*>("--nopidfile"), nullptr};
         if (posix_spawnp(&fPid, "dbus-daemon", nullptr, nullptr, argv, environ) != 0)
             fPid = -1;
-        struct stat status;
+        // The socket file appears when the daemon binds, before it listens: wait until it accepts.
         auto end = std::chrono::steady_clock::now() + kDeadline;
-        while (fPid > 0 && stat(fSocket.c_str(), &status) != 0 && std::chrono::steady_clock::now() < end)
-            usleep(10000);
+        while (fPid > 0 && !fUp && std::chrono::steady_clock::now() < end) {
+            fUp = _Accepts();
+            if (!fUp)
+                usleep(10000);
+        }
     }
     ~PrivateBus() {
         if (fPid > 0) {
@@ -316,14 +321,26 @@ public:
             waitpid(fPid, nullptr, 0);
         }
     }
-    bool IsUp() const {
-        struct stat status;
-        return fPid > 0 && stat(fSocket.c_str(), &status) == 0;
-    }
+    bool IsUp() const { return fUp; }
     std::string Address() const { return "unix:path=" + fSocket; }
 
 private:
+    bool _Accepts() const {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (fSocket.size() >= sizeof(address.sun_path))
+            return false;
+        fSocket.copy(address.sun_path, fSocket.size());
+        int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (probe < 0)
+            return false;
+        bool accepted = connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+        close(probe);
+        return accepted;
+    }
+
     pid_t fPid = -1;
+    bool fUp = false;
     std::string fSocket;
 };
 
