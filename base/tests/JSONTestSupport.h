@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "nuxo/VJSONValue.h"
@@ -15,6 +16,22 @@ namespace nuxo::test {
 inline std::string Ascii(const VString& inText) {
     std::string out;
     for (int32_t i = 1; i <= inText.GetLength(); ++i) out += char(inText.GetUniChar(i));
+    return out;
+}
+
+// ASCII units as they are, every other unit as <XXXX>, so that a failure shows what differs.
+inline std::string Std(const VString& inText) {
+    std::string out;
+    for (int32_t i = 1; i <= inText.GetLength(); ++i) {
+        UniChar c = inText.GetUniChar(i);
+        if (c < 0x80) {
+            out += char(c);
+        } else {
+            char buffer[12];
+            std::snprintf(buffer, sizeof buffer, "<%04X>", unsigned(c));
+            out += buffer;
+        }
+    }
     return out;
 }
 

@@ -3,12 +3,14 @@
 
 #include <string>
 
+#include "JSONTestSupport.h"
 #include "nuxo/VJSONArray.h"
 #include "nuxo/VJSONObject.h"
 #include "nuxo/VRefPtr.h"
 #include "nuxo/VValue.h"
 
 using namespace nuxo;
+using nuxo::test::Std;
 
 namespace {
 
@@ -21,12 +23,6 @@ VRefPtr<VJSONArray> Numbers(std::initializer_list<double> numbers) {
 std::string Text(const VJSONArray* a) {
     VString s;
     a->GetString(s);
-    std::string out;
-    for (int32_t i = 1; i <= s.GetLength(); ++i) out += char(s.GetUniChar(i));
-    return out;
-}
-
-std::string Std(const VString& s) {
     std::string out;
     for (int32_t i = 1; i <= s.GetLength(); ++i) out += char(s.GetUniChar(i));
     return out;

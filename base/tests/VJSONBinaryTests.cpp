@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ProcessTestSupport.h"
+#include "JSONTestSupport.h"
 #include "nuxo/VJSONArray.h"
 #include "nuxo/VJSONBinary.h"
 #include "nuxo/VJSONClass.h"
@@ -20,6 +21,7 @@
 #include "nuxo/VValueBag.h"
 
 using namespace nuxo;
+using nuxo::test::Std;
 
 namespace {
 
@@ -29,21 +31,6 @@ VJSONValue Parse(const std::string& text) {
     VJSONValue value;
     EXPECT_EQ(VJSONImporter::ParseString(VString(text.c_str()), value), VE_OK) << text;
     return value;
-}
-
-std::string Std(const VString& text) {
-    std::string out;
-    for (int32_t i = 1; i <= text.GetLength(); ++i) {
-        UniChar c = text.GetUniChar(i);
-        if (c < 0x80) {
-            out += char(c);
-        } else {
-            char buffer[12];
-            snprintf(buffer, sizeof buffer, "<%04X>", unsigned(c));
-            out += buffer;
-        }
-    }
-    return out;
 }
 
 std::string Text(const VJSONValue& value) {

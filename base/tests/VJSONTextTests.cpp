@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "JSONTestSupport.h"
 #include "nuxo/VJSONArray.h"
 #include "nuxo/VJSONImporter.h"
 #include "nuxo/VJSONObject.h"
@@ -12,25 +13,11 @@
 #include "nuxo/VStorageLocker.h"
 
 using namespace nuxo;
+using nuxo::test::Std;
 
 namespace {
 
 VString U(const char* utf8) { return VString(utf8); }
-
-std::string Std(const VString& s) {
-    std::string out;
-    for (int32_t i = 1; i <= s.GetLength(); ++i) {
-        UniChar c = s.GetUniChar(i);
-        if (c < 0x80) {
-            out += char(c);
-        } else {
-            char buffer[12];
-            snprintf(buffer, sizeof buffer, "<%04X>", unsigned(c));
-            out += buffer;
-        }
-    }
-    return out;
-}
 
 // Strings and property names are written through VString's JSON escaping; until it exists the
 // tests that write them are skipped.
