@@ -46,3 +46,54 @@ function(zq_add_bundle_program target bundle identifier)
   configure_file("${PROJECT_SOURCE_DIR}/cmake/Info.plist.in" "${bundle}/Contents/Info.plist" @ONLY)
   file(MAKE_DIRECTORY "${bundle}/Contents/Resources")
 endfunction()
+
+# zq_add_folder_tests(<name> <folder> <libraries...>): one test executable <name>_tests from
+# <folder>/tests/*.cpp, for modules laid out as one folder per subsystem.
+function(zq_add_folder_tests name folder)
+  if(NOT ZQ_BUILD_TESTS)
+    return()
+  endif()
+  file(GLOB _sources CONFIGURE_DEPENDS "${folder}/tests/*.cpp")
+  if(NOT _sources)
+    return()
+  endif()
+  add_executable(${name}_tests ${_sources})
+  target_include_directories(${name}_tests PRIVATE "${folder}/src" "${folder}/tests")
+  target_link_libraries(${name}_tests PRIVATE ${ARGN} GTest::gtest GTest::gtest_main zq_warnings)
+  gtest_discover_tests(${name}_tests
+    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "ZQ_TEST_DATA=${folder}/tests/data;ZQ_BUILD_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# zq_add_folder_module(<target> <folders...> LINKS <libraries...>): one static library made of
+# the sources of several subsystem folders (<folder>/{include,src,tests}), which may call each
+# other both ways; each folder gets its own test executable <target>_<folder>_tests. Benchmarks
+# link every such module (global property ZQ_BENCH_LIBS).
+function(zq_add_folder_module target)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  set(_sources)
+  set(_includes)
+  set(_privates)
+  foreach(f ${ARG_UNPARSED_ARGUMENTS})
+    set(_dir "${CMAKE_CURRENT_SOURCE_DIR}/${f}")
+    file(GLOB _s CONFIGURE_DEPENDS "${_dir}/src/*.cpp")
+    list(APPEND _sources ${_s})
+    if(EXISTS "${_dir}/include")
+      list(APPEND _includes "${_dir}/include")
+    endif()
+    if(EXISTS "${_dir}/src")
+      list(APPEND _privates "${_dir}/src")
+    endif()
+  endforeach()
+  if(NOT _sources)
+    return()
+  endif()
+  add_library(${target} STATIC ${_sources})
+  target_include_directories(${target} PUBLIC ${_includes} PRIVATE ${_privates})
+  target_link_libraries(${target} PUBLIC ${ARG_LINKS} PRIVATE zq_warnings)
+  set_property(GLOBAL APPEND PROPERTY ZQ_BENCH_LIBS ${target})
+  foreach(f ${ARG_UNPARSED_ARGUMENTS})
+    zq_add_folder_tests(${target}_${f} "${CMAKE_CURRENT_SOURCE_DIR}/${f}" ${target})
+  endforeach()
+endfunction()
