@@ -13,7 +13,13 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(zq_warnings INTERFACE -Wno-stringop-overflow -Wno-array-bounds -Wno-restrict)
 endif()
 
-if(ZQ_SANITIZE)
+# The fuzz tree instruments every library for libFuzzer's coverage and runs under ASan and UBSan;
+# only the fuzz targets themselves link libFuzzer's driver.
+if(ZQ_BUILD_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(ZQ_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
