@@ -11,6 +11,7 @@
 #include "nuxo/VErrorContext.h"
 #include "nuxo/VFile.h"
 #include "nuxo/VFolder.h"
+#include "nuxo/VRefPtr.h"
 #include "nuxo/VScalars.h"
 #include "nuxo/VValueBag.h"
 #include "nuxo/VXMLBagHandler.h"
@@ -219,7 +220,11 @@ VError VDatabaseStartupParameters::WriteShortcutFile(const VValueBag& bag, const
     // The digest stands for the password: the file is its owner's alone before any byte is
     // written, whether it is new or was readable by others.
     VError err = VE_OK;
-    if (!file.Exists()) err = file.Create();
+    if (!file.Exists()) {
+        VRefPtr<VFolder> parent = VRefPtr<VFolder>::Adopt(file.RetainParentFolder());
+        if (parent != nullptr) err = parent->CreateRecursive();
+        if (err == VE_OK) err = file.Create();
+    }
     if (err == VE_OK) err = file.MAC_SetPermissions(S_IRUSR | S_IWUSR);
     if (err == VE_OK) err = WriteBagToFileInXML(bag, VString(Keys::database_shortcut.GetKey()), &file, true);
     return err;
