@@ -300,13 +300,13 @@ TEST(VDatabaseStartupParameters, SetLoginUserFromBag) {
 
 TEST(VDatabaseStartupParameters, ShortcutFileRoundTripKeepsLiteralPathsAndWritesNoPassword) {
     ScratchFolder dir;
-    const std::string structure = dir.Path("My #1 ?100% Base.ZqB");
+    const std::string structure = dir.Posix("My #1 ?100% Base.ZqB");
     VRefPtr<VDatabaseStartupParameters> parameters = NewParameters();
     parameters->SetStructureFile(FileAt(structure).Get());
-    parameters->SetDataFile(FileAt(dir.Path("d%20x.ZqD")).Get());
+    parameters->SetDataFile(FileAt(dir.Posix("d%20x.ZqD")).Get());
     parameters->SetLoginUser(VString("u"), VString("plain-secret"), VString("digest"));
     parameters->SetUserParam(VString("a \"quoted\" <param>"));
-    const std::string shortcut = dir.Path("s.ZqLink");
+    const std::string shortcut = dir.Posix("s.ZqLink");
     ASSERT_EQ(parameters->SaveToFile(*FileAt(shortcut)), VE_OK);
     EXPECT_EQ(FileText(shortcut).find("plain-secret"), std::string::npos);
 
@@ -314,7 +314,7 @@ TEST(VDatabaseStartupParameters, ShortcutFileRoundTripKeepsLiteralPathsAndWrites
         VRefPtr<VDatabaseStartupParameters>::Adopt(VDatabaseStartupParameters::CreateFromFile(*FileAt(shortcut)));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(PathOf(back->GetStructureFile()), structure);
-    EXPECT_EQ(PathOf(back->GetDataFile()), dir.Path("d%20x.ZqD"));
+    EXPECT_EQ(PathOf(back->GetDataFile()), dir.Posix("d%20x.ZqD"));
     EXPECT_EQ(U8(back->GetUserParam()), "a \"quoted\" <param>");
     VString user, password, digest;
     back->GetLoginUser(user, password, digest);
@@ -325,14 +325,14 @@ TEST(VDatabaseStartupParameters, ShortcutFilesAreTheOwnersOnly) {
     ScratchFolder dir;
     VRefPtr<VDatabaseStartupParameters> parameters = NewParameters();
     parameters->SetServerToConnect(VString("Sales"), VString("h"), nullptr);
-    PutFile(dir.Path("old.ZqLink"), "<database_shortcut/>");
-    ASSERT_EQ(::chmod(dir.Path("old.ZqLink").c_str(), 0644), 0);
+    PutFile(dir.Posix("old.ZqLink"), "<database_shortcut/>");
+    ASSERT_EQ(::chmod(dir.Posix("old.ZqLink").c_str(), 0644), 0);
     for (const char* name : {"new.ZqLink", "old.ZqLink"}) {
-        ASSERT_EQ(parameters->SaveToFile(*FileAt(dir.Path(name))), VE_OK) << name;
+        ASSERT_EQ(parameters->SaveToFile(*FileAt(dir.Posix(name))), VE_OK) << name;
         struct stat info {};
-        ASSERT_EQ(::stat(dir.Path(name).c_str(), &info), 0);
+        ASSERT_EQ(::stat(dir.Posix(name).c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u) << name;
-        EXPECT_NE(FileText(dir.Path(name)).find("server_database_name=\"Sales\""), std::string::npos) << name;
+        EXPECT_NE(FileText(dir.Posix(name)).find("server_database_name=\"Sales\""), std::string::npos) << name;
     }
 }
 
@@ -350,7 +350,7 @@ TEST(VDatabaseStartupParameters, FilesThatAreNoShortcut) {
         {"cut short", "<database_shortcut user_name=\"x\""},
     };
     for (const Case& c : kCases) {
-        const std::string path = dir.Path(std::string(c.what) + ".ZqLink");
+        const std::string path = dir.Posix(std::string(c.what) + ".ZqLink");
         if (c.content != nullptr) PutFile(path, c.content);
         VRefPtr<VDatabaseStartupParameters> parameters = NewParameters();
         parameters->SetLoginUser(VString("kept"), VString(), VString());

@@ -20,9 +20,9 @@ namespace {
 
 class FavoritesTest : public ::testing::Test {
 protected:
-    FavoritesTest() : fData("XDG_DATA_HOME", fScratch.Path()) {}
+    FavoritesTest() : fData("XDG_DATA_HOME", fScratch.Posix()) {}
 
-    std::string Folder(const char* list) const { return fScratch.Path("Zq/Favorites v19/") + list; }
+    std::string Folder(const char* list) const { return fScratch.Posix("Zq/Favorites v19/") + list; }
     std::string Shortcut(const char* list, const std::string& name) const { return Folder(list) + "/" + name; }
 
     // A shortcut at the given modification time (seconds); null structure path: a remote one.
@@ -43,9 +43,9 @@ protected:
     }
 
     std::string Structure(const std::string& name) const {
-        std::string path = fScratch.Path(name);
+        std::string path = fScratch.Posix(name);
         if (size_t slash = name.find('/'); slash != std::string::npos)
-            ::mkdir(fScratch.Path(name.substr(0, slash)).c_str(), 0700);
+            ::mkdir(fScratch.Posix(name.substr(0, slash)).c_str(), 0700);
         PutFile(path, "");
         return path;
     }
@@ -116,7 +116,7 @@ TEST_F(FavoritesTest, EqualTimesListOneEntryAndKeepBothFiles) {
 TEST_F(FavoritesTest, StaleShortcutsAreDeletedAndOtherFilesLeftAlone) {
     const std::string kept = Structure("Base.zqbase/S.ZqB");
     PutShortcut("Local", "kept.Zqlink", 3'000'000, kept.c_str());  // the extension in any case
-    PutShortcut("Local", "gone.ZqLink", 3'000'060, fScratch.Path("Missing.ZqB").c_str());
+    PutShortcut("Local", "gone.ZqLink", 3'000'060, fScratch.Posix("Missing.ZqB").c_str());
     PutFile(Shortcut("Local", "other.ZqLink"), "<?xml version=\"1.0\"?><preferences/>");
     PutFile(Shortcut("Local", "broken.ZqLink"), "<database_shortcut");
     PutFile(Shortcut("Local", "notes.txt"), "<database_shortcut/>");
