@@ -102,5 +102,6 @@ void BM_FwriteWrite(benchmark::State& state) {
 
 BENCHMARK(BM_VFileStreamRead)->Arg(16)->Arg(4096)->Arg(1 << 20);
 BENCHMARK(BM_FreadRead)->Arg(16)->Arg(4096)->Arg(1 << 20);
-BENCHMARK(BM_VFileStreamWrite)->Arg(16)->Arg(4096)->Arg(1 << 20);
-BENCHMARK(BM_FwriteWrite)->Arg(16)->Arg(4096)->Arg(1 << 20);
+// Writing ends with fsync, which waits for the disk without using the processor: wall time.
+BENCHMARK(BM_VFileStreamWrite)->Arg(16)->Arg(4096)->Arg(1 << 20)->UseRealTime();
+BENCHMARK(BM_FwriteWrite)->Arg(16)->Arg(4096)->Arg(1 << 20)->UseRealTime();

@@ -1,7 +1,10 @@
-// JSON parsing and writing of a few-MB document of three shapes (nested objects, a number-heavy
-// array, a string-heavy document), by nuxo beside nlohmann ordered_json (keeps insertion order,
-// as nuxo does), RapidJSON with a UTF-16 document (nuxo's strings are UTF-16) and simdjson (parse,
-// then one walk of the DOM). All run on the same texts in one run.
+// JSON parsing and writing of documents of three shapes (nested records, a number-heavy array, a
+// string-heavy document) and of nested records from 100 KB to 10 MB, by nuxo beside nlohmann
+// ordered_json (keeps insertion order, as nuxo does), RapidJSON with a UTF-16 document (nuxo's
+// strings are UTF-16) and simdjson. All run on the same texts in one run.
+// Fair terms: every contender starts from the same UTF-8 bytes (nuxo decodes them to its UTF-16
+// text inside the timed loop), walks the DOM it built once, and must find the same number of
+// values as the others, else the row is marked failed.
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
@@ -11,17 +14,20 @@
 #include <rapidjson/writer.h>
 #include <simdjson.h>
 
+#include <map>
 #include <string>
 
+#include "nuxo/VJSONArray.h"
 #include "nuxo/VJSONImporter.h"
+#include "nuxo/VJSONObject.h"
 #include "nuxo/VJSONWriter.h"
 
 namespace {
 
-// Nested objects: records with sub-objects and short arrays.
-std::string MakeNested() {
+// Nested objects: records with sub-objects and short arrays (about 190 bytes a record).
+std::string MakeNested(int records) {
     std::string s = "{\"records\":[";
-    for (int i = 0; i < 12000; ++i) {
+    for (int i = 0; i < records; ++i) {
         if (i) s += ',';
         s += "{\"id\":" + std::to_string(i) + ",\"name\":\"record " + std::to_string(i) +
              "\",\"active\":" + (i % 3 ? "true" : "false") + ",\"address\":{\"street\":\"" +
@@ -51,12 +57,93 @@ std::string MakeStrings() {
     return s + "]}";
 }
 
+// The same number of levels (about 1.5 MB) as chains of inDepth objects, each level with three
+// scalars and the next level: the cost per byte should not depend on the depth.
+std::string MakeDeep(int inDepth) {
+    std::string s = "[";
+    for (int chain = 0; chain < 24000 / inDepth; ++chain) {
+        if (chain) s += ',';
+        for (int level = 0; level < inDepth; ++level)
+            s += "{\"level\":" + std::to_string(level) + ",\"label\":\"level " + std::to_string(level) +
+                 "\",\"weight\":" + std::to_string(level * 0.5) + ",\"next\":";
+        s += "null";
+        for (int level = 0; level < inDepth; ++level) s += '}';
+    }
+    return s + "]";
+}
+
+// Documents 0-2: the three shapes; 3-5: nested records of about 100 KB, 1 MB and 10 MB; 6-8:
+// chains of objects 4, 64 and 256 deep.
 const std::string& Doc(int64_t kind) {
-    static const std::string docs[] = {MakeNested(), MakeNumbers(), MakeStrings()};
+    static const std::string docs[] = {MakeNested(12000), MakeNumbers(), MakeStrings(),
+                                       MakeNested(530),   MakeNested(5300), MakeNested(53000),
+                                       MakeDeep(4),       MakeDeep(64),     MakeDeep(256)};
     return docs[kind];
 }
 
-const char* const kNames[] = {"nested", "numbers", "strings"};
+const char* const kNames[] = {"nested", "numbers", "strings", "nested 100 KB", "nested 1 MB", "nested 10 MB",
+                              "depth 4", "depth 64", "depth 256"};
+
+// ---------------------------------------------------------------------------------------------
+// One walk of each DOM: the number of values, containers included.
+
+size_t Walk(const nuxo::VJSONValue& value) {
+    size_t n = 1;
+    if (const nuxo::VJSONObject* object = value.GetObject()) {
+        for (const auto& entry : object->_GetProperties()) n += Walk(entry.second.first);
+    } else if (const nuxo::VJSONArray* array = value.GetArray()) {
+        for (const nuxo::VJSONValue& element : array->_GetValues()) n += Walk(element);
+    }
+    return n;
+}
+
+template <class Json>
+size_t WalkNlohmann(const Json& value) {
+    size_t n = 1;
+    if (value.is_structured())
+        for (const auto& element : value) n += WalkNlohmann(element);
+    return n;
+}
+
+template <class Value>
+size_t WalkRapid(const Value& value) {
+    size_t n = 1;
+    if (value.IsObject()) {
+        for (auto member = value.MemberBegin(); member != value.MemberEnd(); ++member) n += WalkRapid(member->value);
+    } else if (value.IsArray()) {
+        for (const auto& element : value.GetArray()) n += WalkRapid(element);
+    }
+    return n;
+}
+
+size_t WalkSimdjson(simdjson::dom::element e) {
+    size_t n = 1;
+    simdjson::dom::array array;
+    simdjson::dom::object object;
+    if (e.get(array) == simdjson::SUCCESS) {
+        for (simdjson::dom::element child : array) n += WalkSimdjson(child);
+    } else if (e.get(object) == simdjson::SUCCESS) {
+        for (simdjson::dom::key_value_pair field : object) n += WalkSimdjson(field.value);
+    }
+    return n;
+}
+
+// The number of values every contender must find, counted once by nlohmann.
+size_t ExpectedNodes(int64_t kind) {
+    static std::map<int64_t, size_t> sCounts;
+    auto found = sCounts.find(kind);
+    if (found != sCounts.end()) return found->second;
+    size_t n = WalkNlohmann(nlohmann::ordered_json::parse(Doc(kind)));
+    sCounts[kind] = n;
+    return n;
+}
+
+bool Check(benchmark::State& state, size_t inNodes) {
+    if (inNodes == ExpectedNodes(state.range(0))) return true;
+    state.SkipWithError(("found " + std::to_string(inNodes) + " values instead of " +
+                         std::to_string(ExpectedNodes(state.range(0)))).c_str());
+    return false;
+}
 
 void Label(benchmark::State& state) {
     state.SetLabel(kNames[state.range(0)]);
@@ -66,24 +153,33 @@ void Label(benchmark::State& state) {
 // ---------------------------------------------------------------------------------------------
 // nuxo
 
+bool NuxoParse(const std::string& inUtf8, nuxo::VJSONValue& outValue) {
+    nuxo::VString text(inUtf8.c_str());
+    return nuxo::VJSONImporter::ParseString(text, outValue, 0) == nuxo::VE_OK;
+}
+
 void BM_NuxoParse(benchmark::State& state) {
-    nuxo::VString text(Doc(state.range(0)).c_str());
+    const std::string& bytes = Doc(state.range(0));
     for (auto _ : state) {
         nuxo::VJSONValue value;
-        nuxo::VJSONImporter::ParseString(text, value, 0);
-        benchmark::DoNotOptimize(value.GetType());
+        if (!NuxoParse(bytes, value) || !Check(state, Walk(value))) break;
     }
     Label(state);
 }
 
 void NuxoWrite(benchmark::State& state, uint32_t options) {
     nuxo::VJSONValue value;
-    nuxo::VJSONImporter::ParseString(nuxo::VString(Doc(state.range(0)).c_str()), value, 0);
+    if (!NuxoParse(Doc(state.range(0)), value)) {
+        state.SkipWithError("the document did not parse");
+        return;
+    }
     for (auto _ : state) {
         nuxo::VString out;
         nuxo::VJSONWriter writer(options);
-        writer.StringifyValue(value, out);
-        benchmark::DoNotOptimize(out.GetLength());
+        if (writer.StringifyValue(value, out) != nuxo::VE_OK || out.GetLength() < int32_t(Doc(state.range(0)).size() / 2)) {
+            state.SkipWithError("the text was not written whole");
+            break;
+        }
     }
     Label(state);
 }
@@ -97,7 +193,7 @@ void BM_NlohmannParse(benchmark::State& state) {
     const std::string& text = Doc(state.range(0));
     for (auto _ : state) {
         auto value = nlohmann::ordered_json::parse(text);
-        benchmark::DoNotOptimize(value.size());
+        if (!Check(state, WalkNlohmann(value))) break;
     }
     Label(state);
 }
@@ -115,16 +211,21 @@ void BM_NlohmannWriteIndented(benchmark::State& state) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// RapidJSON, UTF-16 document
+// RapidJSON, UTF-16 document of char16_t (its default UTF16 unit is wchar_t, 32 bits here)
 
-using Utf16Document = rapidjson::GenericDocument<rapidjson::UTF16<>>;
+using Utf16 = rapidjson::UTF16<char16_t>;
+using Utf16Document = rapidjson::GenericDocument<Utf16>;
 
 void BM_RapidParse(benchmark::State& state) {
     const std::string& text = Doc(state.range(0));
     for (auto _ : state) {
         Utf16Document document;
         document.Parse<rapidjson::kParseDefaultFlags, rapidjson::UTF8<>>(text.c_str());
-        benchmark::DoNotOptimize(document.IsObject());
+        if (document.HasParseError()) {
+            state.SkipWithError("the document did not parse");
+            break;
+        }
+        if (!Check(state, WalkRapid(document))) break;
     }
     Label(state);
 }
@@ -134,8 +235,8 @@ void RapidWrite(benchmark::State& state) {
     Utf16Document document;
     document.Parse<rapidjson::kParseDefaultFlags, rapidjson::UTF8<>>(Doc(state.range(0)).c_str());
     for (auto _ : state) {
-        rapidjson::GenericStringBuffer<rapidjson::UTF16<>> buffer;
-        WriterT<decltype(buffer), rapidjson::UTF16<>, rapidjson::UTF16<>, rapidjson::CrtAllocator, rapidjson::kWriteDefaultFlags> writer(buffer);
+        rapidjson::GenericStringBuffer<Utf16> buffer;
+        WriterT<decltype(buffer), Utf16, Utf16, rapidjson::CrtAllocator, rapidjson::kWriteDefaultFlags> writer(buffer);
         document.Accept(writer);
         benchmark::DoNotOptimize(buffer.GetSize());
     }
@@ -145,39 +246,33 @@ void BM_RapidWriteCompact(benchmark::State& state) { RapidWrite<rapidjson::Write
 void BM_RapidWriteIndented(benchmark::State& state) { RapidWrite<rapidjson::PrettyWriter>(state); }
 
 // ---------------------------------------------------------------------------------------------
-// simdjson: parse, then one walk of the DOM
+// simdjson (UTF-8 DOM, for scale)
 
-size_t Walk(simdjson::dom::element e) {
-    size_t n = 1;
-    simdjson::dom::array array;
-    simdjson::dom::object object;
-    if (e.get(array) == simdjson::SUCCESS) {
-        for (simdjson::dom::element child : array) n += Walk(child);
-    } else if (e.get(object) == simdjson::SUCCESS) {
-        for (simdjson::dom::key_value_pair field : object) n += field.key.size() + Walk(field.value);
-    }
-    return n;
-}
-
-void BM_SimdjsonParseAndWalk(benchmark::State& state) {
-    simdjson::padded_string text(Doc(state.range(0)));
+void BM_SimdjsonParse(benchmark::State& state) {
+    const std::string& text = Doc(state.range(0));
     simdjson::dom::parser parser;
     for (auto _ : state) {
+        // The copy into padded memory is part of starting from the same bytes.
+        simdjson::padded_string padded(text);
         simdjson::dom::element root;
-        if (parser.parse(text).get(root) == simdjson::SUCCESS) benchmark::DoNotOptimize(Walk(root));
+        if (parser.parse(padded).get(root) != simdjson::SUCCESS) {
+            state.SkipWithError("the document did not parse");
+            break;
+        }
+        if (!Check(state, WalkSimdjson(root))) break;
     }
     Label(state);
 }
 
 }  // namespace
 
-BENCHMARK(BM_NuxoParse)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NlohmannParse)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RapidParse)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SimdjsonParseAndWalk)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NuxoWriteCompact)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NlohmannWriteCompact)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RapidWriteCompact)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NuxoWriteIndented)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NlohmannWriteIndented)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RapidWriteIndented)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NuxoParse)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NlohmannParse)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RapidParse)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimdjsonParse)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NuxoWriteCompact)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NlohmannWriteCompact)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RapidWriteCompact)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NuxoWriteIndented)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NlohmannWriteIndented)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RapidWriteIndented)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,8 @@
 // VString beside std::u16string and ICU's UnicodeString on the same inputs: appending, exact and
 // language-aware search and comparison, and UTF-8 conversion both ways. The language-aware rows
 // set the current manager's collator against an ICU collator of the same dialect and strength, so
-// the difference is what our layer costs.
+// the difference is what our layer costs. Sizes run from a field's length to whole documents, and
+// every contender's answer is checked.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -26,8 +27,8 @@ struct Inputs {
     std::u16string fHaystack;                         // 64 Ki units with the needle near the end
     std::u16string fNeedle = u"needle";
     std::u16string fNeedleAccented = u"N\u00c9EDLE";  // found without diacritics only
-    std::u16string fLeft = u"Customer record number 10234, R\u00e9sum\u00e9";
-    std::u16string fRight = u"Customer record number 10234, r\u00e9sume";
+    std::u16string fLeft = u"Customer record number 10234, R\u00e9sum\u00e9s";  // 37 units
+    std::u16string fRight = u"Customer record number 10234, r\u00e9sumes";
     std::string fUtf8;  // the haystack in UTF-8
 
     Inputs() {
@@ -100,31 +101,53 @@ void Append_UnicodeString(benchmark::State& state) {
 }
 BENCHMARK(Append_UnicodeString)->Arg(8)->Arg(4096);
 
-// ---- exact search
+// ---- exact search, in haystacks of 1 KB to 16 MB with the needle at the end; each contender must
+// find it at the same place
+
+std::u16string Haystack(int64_t inBytes) {
+    std::u16string text;
+    const std::u16string& needle = In().fNeedle;
+    while (text.size() + needle.size() < size_t(inBytes / 2)) text += u"Caf\u00e9 cr\u00e8me br\u00fbl\u00e9e, nee";
+    text.resize(size_t(inBytes / 2) - needle.size());
+    return text + needle;
+}
+
+bool CheckFound(benchmark::State& state, size_t inFound, const std::u16string& inHaystack) {
+    if (inFound == inHaystack.size() - In().fNeedle.size()) return true;
+    state.SkipWithError("the needle was not found where it is");
+    return false;
+}
 
 void FindRaw_VString(benchmark::State& state) {
-    VString haystack = Text(In().fHaystack), needle = Text(In().fNeedle);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(VString::FindRawString(haystack.GetCPointer(), haystack.GetLength(),
-                                                        needle.GetCPointer(), needle.GetLength()));
-    state.SetBytesProcessed(state.iterations() * int64_t(In().fHaystack.size() * 2));
+    std::u16string text = Haystack(state.range(0));
+    VString haystack = Text(text), needle = Text(In().fNeedle);
+    for (auto _ : state) {
+        int32_t found = VString::FindRawString(haystack.GetCPointer(), haystack.GetLength(), needle.GetCPointer(),
+                                               needle.GetLength());
+        // One-based, 0 when absent.
+        if (!CheckFound(state, size_t(found - 1), text)) break;
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(FindRaw_VString);
+BENCHMARK(FindRaw_VString)->RangeMultiplier(16)->Range(1 << 10, 1 << 24);
 
 void FindRaw_u16string(benchmark::State& state) {
-    const std::u16string& haystack = In().fHaystack;
-    for (auto _ : state) benchmark::DoNotOptimize(haystack.find(In().fNeedle));
-    state.SetBytesProcessed(state.iterations() * int64_t(haystack.size() * 2));
+    std::u16string haystack = Haystack(state.range(0));
+    for (auto _ : state)
+        if (!CheckFound(state, haystack.find(In().fNeedle), haystack)) break;
+    state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(FindRaw_u16string);
+BENCHMARK(FindRaw_u16string)->RangeMultiplier(16)->Range(1 << 10, 1 << 24);
 
 void FindRaw_UnicodeString(benchmark::State& state) {
-    icu::UnicodeString haystack(false, In().fHaystack.data(), int32_t(In().fHaystack.size()));
+    std::u16string text = Haystack(state.range(0));
+    icu::UnicodeString haystack(false, text.data(), int32_t(text.size()));
     icu::UnicodeString needle(false, In().fNeedle.data(), int32_t(In().fNeedle.size()));
-    for (auto _ : state) benchmark::DoNotOptimize(haystack.indexOf(needle));
-    state.SetBytesProcessed(state.iterations() * int64_t(In().fHaystack.size() * 2));
+    for (auto _ : state)
+        if (!CheckFound(state, size_t(haystack.indexOf(needle)), text)) break;
+    state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(FindRaw_UnicodeString);
+BENCHMARK(FindRaw_UnicodeString)->RangeMultiplier(16)->Range(1 << 10, 1 << 24);
 
 // ---- language-aware search, without diacritics
 
@@ -150,45 +173,91 @@ void FindLanguage_UnicodeString(benchmark::State& state) {
 }
 BENCHMARK(FindLanguage_UnicodeString);
 
-// ---- exact comparison
+// ---- comparison of two texts of 37 units to 1 Mi units that differ only in their last word (by
+// case and accents); the argument pairs are (length, diacritical)
+
+struct Pair {
+    std::u16string fLeft, fRight;
+};
+
+Pair Texts(int64_t inUnits) {
+    Pair pair{In().fLeft, In().fRight};
+    std::u16string prefix;
+    while (prefix.size() + pair.fLeft.size() < size_t(inUnits)) prefix += u"Customer record, ";
+    prefix.resize(size_t(inUnits) - pair.fLeft.size());
+    return {prefix + pair.fLeft, prefix + pair.fRight};
+}
+
+void CompareArgs(benchmark::internal::Benchmark* b) {
+    for (int64_t units : {37, 1 << 10, 1 << 15, 1 << 20})
+        for (int64_t diacritical : {0, 1}) b->Args({units, diacritical});
+}
+
+void RawArgs(benchmark::internal::Benchmark* b) {
+    for (int64_t units : {37, 1 << 10, 1 << 20}) b->Args({units, 0});
+}
+
+int Sign(int64_t inValue) { return inValue < 0 ? -1 : inValue > 0 ? 1 : 0; }
 
 void CompareRaw_VString(benchmark::State& state) {
-    VString a = Text(In().fLeft), b = Text(In().fRight);
+    Pair texts = Texts(state.range(0));
+    VString a = Text(texts.fLeft), b = Text(texts.fRight);
     for (auto _ : state) benchmark::DoNotOptimize(a.CompareToStringRaw(b));
+    state.SetBytesProcessed(state.iterations() * state.range(0) * 2);
 }
-BENCHMARK(CompareRaw_VString);
+BENCHMARK(CompareRaw_VString)->Apply(RawArgs);
 
 void CompareRaw_u16string(benchmark::State& state) {
-    const std::u16string &a = In().fLeft, &b = In().fRight;
-    for (auto _ : state) benchmark::DoNotOptimize(a.compare(b));
+    Pair texts = Texts(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(texts.fLeft.compare(texts.fRight));
+    state.SetBytesProcessed(state.iterations() * state.range(0) * 2);
 }
-BENCHMARK(CompareRaw_u16string);
+BENCHMARK(CompareRaw_u16string)->Apply(RawArgs);
 
 void CompareRaw_UnicodeString(benchmark::State& state) {
-    icu::UnicodeString a(false, In().fLeft.data(), int32_t(In().fLeft.size()));
-    icu::UnicodeString b(false, In().fRight.data(), int32_t(In().fRight.size()));
+    Pair texts = Texts(state.range(0));
+    icu::UnicodeString a(false, texts.fLeft.data(), int32_t(texts.fLeft.size()));
+    icu::UnicodeString b(false, texts.fRight.data(), int32_t(texts.fRight.size()));
     for (auto _ : state) benchmark::DoNotOptimize(a.compare(b));
+    state.SetBytesProcessed(state.iterations() * state.range(0) * 2);
 }
-BENCHMARK(CompareRaw_UnicodeString);
+BENCHMARK(CompareRaw_UnicodeString)->Apply(RawArgs);
 
-// ---- language-aware comparison, with and without diacritics
+// The collator's answer for the pair, which ours must give too.
+int IcuAnswer(const Pair& inTexts, bool inDiacritical) {
+    std::unique_ptr<icu::Collator> collator = IcuCollator(inDiacritical);
+    UErrorCode status = U_ZERO_ERROR;
+    return Sign(collator->compare(inTexts.fLeft.data(), int32_t(inTexts.fLeft.size()), inTexts.fRight.data(),
+                                  int32_t(inTexts.fRight.size()), status));
+}
 
 void CompareLanguage_VString(benchmark::State& state) {
     English();
-    VString a = Text(In().fLeft), b = Text(In().fRight);
-    bool diacritical = state.range(0) != 0;
-    for (auto _ : state) benchmark::DoNotOptimize(a.CompareToString(b, diacritical));
+    Pair texts = Texts(state.range(0));
+    VString a = Text(texts.fLeft), b = Text(texts.fRight);
+    bool diacritical = state.range(1) != 0;
+    int expected = IcuAnswer(texts, diacritical);
+    for (auto _ : state) {
+        // CR_SMALLER, CR_EQUAL, CR_BIGGER are -1, 0, 1.
+        if (Sign(a.CompareToString(b, diacritical)) != expected) {
+            state.SkipWithError("the comparison differs from the collator's");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0) * 2);
 }
-BENCHMARK(CompareLanguage_VString)->ArgName("diacritical")->Arg(0)->Arg(1);
+BENCHMARK(CompareLanguage_VString)->ArgNames({"units", "diacritical"})->Apply(CompareArgs);
 
 void CompareLanguage_UnicodeString(benchmark::State& state) {
-    std::unique_ptr<icu::Collator> collator = IcuCollator(state.range(0) != 0);
-    icu::UnicodeString a(false, In().fLeft.data(), int32_t(In().fLeft.size()));
-    icu::UnicodeString b(false, In().fRight.data(), int32_t(In().fRight.size()));
+    Pair texts = Texts(state.range(0));
+    std::unique_ptr<icu::Collator> collator = IcuCollator(state.range(1) != 0);
+    icu::UnicodeString a(false, texts.fLeft.data(), int32_t(texts.fLeft.size()));
+    icu::UnicodeString b(false, texts.fRight.data(), int32_t(texts.fRight.size()));
     UErrorCode status = U_ZERO_ERROR;
     for (auto _ : state) benchmark::DoNotOptimize(collator->compare(a, b, status));
+    state.SetBytesProcessed(state.iterations() * state.range(0) * 2);
 }
-BENCHMARK(CompareLanguage_UnicodeString)->ArgName("diacritical")->Arg(0)->Arg(1);
+BENCHMARK(CompareLanguage_UnicodeString)->ArgNames({"units", "diacritical"})->Apply(CompareArgs);
 
 // ---- from UTF-8
 

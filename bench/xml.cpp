@@ -1,13 +1,18 @@
 // The XML layer on one settings-like document (a bag of N items with attributes, text that needs
 // escaping and nested elements): SAX parsing through the handler tree beside bare Xerces-C SAX2
-// (the wrapper's cost), the bag written as XML text and read back, and the same document parsed
-// into a DOM tree and serialised again.
+// (the wrapper's cost) and libxml2's SAX, the bag written as XML text and read back, and the same
+// document parsed into a DOM tree (beside bare Xerces-C DOM and libxml2's tree) and serialised
+// again. Every parse must find every element.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax2/Attributes.hpp>
 #include <xercesc/sax2/DefaultHandler.hpp>
 #include <xercesc/sax2/SAX2XMLReader.hpp>
@@ -138,11 +143,44 @@ static void BM_XMLSAXParseXercesOnly(benchmark::State& state) {
         MemBufInputSource source(reinterpret_cast<const XMLByte*>(document.fBytes.data()), document.fBytes.size(),
                                  "bench", false);
         reader->parse(source);
-        benchmark::DoNotOptimize(handler.fUnits);
+        if (handler.fElements != 1 + 2 * state.range(0)) {
+            state.SkipWithError("the document did not parse whole");
+            break;
+        }
     }
     state.SetBytesProcessed(state.iterations() * int64_t(document.fBytes.size()));
 }
 BENCHMARK(BM_XMLSAXParseXercesOnly)->Arg(100)->Arg(2000);
+
+// libxml2's SAX callbacks, counting as the handlers above do.
+struct LibXMLCounts {
+    int64_t fElements = 0;
+    int64_t fUnits = 0;
+};
+
+static void BM_XMLSAXParseLibXML2(benchmark::State& state) {
+    Document document(state.range(0));
+    xmlSAXHandler sax{};
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.startElementNs = [](void* ctx, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**,
+                            int nbAttributes, int, const xmlChar** attributes) {
+        auto* counts = static_cast<LibXMLCounts*>(ctx);
+        ++counts->fElements;
+        // Five pointers per attribute: name, prefix, URI, value start, value end.
+        for (int i = 0; i < nbAttributes; ++i) counts->fUnits += attributes[i * 5 + 4] - attributes[i * 5 + 3];
+    };
+    sax.characters = [](void* ctx, const xmlChar*, int length) { static_cast<LibXMLCounts*>(ctx)->fUnits += length; };
+    for (auto _ : state) {
+        LibXMLCounts counts;
+        int result = xmlSAXUserParseMemory(&sax, &counts, document.fBytes.data(), int(document.fBytes.size()));
+        if (result != 0 || counts.fElements != 1 + 2 * state.range(0)) {
+            state.SkipWithError("the document did not parse whole");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(document.fBytes.size()));
+}
+BENCHMARK(BM_XMLSAXParseLibXML2)->Arg(100)->Arg(2000);
 
 static void BM_XMLBagToText(benchmark::State& state) {
     VValueBag* bag = MakeSettings(state.range(0));
@@ -178,12 +216,64 @@ static void BM_XMLDOMParse(benchmark::State& state) {
     for (auto _ : state) {
         VXMLDOMNode_opaque* tree =
             IXMLDomWrapper::CreateNodeDocumentFromBuffer(document.fBytes.data(), VSize(document.fBytes.size()));
-        benchmark::DoNotOptimize(tree);
+        if (tree == nullptr) {
+            state.SkipWithError("the document did not parse");
+            break;
+        }
         IXMLDomWrapper::ReleaseNode(tree);
     }
     state.SetBytesProcessed(state.iterations() * int64_t(document.fBytes.size()));
 }
 BENCHMARK(BM_XMLDOMParse)->Arg(100)->Arg(2000);
+
+template <class Node>
+int64_t CountXercesElements(const Node* inNode) {
+    int64_t n = inNode->getNodeType() == XERCES_CPP_NAMESPACE::DOMNode::ELEMENT_NODE ? 1 : 0;
+    for (const XERCES_CPP_NAMESPACE::DOMNode* child = inNode->getFirstChild(); child; child = child->getNextSibling())
+        n += CountXercesElements(child);
+    return n;
+}
+
+static void BM_XMLDOMParseXercesOnly(benchmark::State& state) {
+    using namespace XERCES_CPP_NAMESPACE;
+    Document document(state.range(0));
+    for (auto _ : state) {
+        XercesDOMParser parser;
+        parser.setDoNamespaces(false);
+        MemBufInputSource source(reinterpret_cast<const XMLByte*>(document.fBytes.data()), document.fBytes.size(),
+                                 "bench", false);
+        parser.parse(source);
+        DOMDocument* tree = parser.getDocument();
+        if (tree == nullptr || CountXercesElements(tree) != 1 + 2 * state.range(0)) {
+            state.SkipWithError("the document did not parse whole");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(document.fBytes.size()));
+}
+BENCHMARK(BM_XMLDOMParseXercesOnly)->Arg(100)->Arg(2000);
+
+int64_t CountLibXMLElements(const xmlNode* inNode) {
+    int64_t n = 0;
+    for (; inNode != nullptr; inNode = inNode->next)
+        if (inNode->type == XML_ELEMENT_NODE) n += 1 + CountLibXMLElements(inNode->children);
+    return n;
+}
+
+static void BM_XMLDOMParseLibXML2(benchmark::State& state) {
+    Document document(state.range(0));
+    for (auto _ : state) {
+        xmlDoc* tree = xmlReadMemory(document.fBytes.data(), int(document.fBytes.size()), "bench.xml", nullptr, 0);
+        int64_t elements = tree ? CountLibXMLElements(xmlDocGetRootElement(tree)) : 0;
+        if (tree) xmlFreeDoc(tree);
+        if (elements != 1 + 2 * state.range(0)) {
+            state.SkipWithError("the document did not parse whole");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(document.fBytes.size()));
+}
+BENCHMARK(BM_XMLDOMParseLibXML2)->Arg(100)->Arg(2000);
 
 static void BM_XMLDOMSerialise(benchmark::State& state) {
     Document document(state.range(0));
