@@ -160,6 +160,7 @@ bool NuxoParse(const std::string& inUtf8, nuxo::VJSONValue& outValue) {
 
 void BM_NuxoParse(benchmark::State& state) {
     const std::string& bytes = Doc(state.range(0));
+    ExpectedNodes(state.range(0));
     for (auto _ : state) {
         nuxo::VJSONValue value;
         if (!NuxoParse(bytes, value) || !Check(state, Walk(value))) break;
@@ -191,6 +192,7 @@ void BM_NuxoWriteIndented(benchmark::State& state) { NuxoWrite(state, nuxo::kJSO
 
 void BM_NlohmannParse(benchmark::State& state) {
     const std::string& text = Doc(state.range(0));
+    ExpectedNodes(state.range(0));
     for (auto _ : state) {
         auto value = nlohmann::ordered_json::parse(text);
         if (!Check(state, WalkNlohmann(value))) break;
@@ -218,6 +220,7 @@ using Utf16Document = rapidjson::GenericDocument<Utf16>;
 
 void BM_RapidParse(benchmark::State& state) {
     const std::string& text = Doc(state.range(0));
+    ExpectedNodes(state.range(0));
     for (auto _ : state) {
         Utf16Document document;
         document.Parse<rapidjson::kParseDefaultFlags, rapidjson::UTF8<>>(text.c_str());
@@ -250,6 +253,7 @@ void BM_RapidWriteIndented(benchmark::State& state) { RapidWrite<rapidjson::Pret
 
 void BM_SimdjsonParse(benchmark::State& state) {
     const std::string& text = Doc(state.range(0));
+    ExpectedNodes(state.range(0));
     simdjson::dom::parser parser;
     for (auto _ : state) {
         // The copy into padded memory is part of starting from the same bytes.
