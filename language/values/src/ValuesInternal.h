@@ -1,0 +1,44 @@
+// Helpers shared by the value and array files: unaligned loads and stores (element blocks and
+// packed records hold fields at any offset) and the element layout of each array kind.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "calculs.h"
+
+template <class T>
+inline T LoadAt(const void* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <class T>
+inline void StoreAt(void* p, T v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+// The fixed element size of an array kind; 0 for string (per block) and boolean arrays and for
+// kinds that are not arrays.
+int32_t FixedElementSize(uint8_t kind);
+// The slot size S of a string array of declared width w: w + 1 rounded up to even.
+inline int32_t StringSlotSize(int32_t width) { return 2 * ((width + 2) / 2); }
+// The bytes a block needs for count elements plus element 0; -1 for a kind that is not an array.
+int64_t ArrayBlockBytes(uint8_t kind, int32_t slotSize, int64_t count);
+// S of a row or array record (its block's first i16 for string arrays).
+int32_t RecordElementSize(const champvar_array* rec);
+uint8_t* RecordElementPtr(const champvar_array* rec, int32_t index);
+inline bool GetBit(const uint8_t* data, int64_t i) { return (data[i / 8] & (1u << (i % 8))) != 0; }
+inline void SetBit(uint8_t* data, int64_t i, bool on) {
+    if (on) data[i / 8] |= uint8_t(1u << (i % 8));
+    else data[i / 8] &= uint8_t(~(1u << (i % 8)));
+}
+
+// Frees what elements first..last (inclusive) own, from the last down.
+void ReleaseArrayElements(champvar_array* rec, int32_t first, int32_t last);
+// Record forms of the array operations (rows of 2D arrays are records inside a block).
+int32_t NewArrayRecord(champvar_array* rec, uint8_t kind, int16_t width, int32_t count);
+int32_t InsertArrayRecordElems(champvar_array* rec, int32_t position, int32_t count);
+int32_t DeleteArrayRecordElems(champvar_array* rec, int32_t position, int32_t count);
+void ShrinkArrayRecord(champvar_array* rec);
