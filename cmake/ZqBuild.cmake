@@ -38,7 +38,8 @@ function(zq_add_tests module)
   gtest_discover_tests(${module}_tests
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ZQ_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data;ZQ_BUILD_DIR=${CMAKE_BINARY_DIR}")
+    PROPERTIES ENVIRONMENT "ZQ_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+               ENVIRONMENT_MODIFICATION "ZQ_BUILD_DIR=set:${CMAKE_BINARY_DIR}")
 endfunction()
 
 # zq_add_bundle_program(<target> <bundle dir> <identifier> sources...): an executable staged as
@@ -69,7 +70,8 @@ function(zq_add_folder_tests name folder)
   gtest_discover_tests(${name}_tests
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ZQ_TEST_DATA=${folder}/tests/data;ZQ_BUILD_DIR=${CMAKE_BINARY_DIR}")
+    PROPERTIES ENVIRONMENT "ZQ_TEST_DATA=${folder}/tests/data"
+               ENVIRONMENT_MODIFICATION "ZQ_BUILD_DIR=set:${CMAKE_BINARY_DIR}")
 endfunction()
 
 # zq_add_folder_module(<target> <folders...> LINKS <libraries...>): one static library made of

@@ -52,6 +52,6 @@ const ZqPalette& GetGlobalPalette();
 // value gives 0 and the whole text.
 int32_t ExtractLastNumericValueFromString(const nuxo::VString& text, nuxo::VString& outPrefix, int32_t* outDigits);
 
-// The wildcard comparison of two legacy text (2) or fixed string (24) values: 0 equal, 1 greater,
+// The wildcard comparison of two legacy text (2), alpha (0) or fixed string (24) values: 0 equal, 1 greater,
 // 2 smaller; any other kind gives 2.
 int16_t relquelq(const champvar* a, const champvar* b);

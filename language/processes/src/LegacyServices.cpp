@@ -143,7 +143,7 @@ int32_t ExtractLastNumericValueFromString(const nuxo::VString& text, nuxo::VStri
 
 namespace {
 
-// The bytes and count of a legacy text or fixed string value; false for any other kind.
+// The bytes and count of a legacy text, alpha or fixed string value; false for any other kind.
 bool LegacyBytes(const champvar* value, const uint8_t*& bytes, int32_t& length) {
     if (value->kind == typkind_legacyText) {
         Handle h = value->u.text.handle;
@@ -154,6 +154,11 @@ bool LegacyBytes(const champvar* value, const uint8_t*& bytes, int32_t& length) 
     if (value->kind == typkind_string) {
         bytes = value->u.string.text + 1;
         length = value->u.string.text[0];
+        return true;
+    }
+    if (value->kind == typkind_alpha) {
+        bytes = value->u.alpha + 1;
+        length = value->u.alpha[0];
         return true;
     }
     return false;

@@ -248,9 +248,15 @@ TEST_F(LegacyCharSets, Relquelq) {
         DisposeCV(&a);
         DisposeCV(&b);
     }
-    champvar alpha{};
+    champvar fixed{};
     champvar number{};
     number.kind = typkind_longint;
-    MakeString(alpha, "x");
-    EXPECT_EQ(relquelq(&alpha, &number), 2);
+    MakeString(fixed, "x");
+    EXPECT_EQ(relquelq(&fixed, &number), 2);
+    champvar alpha{};
+    alpha.kind = typkind_alpha;
+    alpha.u.alpha[0] = 2;
+    alpha.u.alpha[1] = 'x';
+    alpha.u.alpha[2] = '@';
+    EXPECT_EQ(relquelq(&fixed, &alpha), 0);
 }

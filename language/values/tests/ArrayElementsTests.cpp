@@ -6,6 +6,7 @@
 #include "CVConversions.h"
 #include "LegacyServices.h"
 #include "StagedConverters.h"
+#include "VZqPointer.h"
 #include "ValueFixtures.h"
 #include "nuxo/VJSONObject.h"
 #include "nuxo/VLocalizationManager.h"
@@ -40,6 +41,7 @@ TEST_F(ArrayElements, ViewsPerKind) {
     for (const Case& c : cases) {
         StValue a;
         ASSERT_EQ(NewArray(a.get(), c.arrayKind, 10, 2), 0);
+        SetHandleFailureCountdown(1);  // reading never allocates: the next allocation would fail
         for (bool sixteen : {false, true}) {
             champvar e;
             bool owned = true;
@@ -51,12 +53,16 @@ TEST_F(ArrayElements, ViewsPerKind) {
         bool owned = false;
         EXPECT_EQ(GetArrayCVElem(a.get(), 3, -1, &e, &owned, false), -7);
         EXPECT_EQ(e.kind, typkind_undefined);
+        SetHandleFailureCountdown(0);
     }
     StValue legacy;
     legacy.v.kind = typkind_arrayLegacyPointer;
     legacy.v.u.array = arrayheader{1, nouvhandle(84, 0), 0};
     StValue element;
     bool owned = false;
+    SetHandleFailureCountdown(1);
+    EXPECT_EQ(GetArrayCVElem(legacy.get(), 1, -1, element.get(), &owned, false), -3);
+    EXPECT_EQ(element.v.kind, typkind_undefined);
     ASSERT_EQ(GetArrayCVElem(legacy.get(), 1, -1, element.get(), &owned, false), 0);
     EXPECT_TRUE(owned);
     EXPECT_EQ(element.v.kind, typkind_legacyPointer);
@@ -347,4 +353,80 @@ TEST_F(ArrayElements, VariableDefinitions) {
     EXPECT_FALSE(GetVarDef(other, &untouched));
     EXPECT_EQ(untouched.index1, 99);
     EXPECT_FALSE(GetVarDef(nullptr, &untouched));
+}
+
+namespace {
+
+// A value of an array's element kind that owns storage where the kind can, for the write tables.
+void MakeElementValue(uint8_t arrayKind, champvar* v) {
+    v->kind = typkind_undefined;
+    switch (arrayKind) {
+        case typkind_arrayReal: v->kind = typkind_real; v->u.real = 1.5; break;
+        case typkind_arrayInteger: v->kind = typkind_int; v->u.integer = -3; break;
+        case typkind_arrayLongint: v->kind = typkind_longint; v->u.longint = 70000; break;
+        case typkind_arrayTime: v->kind = typkind_hour; v->u.hour = 3600; break;
+        case typkind_arrayLong8: v->kind = typkind_long8; v->u.long8 = 1LL << 40; break;
+        case typkind_arrayDate: v->kind = typkind_date; v->u.date = datum{1, 2, 2003}; break;
+        case typkind_arrayBoolean: v->kind = typkind_bool; v->u.boolean = 1; break;
+        case typkind_arrayString: SetFixed(v, 20, "fixed"); break;
+        case typkind_arrayLegacyText: SetLegacyText(v, "legacy"); break;
+        case typkind_arrayText: VStringToCV(nuxo::VString(u"unicode"), v); break;
+        case typkind_arrayBlob:
+            v->kind = typkind_blob;
+            v->u.blob = blobrecord{3, nouvhandle(3, 'b')};
+            break;
+        case typkind_arrayPicture:
+            v->kind = typkind_picture;
+            v->u.picture = new nuxo::VPicture("pic", 3);
+            break;
+        case typkind_arrayObject:
+            v->kind = typkind_object;
+            v->u.object = new nuxo::VJSONObject();
+            break;
+        case typkind_arrayPointer: {
+            uint8_t name[] = {1, 'p'};
+            v->kind = typkind_pointer;
+            v->u.pointer = VZqPointer::CreateVariablePointer(1, name, -1, -1, nullptr);
+            break;
+        }
+        default: break;
+    }
+}
+
+}  // namespace
+
+TEST_F(ArrayElements, GiveAndCopyOnEveryElementKind) {
+    const uint8_t kinds[] = {14, 15, 16, 17, 18, 19, 21, 22, 26, 31, 32, 34, 39, 41};
+    for (uint8_t kind : kinds) {
+        for (bool give : {false, true}) {
+            StValue array;
+            ASSERT_EQ(NewArray(array.get(), kind, 10, 2), 0);
+            champvar source;
+            MakeElementValue(kind, &source);
+            uint8_t sourceKind = source.kind;
+            ASSERT_EQ(SetArrayCVElem(array.get(), 2, -1, &source, give ? uint32_t(kSetElemGive) : 0u), 0) << int(kind);
+            // Written twice: the second write replaces what the first stored.
+            champvar again;
+            MakeElementValue(kind, &again);
+            ASSERT_EQ(SetArrayCVElem(array.get(), 1, -1, &again, kSetElemGive), 0) << int(kind);
+            if (!give) effcv(&source);
+            champvar view;
+            bool owned = false;
+            ASSERT_EQ(GetArrayCVElem(array.get(), 2, -1, &view, &owned, true), 0);
+            EXPECT_EQ(view.kind, sourceKind == typkind_string ? uint8_t(typkind_string) : sourceKind) << int(kind);
+            champvar expected;
+            MakeElementValue(kind, &expected);
+            nuxo::VString a, b;
+            if (CVToString(&view, a)) {
+                CVToString(&expected, b);
+                EXPECT_TRUE(a.EqualToStringRaw(b)) << int(kind);
+            }
+            double x = 0, y = 0;
+            if (CVToReal(&view, &x, true)) {
+                CVToReal(&expected, &y, true);
+                EXPECT_EQ(x, y) << int(kind);
+            }
+            effcv(&expected);
+        }
+    }
 }
