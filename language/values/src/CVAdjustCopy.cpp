@@ -144,8 +144,8 @@ bool AdjustInitialised(const champvar* source, champvar* destination, bool accep
         case typkind_legacyText: {
             if (s == typkind_legacyText) return copycv(source, destination);
             if (s == typkind_alpha || s == typkind_string) {
-                const uint8_t* bytes;
-                int32_t length;
+                const uint8_t* bytes = nullptr;
+                int32_t length = 0;
                 LegacyBytes(source, bytes, length);
                 Handle h = nullptr;
                 if (length > 0) {
@@ -304,8 +304,8 @@ bool BuildUninitialised(const champvar* source, champvar* destination, uint8_t k
                 if (out[0] >= limit) _truncate(out, out[0]);
                 return true;
             }
-            const uint8_t* bytes;
-            int32_t length;
+            const uint8_t* bytes = nullptr;
+            int32_t length = 0;
             if (!LegacyBytes(source, bytes, length)) return false;
             if (length > limit) length = limit;
             if (length > 0) std::memmove(out + 1, bytes, size_t(length));
@@ -315,8 +315,8 @@ bool BuildUninitialised(const champvar* source, champvar* destination, uint8_t k
         case typkind_legacyText: {
             destination->u.text = ccrecord{0, nullptr};
             if (s == typkind_alpha || s == typkind_string) {
-                const uint8_t* bytes;
-                int32_t length;
+                const uint8_t* bytes = nullptr;
+                int32_t length = 0;
                 LegacyBytes(source, bytes, length);
                 if (length == 0) return true;
                 Handle h = nouvhandle(length);
