@@ -276,3 +276,79 @@ TEST(ChampVar, ArrayOfTextsCopyFailure) {
     EXPECT_EQ(copy.v.kind, typkind_arrayLegacyText);
     EXPECT_EQ(GetArraySize(copy.get()), 0);
 }
+
+namespace {
+
+// One value per kind that owns what the kind can own.
+void MakeOwningValue(uint8_t kind, champvar* v) {
+    v->kind = typkind_undefined;
+    switch (kind) {
+        case typkind_legacyText: SetLegacyText(v, "text"); break;
+        case typkind_text: SetText(v, nuxo::VString(u"unicode")); break;
+        case typkind_blob:
+            v->kind = typkind_blob;
+            v->u.blob = blobrecord{2, nouvhandle(2, 'b')};
+            break;
+        case typkind_legacyPointer:
+            v->kind = typkind_legacyPointer;
+            v->u.legacyPointer = nouvhandle(42, 0);
+            break;
+        case typkind_picture:
+            v->kind = typkind_picture;
+            v->u.picture = new nuxo::VPicture("p", 1);
+            break;
+        case typkind_object:
+            v->kind = typkind_object;
+            v->u.object = new nuxo::VJSONObject();
+            break;
+        case typkind_collection:
+            v->kind = typkind_collection;
+            v->u.collection = new nuxo::VJSONArray();
+            break;
+        case typkind_array2D:
+            New2DArray(v, typkind_arrayText, 0);
+            InsertArrayElems(v, 1, 2);
+            break;
+        default:
+            BuildEmptyCV(kind, 10, v);
+            if (IsArrayKind(kind)) InsertArrayElems(v, 1, 3);
+            if (kind == typkind_arrayText) SetStringInArray(v, 2, nuxo::VString(u"element"));
+            if (kind == typkind_arrayLegacyText) SetStringInArray(v, 2, nuxo::VString(u"element"));
+            break;
+    }
+}
+
+}  // namespace
+
+TEST(ChampVar, LifecycleOnEveryKind) {
+    const uint8_t kinds[] = {0,  1,  2,  4,  5,  6,  8,  9,  10, 11, 13, 14, 15, 16, 17, 18, 19, 21,
+                             22, 23, 24, 25, 26, 30, 31, 32, 33, 34, 38, 39, 40, 41, 42, 255};
+    for (uint8_t kind : kinds) {
+        StValue source, copy, other, clone;
+        MakeOwningValue(kind, source.get());
+        ASSERT_TRUE(copycv(source.get(), copy.get())) << int(kind);
+        EXPECT_EQ(copy.v.kind, source.v.kind) << int(kind);
+        EXPECT_EQ(GetArraySize(copy.get()), GetArraySize(source.get())) << int(kind);
+        bool shared = kind == typkind_object || kind == typkind_collection || kind == typkind_pointer;
+        if (kind == typkind_legacyText || kind == typkind_blob || kind == typkind_picture || IsArrayKind(kind)) {
+            EXPECT_FALSE(EqualCVReferences(source.get(), copy.get())) << int(kind);
+        }
+        if (shared) {
+            EXPECT_TRUE(EqualCVReferences(source.get(), copy.get())) << int(kind);
+        }
+        MakeOwningValue(kind, other.get());
+        EXPECT_TRUE(copycv_update(source.get(), other.get()) || kind == 5 || kind == 255) << int(kind);
+        ClearCV(other.get());
+        EXPECT_EQ(other.v.kind, source.v.kind) << int(kind);
+        EXPECT_EQ(GetArraySize(other.get()), 0) << int(kind);
+        EXPECT_TRUE(copycv_clone(source.get(), clone.get(), true)) << int(kind);
+        if (kind == typkind_object || kind == typkind_collection) {
+            EXPECT_FALSE(EqualCVReferences(source.get(), clone.get())) << int(kind);
+        }
+        champvar view;
+        copy2cv(source.get(), &view);
+        if (kind == typkind_text || shared || IsArrayKind(kind)) {
+            EXPECT_TRUE(EqualCVReferences(source.get(), &view));
+        }
+    }
+}
