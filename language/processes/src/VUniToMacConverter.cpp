@@ -46,7 +46,9 @@ const FileOfScript kFiles[] = {
 };
 
 std::mutex sCacheLock;
-std::map<int32_t, VUniToMacConverter*> sCache;  // null entries remember a missing file
+// Never destroyed: converters live as long as the process, and tasks may still convert while
+// static objects go away.
+std::map<int32_t, VUniToMacConverter*>& sCache = *new std::map<int32_t, VUniToMacConverter*>;  // null: no file
 std::string sFolder;
 std::atomic<VUniToMacConverter*> sDefault{nullptr};
 std::atomic<int32_t> sDefaultScript{0};

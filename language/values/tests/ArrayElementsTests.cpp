@@ -66,7 +66,7 @@ TEST_F(ArrayElements, ViewsPerKind) {
     ASSERT_EQ(GetArrayCVElem(legacy.get(), 1, -1, element.get(), &owned, false), 0);
     EXPECT_TRUE(owned);
     EXPECT_EQ(element.v.kind, typkind_legacyPointer);
-    EXPECT_EQ(GetHandleSize(element.v.u.legacyPointer), 42);
+    EXPECT_EQ(GetHandleSize(Copy(element.v.u.legacyPointer)), 42);
 
     StValue twoD;
     ASSERT_EQ(New2DArray(twoD.get(), typkind_arrayInteger, 0), 0);
@@ -74,7 +74,8 @@ TEST_F(ArrayElements, ViewsPerKind) {
     champvar row;
     ASSERT_EQ(GetArrayCVElem(twoD.get(), 1, -1, &row, &owned, false), 0);
     EXPECT_EQ(row.kind, typkind_arrayInteger);
-    EXPECT_EQ(row.u.array.block, reinterpret_cast<champvar_array*>(GetArrayElementPtr(twoD.get(), 1))->array.block);
+    Handle inPlace = reinterpret_cast<champvar_array*>(GetArrayElementPtr(twoD.get(), 1))->array.block;
+    EXPECT_EQ(Copy(row.u.array.block), inPlace);
 }
 
 TEST_F(ArrayElements, WritesWithAdaptAndGive) {
@@ -108,7 +109,7 @@ TEST_F(ArrayElements, WritesWithAdaptAndGive) {
     VInlineStringRecord record = given.u.unitext;
     EXPECT_EQ(SetArrayCVElem(texts.get(), 1, -1, &given, kSetElemGive), 0);
     auto* element = reinterpret_cast<VInlineStringRecord*>(GetArrayElementPtr(texts.get(), 1));
-    EXPECT_EQ(element->buffer, record.buffer);
+    EXPECT_EQ(Copy(element->buffer), Copy(record.buffer));
     EXPECT_EQ(GetInlineStringRefCount(*element), count);
 
     // A null object handed over releases the element's previous object.
@@ -141,12 +142,12 @@ TEST_F(ArrayElements, WritesWithAdaptAndGive) {
     blob.kind = typkind_blob;
     blob.u.blob = blobrecord{4, nouvhandle(4, 'q')};
     EXPECT_EQ(SetArrayCVElem(blobs.get(), 1, -1, &blob, kSetElemGive), 0);
-    EXPECT_EQ(reinterpret_cast<blobrecord*>(GetArrayElementPtr(blobs.get(), 1))->size, 4);
+    EXPECT_EQ(Copy(reinterpret_cast<blobrecord*>(GetArrayElementPtr(blobs.get(), 1))->size), 4);
     champvar copy{};
     copy.kind = typkind_blob;
     copy.u.blob = blobrecord{2, nouvhandle(2, 'z')};
     EXPECT_EQ(SetArrayCVElem(blobs.get(), 1, -1, &copy, 0), 0);
-    EXPECT_NE(reinterpret_cast<blobrecord*>(GetArrayElementPtr(blobs.get(), 1))->handle, copy.u.blob.handle);
+    EXPECT_NE(Copy(reinterpret_cast<blobrecord*>(GetArrayElementPtr(blobs.get(), 1))->handle), Copy(copy.u.blob.handle));
     effcv(&copy);
 
     // An index error with give still disposes the source.
@@ -180,7 +181,7 @@ TEST_F(ArrayElements, PicturesKeepOneObjectPerElement) {
     champvar view;
     bool owned;
     ASSERT_EQ(GetArrayCVElem(pictures.get(), 1, -1, &view, &owned, false), 0);
-    EXPECT_EQ(view.u.picture->GetDataSize(), 5);
+    EXPECT_EQ(Copy(view.u.picture)->GetDataSize(), 5);
 }
 
 TEST_F(ArrayElements, RowsOfTwoDimensionalArrays) {
@@ -202,13 +203,13 @@ TEST_F(ArrayElements, RowsOfTwoDimensionalArrays) {
     EXPECT_EQ(SetArrayCVElem(twoD.get(), 2, -1, longs.get(), 0), 0);  // deep copy
     GetArrayCVElem(twoD.get(), 2, -1, &row, &owned, false);
     EXPECT_EQ(GetArraySize(&row), 5);
-    EXPECT_NE(row.u.array.block, longs.v.u.array.block);
+    EXPECT_NE(Copy(row.u.array.block), Copy(longs.v.u.array.block));
     champvar moved;
     copy2cv(longs.get(), &moved);
     longs.v.kind = typkind_undefined;
     EXPECT_EQ(SetArrayCVElem(twoD.get(), 2, -1, &moved, kSetElemGive), 0);  // adopted
     GetArrayCVElem(twoD.get(), 2, -1, &row, &owned, false);
-    EXPECT_EQ(row.u.array.block, moved.u.array.block);
+    EXPECT_EQ(Copy(row.u.array.block), Copy(moved.u.array.block));
 
     champvar seven{};
     seven.kind = typkind_longint;
@@ -216,7 +217,7 @@ TEST_F(ArrayElements, RowsOfTwoDimensionalArrays) {
     EXPECT_EQ(SetArrayCVElem(twoD.get(), 2, 3, &seven, 0), 0);
     champvar cell;
     ASSERT_EQ(GetArrayCVElem(twoD.get(), 2, 3, &cell, &owned, false), 0);
-    EXPECT_EQ(cell.u.longint, 7);
+    EXPECT_EQ(Copy(cell.u.longint), 7);
     StValue integers;
     ASSERT_EQ(New2DArray(integers.get(), typkind_arrayInteger, 0), 0);
     ASSERT_EQ(InsertArrayElems(integers.get(), 1, 1), 0);

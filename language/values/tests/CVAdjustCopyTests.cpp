@@ -59,7 +59,7 @@ TEST_F(AdjustCopy, TextsAndUndefinedSources) {
     VStringToCV(nuxo::VString(std::string(300, 'y').c_str()), text.get());
     Make(fixed.get(), typkind_string);
     EXPECT_TRUE(copycv_adjustetype(text.get(), fixed.get(), false, true));
-    EXPECT_EQ(fixed.v.u.string.text[0], 20);
+    EXPECT_EQ(Copy(fixed.v.u.string).text[0], 20);
     Make(alpha.get(), typkind_alpha);
     EXPECT_TRUE(copycv_adjustetype(text.get(), alpha.get(), false, true));
     EXPECT_EQ(alpha.v.u.alpha[0], 255);
@@ -68,19 +68,19 @@ TEST_F(AdjustCopy, TextsAndUndefinedSources) {
     StValue legacy;
     Make(legacy.get(), typkind_legacyText);
     EXPECT_TRUE(copycv_adjustetype(text.get(), legacy.get(), false, false));
-    EXPECT_EQ(legacy.v.u.text.length, 300);
+    EXPECT_EQ(Copy(legacy.v.u.text.length), 300);
     StValue unicode;
     Make(unicode.get(), typkind_text);
     uint32_t tag = unicode.v.u.unitext.tag;
     EXPECT_TRUE(copycv_adjustetype(legacy.get(), unicode.get(), false, false));
-    EXPECT_EQ(unicode.v.u.unitext.length, 300);
-    EXPECT_EQ(unicode.v.u.unitext.tag, tag);
+    EXPECT_EQ(Copy(unicode.v.u.unitext.length), 300);
+    EXPECT_EQ(Copy(unicode.v.u.unitext.tag), tag);
 
     StValue undefined, date, longs;
     Make(date.get(), typkind_date);
     date.v.u.date = datum{1, 2, 2003};
     EXPECT_TRUE(copycv_adjustetype(undefined.get(), date.get(), false, false));
-    EXPECT_EQ(date.v.u.date.year, 0);
+    EXPECT_EQ(Copy(date.v.u.date.year), 0);
     ASSERT_EQ(NewLongArray(longs.get(), 2), 0);
     EXPECT_FALSE(copycv_adjustetype(undefined.get(), longs.get(), false, false));
     EXPECT_EQ(GetArraySize(longs.get()), 2);
@@ -91,9 +91,9 @@ TEST_F(AdjustCopy, TextsAndUndefinedSources) {
     EXPECT_FALSE(copycv_adjustetype(json.get(), date.get(), false, false));
     StValue parsed;
     EXPECT_TRUE(copycv_adjustetype_uninitialized(json.get(), parsed.get(), typkind_date, 0, kAdjustTextToUTCDate));
-    EXPECT_EQ(parsed.v.u.date.day, 4);
-    EXPECT_EQ(parsed.v.u.date.month, 3);
-    EXPECT_EQ(parsed.v.u.date.year, 2020);
+    EXPECT_EQ(Copy(parsed.v.u.date.day), 4);
+    EXPECT_EQ(Copy(parsed.v.u.date.month), 3);
+    EXPECT_EQ(Copy(parsed.v.u.date.year), 2020);
     StValue refused;
     EXPECT_FALSE(copycv_adjustetype_uninitialized(json.get(), refused.get(), typkind_date, 0, 0));
     EXPECT_EQ(refused.v.kind, typkind_undefined);
@@ -141,7 +141,7 @@ TEST_F(AdjustCopy, DataSourceSetValueSteps) {
     VStringToCV(nuxo::VString(u"source"), a.get());
     VStringToCV(nuxo::VString(u"destination"), b.get());
     EXPECT_EQ(DataSourceSetValue(b.get(), a.get(), false, 0), 0);
-    EXPECT_EQ(b.v.u.unitext.buffer, a.v.u.unitext.buffer);
+    EXPECT_EQ(Copy(b.v.u.unitext.buffer), Copy(a.v.u.unitext.buffer));
 
     // Step 1 with give: the destination holds the very buffer, counts unchanged.
     StValue given, target;
@@ -151,8 +151,8 @@ TEST_F(AdjustCopy, DataSourceSetValueSteps) {
     UniChar* buffer = given.v.u.unitext.buffer;
     int32_t count = GetInlineStringRefCount(given.v.u.unitext);
     EXPECT_EQ(DataSourceSetValue(target.get(), given.get(), false, kSetValueGive), 0);
-    EXPECT_EQ(target.v.u.unitext.buffer, buffer);
-    EXPECT_EQ(GetInlineStringRefCount(target.v.u.unitext), count);
+    EXPECT_EQ(Copy(target.v.u.unitext.buffer), buffer);
+    EXPECT_EQ(GetInlineStringRefCount(Copy(target.v.u.unitext)), count);
     EXPECT_EQ(given.v.kind, typkind_undefined);
 
     // Steps 2 and 3: adaptation, refusal, change of kind.
@@ -163,7 +163,7 @@ TEST_F(AdjustCopy, DataSourceSetValueSteps) {
     EXPECT_EQ(DataSourceSetValue(longint.get(), real.get(), false, 0), -2);
     EXPECT_EQ(longint.v.kind, typkind_longint);
     EXPECT_EQ(DataSourceSetValue(longint.get(), real.get(), false, kSetValueAdapt), 0);
-    EXPECT_EQ(longint.v.u.longint, 2);
+    EXPECT_EQ(Copy(longint.v.u.longint), 2);
     EXPECT_EQ(DataSourceSetValue(longint.get(), real.get(), true, 0), 0);
     EXPECT_EQ(longint.v.kind, typkind_real);
 

@@ -260,7 +260,7 @@ TEST_F(Conversions, ToBaseValues) {
     StValue back;
     EXPECT_EQ(VValueToCV(*out, back.get()), 0);
     EXPECT_EQ(back.v.kind, typkind_object);
-    EXPECT_EQ(back.v.u.object, object);
+    EXPECT_EQ(Copy(back.v.u.object), object);
     delete out;
 }
 
@@ -270,13 +270,13 @@ TEST_F(Conversions, FromBaseValues) {
     StValue v;
     EXPECT_EQ(VValueToCV(word, v.get()), 0);
     EXPECT_EQ(v.v.kind, typkind_longint);
-    EXPECT_EQ(v.v.u.longint, 7);
+    EXPECT_EQ(Copy(v.v.u.longint), 7);
 
     nuxo::VDuration duration;
     duration.FromNbSeconds(3000000000LL);
     EXPECT_EQ(VValueToCV(duration, v.get()), 0);
     EXPECT_EQ(v.v.kind, typkind_hour);
-    EXPECT_EQ(v.v.u.hour, 0);
+    EXPECT_EQ(Copy(v.v.u.hour), 0);
 
     nuxo::VString text(u"shared");
     StValue t;
@@ -288,7 +288,7 @@ TEST_F(Conversions, FromBaseValues) {
     StValue b;
     EXPECT_EQ(VValueToCV(empty, b.get()), 0);
     EXPECT_EQ(b.v.kind, typkind_blob);
-    EXPECT_EQ(b.v.u.blob.handle, nullptr);
+    EXPECT_EQ(Copy(b.v.u.blob.handle), nullptr);
 
     nuxo::VUUID uuid;
     StValue u;
@@ -299,12 +299,12 @@ TEST_F(Conversions, FromBaseValues) {
     StValue p;
     EXPECT_EQ(VValueToCV(picture, p.get()), 0);
     ASSERT_EQ(p.v.kind, typkind_picture);
-    EXPECT_TRUE(p.v.u.picture->IsSamePictData(&picture));
+    EXPECT_TRUE(Copy(p.v.u.picture)->IsSamePictData(&picture));
 
     nuxo::VReal nullReal;
     nullReal.FromReal(3);
     nullReal.SetNull(true);
     StValue r;
     EXPECT_EQ(VValueToCV(nullReal, r.get()), 0);
-    EXPECT_EQ(r.v.u.real, 0);
+    EXPECT_EQ(Copy(r.v.u.real), 0);
 }

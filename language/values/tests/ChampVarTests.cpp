@@ -34,18 +34,18 @@ TEST(ChampVar, EmptyValues) {
         BuildEmptyCV(c.kind, c.width, value.get());
         EXPECT_EQ(value.v.kind, c.result) << int(c.kind);
         if (c.result == typkind_picture) {
-            EXPECT_EQ(value.v.u.picture, nullptr);
+            EXPECT_EQ(Copy(value.v.u.picture), nullptr);
         }
         if (c.kind == 7) {
             const uint8_t* bytes = reinterpret_cast<const uint8_t*>(value.get());
             for (size_t i = 0; i < sizeof(champvar); ++i) ASSERT_EQ(bytes[i], 0) << i;
         }
         if (c.kind == typkind_string) {
-            EXPECT_EQ(value.v.u.string.width, 20);
-            EXPECT_EQ(value.v.u.string.text[0], 0);
+            EXPECT_EQ(Copy(value.v.u.string.width), 20);
+            EXPECT_EQ(Copy(value.v.u.string).text[0], 0);
         }
         if (c.kind == typkind_date) {
-            EXPECT_EQ(value.v.u.date.year, 0);
+            EXPECT_EQ(Copy(value.v.u.date.year), 0);
         }
         if (c.kind == typkind_arrayString && c.result == typkind_arrayString) {
             int16_t width = 0;
@@ -80,14 +80,14 @@ TEST(ChampVar, ClearKeepsTheKind) {
     uint32_t tag = text.v.u.unitext.tag;
     ClearCV(text.get());
     EXPECT_EQ(text.v.kind, typkind_text);
-    EXPECT_EQ(text.v.u.unitext.length, 0);
-    EXPECT_NE(text.v.u.unitext.tag, tag);
+    EXPECT_EQ(Copy(text.v.u.unitext.length), 0);
+    EXPECT_NE(Copy(text.v.u.unitext.tag), tag);
 
     StValue fixed;
     SetFixed(fixed.get(), 20, "abc");
     ClearCV(fixed.get());
-    EXPECT_EQ(fixed.v.u.string.width, 20);
-    EXPECT_EQ(fixed.v.u.string.text[0], 0);
+    EXPECT_EQ(Copy(fixed.v.u.string.width), 20);
+    EXPECT_EQ(Copy(fixed.v.u.string).text[0], 0);
 }
 
 TEST(ChampVar, TextCopiesShareTheBuffer) {
@@ -96,9 +96,9 @@ TEST(ChampVar, TextCopiesShareTheBuffer) {
     SetText(a.get(), source);
     int32_t before = GetInlineStringRefCount(a.v.u.unitext);
     ASSERT_TRUE(copycv(a.get(), b.get()));
-    EXPECT_EQ(b.v.u.unitext.buffer, a.v.u.unitext.buffer);
-    EXPECT_EQ(GetInlineStringRefCount(a.v.u.unitext), before + 1);
-    EXPECT_NE(b.v.u.unitext.tag, a.v.u.unitext.tag);
+    EXPECT_EQ(Copy(b.v.u.unitext.buffer), Copy(a.v.u.unitext.buffer));
+    EXPECT_EQ(GetInlineStringRefCount(Copy(a.v.u.unitext)), before + 1);
+    EXPECT_NE(Copy(b.v.u.unitext.tag), Copy(a.v.u.unitext.tag));
     EXPECT_FALSE(EqualCVReferences(a.get(), b.get()));
     champvar view;
     copy2cv(a.get(), &view);
@@ -108,7 +108,7 @@ TEST(ChampVar, TextCopiesShareTheBuffer) {
     SetText(c.get(), nuxo::VString(u"other"));
     uint32_t tag = c.v.u.unitext.tag;
     ASSERT_TRUE(copycv_update(a.get(), c.get()));
-    EXPECT_EQ(c.v.u.unitext.tag, tag);
+    EXPECT_EQ(Copy(c.v.u.unitext.tag), tag);
     EXPECT_TRUE(TextOf(c.get()).EqualToStringRaw(source));
 }
 
@@ -122,9 +122,9 @@ TEST(ChampVar, LegacyTextCopies) {
         StValue source, copy;
         SetLegacyText(source.get(), std::string(c.size, 'x'));
         ASSERT_TRUE(copycv(source.get(), copy.get()));
-        EXPECT_EQ(copy.v.u.text.length, c.lengthField);
-        EXPECT_EQ(GetHandleSize(copy.v.u.text.handle), int32_t(c.size));
-        EXPECT_NE(copy.v.u.text.handle, source.v.u.text.handle);
+        EXPECT_EQ(Copy(copy.v.u.text.length), c.lengthField);
+        EXPECT_EQ(GetHandleSize(Copy(copy.v.u.text.handle)), int32_t(c.size));
+        EXPECT_NE(Copy(copy.v.u.text.handle), Copy(source.v.u.text.handle));
     }
     // A failed duplicate leaves an empty text and reports it.
     StValue source, copy;
@@ -132,14 +132,15 @@ TEST(ChampVar, LegacyTextCopies) {
     SetHandleFailureCountdown(1);
     EXPECT_FALSE(copycv(source.get(), copy.get()));
     EXPECT_EQ(copy.v.kind, typkind_legacyText);
-    EXPECT_EQ(copy.v.u.text.handle, nullptr);
+    EXPECT_EQ(Copy(copy.v.u.text.handle), nullptr);
     // In place, a failed copy keeps the destination as it was and says so.
     SetLegacyText(copy.get(), "old");
+    effcv(source.get());
     SetLegacyText(source.get(), "a longer new text");
     SetHandleFailureCountdown(1);
     EXPECT_FALSE(copycv_update(source.get(), copy.get()));
-    EXPECT_EQ(copy.v.u.text.length, 3);
-    EXPECT_EQ(std::memcmp(*copy.v.u.text.handle, "old", 3), 0);
+    EXPECT_EQ(Copy(copy.v.u.text.length), 3);
+    EXPECT_EQ(std::memcmp(*Copy(copy.v.u.text.handle), "old", 3), 0);
 }
 
 TEST(ChampVar, FixedStringsAndScalars) {
@@ -147,21 +148,21 @@ TEST(ChampVar, FixedStringsAndScalars) {
     SetFixed(a.get(), 10, "abc");
     SetFixed(b.get(), 20, "xyz");
     EXPECT_FALSE(copycv_update(a.get(), b.get()));
-    EXPECT_EQ(PascalOf(b.v.u.string.text), "xyz");
+    EXPECT_EQ(PascalOf(Copy(b.v.u.string.text)), "xyz");
 
     // A stored length above the width is cut by the shallow copy.
     StValue longer;
     SetFixed(longer.get(), 2, "abcd");
     champvar view;
     copy2cv(longer.get(), &view);
-    EXPECT_EQ(PascalOf(view.u.string.text), "ab");
+    EXPECT_EQ(PascalOf(Copy(view.u.string.text)), "ab");
 
     StValue i, j;
     i.v.kind = typkind_int;
     i.v.u.integer = -12;
     j.v.kind = typkind_int;
     EXPECT_TRUE(copycv(i.get(), j.get()));
-    EXPECT_EQ(j.v.u.integer, -12);
+    EXPECT_EQ(Copy(j.v.u.integer), -12);
 
     int16_t width = 0;
     SetAlpha(a.get(), "q");
@@ -198,8 +199,8 @@ TEST(ChampVar, ObjectsPicturesAndPointers) {
     const char bytes[] = "PNGDATA";
     p.v.u.picture = new nuxo::VPicture(bytes, 7);
     ASSERT_TRUE(copycv(p.get(), q.get()));
-    EXPECT_NE(q.v.u.picture, p.v.u.picture);
-    EXPECT_TRUE(q.v.u.picture->IsSamePictData(p.v.u.picture));
+    EXPECT_NE(Copy(q.v.u.picture), Copy(p.v.u.picture));
+    EXPECT_TRUE(Copy(q.v.u.picture)->IsSamePictData(Copy(p.v.u.picture)));
 
     pointeurrec record{};
     record.bytes[0] = 1;
@@ -209,9 +210,9 @@ TEST(ChampVar, ObjectsPicturesAndPointers) {
     StValue r, s;
     r.v.kind = typkind_pointer;
     r.v.u.pointer = VZqPointer::CreateFromLegacy(record);
-    ASSERT_NE(r.v.u.pointer, nullptr);
+    ASSERT_NE(Copy(r.v.u.pointer), nullptr);
     ASSERT_TRUE(copycv(r.get(), s.get()));
-    EXPECT_EQ(r.v.u.pointer->GetRefCount(), 2);
+    EXPECT_EQ(Copy(r.v.u.pointer)->GetRefCount(), 2);
     EXPECT_TRUE(EqualCVReferences(r.get(), s.get()));
 }
 
@@ -231,11 +232,11 @@ TEST(ChampVar, ClonesCopySharedObjectsOnlyWhenAsked) {
     source.v.kind = typkind_object;
     source.v.u.object = shared;
     ASSERT_TRUE(copycv_clone(source.get(), kept.get(), false));
-    EXPECT_EQ(kept.v.u.object, shared);
+    EXPECT_EQ(Copy(kept.v.u.object), shared);
     ASSERT_TRUE(copycv_clone(source.get(), copied.get(), true));
-    ASSERT_NE(copied.v.u.object, nullptr);
-    EXPECT_NE(copied.v.u.object, shared);
-    EXPECT_EQ(copied.v.u.object->GetProperty(nuxo::VString(u"a")).GetNumber(), 1.0);
+    ASSERT_NE(Copy(copied.v.u.object), nullptr);
+    EXPECT_NE(Copy(copied.v.u.object), shared);
+    EXPECT_EQ(Copy(copied.v.u.object)->GetProperty(nuxo::VString(u"a")).GetNumber(), 1.0);
 
     auto* plain = new nuxo::VJSONObject();
     StValue objects, clones;
@@ -257,7 +258,7 @@ TEST(ChampVar, TwoDimensionalCopyFailingOnRowThree) {
     EXPECT_FALSE(copycv(source.get(), copy.get()));
     EXPECT_EQ(copy.v.kind, typkind_array2D);
     EXPECT_EQ(GetArraySize(copy.get()), 0);
-    EXPECT_EQ(GetHandleSize(copy.v.u.array.block), 0);
+    EXPECT_EQ(GetHandleSize(Copy(copy.v.u.array.block)), 0);
     SetHandleFailureCountdown(0);
     ASSERT_TRUE(copycv(source.get(), copy.get()));
     EXPECT_EQ(GetArraySize(copy.get()), 4);

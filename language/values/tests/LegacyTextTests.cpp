@@ -34,21 +34,21 @@ TEST(LegacyText, FromHandleCutsLongTexts) {
         ccrecord r{99, nullptr};
         Handle h = nouvhandle(c.size, 'q');
         ASSERT_TRUE(ccrecord_FromHandle(h, &r));
-        EXPECT_EQ(GetHandleSize(r.handle), c.kept);
-        EXPECT_EQ(r.length, c.length);
+        EXPECT_EQ(GetHandleSize(Copy(r.handle)), c.kept);
+        EXPECT_EQ(Copy(r.length), c.length);
         effhandle(h);
     }
     ccrecord r{5, nullptr};
     EXPECT_TRUE(ccrecord_FromHandle(nullptr, &r));
-    EXPECT_EQ(r.length, 0);
+    EXPECT_EQ(Copy(r.length), 0);
 }
 
 TEST(LegacyText, CopiesAndConcatenations) {
     ccrecord big{0xFFFF, nouvhandle(35000, 'b')};
     ccrecord copy{0, nullptr};
     ASSERT_TRUE(ccrecord_From_ccrecord(&big, &copy));
-    EXPECT_EQ(GetHandleSize(copy.handle), 35000);
-    EXPECT_EQ(copy.length, 0xFFFF);
+    EXPECT_EQ(GetHandleSize(Copy(copy.handle)), 35000);
+    EXPECT_EQ(Copy(copy.length), 0xFFFF);
     effhandle(copy.handle);
 
     std::string a(20000, 'a'), b(20000, 'b');
@@ -60,27 +60,27 @@ TEST(LegacyText, CopiesAndConcatenations) {
     EXPECT_EQ(Bytes(joined), std::string(32000, 'f'));
     // The sources may be the record's own text.
     ASSERT_TRUE(joined.Assign("abc", 3));
-    ASSERT_TRUE(joined.Concat(*joined.handle, *joined.handle, 3, 3));
+    ASSERT_TRUE(joined.Concat(*Copy(joined.handle), *Copy(joined.handle), 3, 3));
     EXPECT_EQ(Bytes(joined), "abcabc");
     ASSERT_TRUE(joined.Concat("", "", 0, 0));
-    EXPECT_EQ(joined.handle, nullptr);
+    EXPECT_EQ(Copy(joined.handle), nullptr);
 
     ccrecord empty{0, nullptr};
     ccrecord target{0, nullptr};
     ASSERT_TRUE(target.Assign("xy", 2));
     ASSERT_TRUE(target.Assign(empty));
-    EXPECT_EQ(target.handle, nullptr);
-    EXPECT_EQ(target.length, 0);
+    EXPECT_EQ(Copy(target.handle), nullptr);
+    EXPECT_EQ(Copy(target.length), 0);
     ASSERT_TRUE(target.Assign(big));
-    EXPECT_EQ(target.length, 0xFFFF);
+    EXPECT_EQ(Copy(target.length), 0xFFFF);
     effhandle(target.handle);
     effhandle(big.handle);
 
     SetHandleFailureCountdown(1);
     ccrecord failed{7, nullptr};
     EXPECT_FALSE(ccrecord_FromConcat("a", "b", 1, 1, &failed));
-    EXPECT_EQ(failed.handle, nullptr);
-    EXPECT_EQ(failed.length, 0);
+    EXPECT_EQ(Copy(failed.handle), nullptr);
+    EXPECT_EQ(Copy(failed.length), 0);
 }
 
 TEST(LegacyText, PascalStrings) {

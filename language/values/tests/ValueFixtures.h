@@ -10,6 +10,13 @@
 #include "nuxo/VInlineString.h"
 #include "nuxo/VString.h"
 
+// Packed fields are read by value: the test macros bind references, which a packed field's
+// address may not allow.
+template <class T>
+T Copy(T value) {
+    return value;
+}
+
 // Owns one value and disposes it at the end of the test.
 struct StValue {
     champvar v;

@@ -13,7 +13,7 @@
 TEST(ZqArrays, GrowthRule) {
     StValue reals;
     ASSERT_EQ(NewRealArray(reals.get(), 0), 0);
-    EXPECT_EQ(GetHandleSize(reals.v.u.array.block), 8);
+    EXPECT_EQ(GetHandleSize(Copy(reals.v.u.array.block)), 8);
     struct Step {
         int32_t count;
         int32_t blockSize;
@@ -22,13 +22,13 @@ TEST(ZqArrays, GrowthRule) {
     int32_t count = 0;
     for (const Step& s : steps) {
         for (; count < s.count; ++count) ASSERT_EQ(InsertArrayElems(reals.get(), count + 1, 1), 0);
-        EXPECT_EQ(GetHandleSize(reals.v.u.array.block), s.blockSize) << s.count;
+        EXPECT_EQ(GetHandleSize(Copy(reals.v.u.array.block)), s.blockSize) << s.count;
     }
     StValue longs;
     ASSERT_EQ(NewLongArray(longs.get(), 0), 0);
     ASSERT_EQ(InsertArrayElems(longs.get(), 3, 5), 0);  // bulk insert into an empty array: exact size
     EXPECT_EQ(GetArraySize(longs.get()), 5);
-    EXPECT_EQ(GetHandleSize(longs.v.u.array.block), 24);
+    EXPECT_EQ(GetHandleSize(Copy(longs.v.u.array.block)), 24);
 }
 
 TEST(ZqArrays, InsertAndDeletePositions) {
@@ -57,7 +57,7 @@ TEST(ZqArrays, InsertAndDeletePositions) {
     for (const Code& c : deletes) EXPECT_EQ(DeleteArrayElems(a.get(), c.position, c.n), c.code) << c.position;
     EXPECT_EQ(GetArraySize(a.get()), 4);
     EXPECT_EQ(GetArrayCurrentIndex(a.get()), 11);  // never moved by deletes
-    EXPECT_EQ(GetHandleSize(a.v.u.array.block), 20);
+    EXPECT_EQ(GetHandleSize(Copy(a.v.u.array.block)), 20);
 
     StValue notArray;
     notArray.v.kind = typkind_longint;
@@ -69,9 +69,9 @@ TEST(ZqArrays, InsertAndDeletePositions) {
 TEST(ZqArrays, BooleansMoveBitByBit) {
     StValue b;
     ASSERT_EQ(NewBoolArray(b.get(), 0), 0);
-    EXPECT_EQ(GetHandleSize(b.v.u.array.block), 4);
+    EXPECT_EQ(GetHandleSize(Copy(b.v.u.array.block)), 4);
     ShrinkArrayHandleToNbElements(b.get());
-    EXPECT_EQ(GetHandleSize(b.v.u.array.block), 2);
+    EXPECT_EQ(GetHandleSize(Copy(b.v.u.array.block)), 2);
     ASSERT_EQ(InsertArrayElems(b.get(), 1, 20), 0);
     uint8_t* bits = reinterpret_cast<uint8_t*>(*b.v.u.array.block);
     bits[0] = 0b0000'0110;  // elements 1 and 2
@@ -83,7 +83,7 @@ TEST(ZqArrays, BooleansMoveBitByBit) {
     ASSERT_EQ(DeleteArrayElems(b.get(), 2, 3), 0);
     bits = reinterpret_cast<uint8_t*>(*b.v.u.array.block);
     EXPECT_TRUE(GetBit(bits, 2));
-    EXPECT_EQ(GetHandleSize(b.v.u.array.block), 2 * ((20 + 16) / 16));
+    EXPECT_EQ(GetHandleSize(Copy(b.v.u.array.block)), 2 * ((20 + 16) / 16));
 }
 
 TEST(ZqArrays, CreationFailuresLeaveUndefined) {
@@ -115,7 +115,7 @@ TEST(ZqArrays, CreationFailuresLeaveUndefined) {
     StValue strings;
     ASSERT_EQ(NewStrFixArray(strings.get(), 10, 1), 0);
     EXPECT_EQ(GetArrayElementSize(strings.get()), 12);
-    EXPECT_EQ(GetHandleSize(strings.v.u.array.block), 2 * 12 + 2);
+    EXPECT_EQ(GetHandleSize(Copy(strings.v.u.array.block)), 2 * 12 + 2);
     StValue odd;
     ASSERT_EQ(NewStrFixArray(odd.get(), 11, 0), 0);
     EXPECT_EQ(GetArrayElementSize(odd.get()), 12);
@@ -177,7 +177,7 @@ TEST(ZqArrays, RowsFollowRowZero) {
         EXPECT_EQ(GetArrayElementSize(&row), 12);
     }
     ShrinkArrayHandleToNbElements(a.get());
-    EXPECT_EQ(GetHandleSize(a.v.u.array.block), 3 * 16);
+    EXPECT_EQ(GetHandleSize(Copy(a.v.u.array.block)), 3 * 16);
     EXPECT_EQ(DeleteArrayElems(a.get(), 1, 1), 0);
     EXPECT_EQ(GetArraySize(a.get()), 1);
 
@@ -185,7 +185,7 @@ TEST(ZqArrays, RowsFollowRowZero) {
     SetHandleFailureCountdown(3);  // the growth, row 1's block, then row 2's block fails
     EXPECT_EQ(InsertArrayElems(a.get(), 2, 2), -3);
     EXPECT_EQ(GetArraySize(a.get()), 1);
-    EXPECT_EQ(GetHandleSize(a.v.u.array.block), 2 * 16);
+    EXPECT_EQ(GetHandleSize(Copy(a.v.u.array.block)), 2 * 16);
 }
 
 TEST(ZqArrays, KindTables) {
