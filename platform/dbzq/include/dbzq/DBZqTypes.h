@@ -1,0 +1,104 @@
+// What every caller of the database engine shares: its error codes ('dbmg'), field type codes,
+// record-id conventions, load lock modes and open flags. The engine's classes live in the global
+// namespace; values are the base library's.
+#pragma once
+
+#include "nuxo/Kernel.h"
+
+namespace nuxo {
+class VValueBag;
+class VValueSingle;
+class VFile;
+class VIntlMgr;
+class VProgressIndicator;
+class VSyncEvent;
+class VUUID;
+class VString;
+}  // namespace nuxo
+
+class CDBZqManager;
+class CDBZqBase;
+class CDBZqContext;
+class CDBZqBaseContext;
+class CDBZqTable;
+class CDBZqField;
+class CDBZqIndex;
+class CDBZqRecord;
+
+using DBZqRecordID = int32_t;
+
+// Ids count from 0; a new record not yet saved answers this one (-1 means "nothing loaded" to the
+// table contexts above the engine).
+constexpr DBZqRecordID kDBZqNewRecordID = -3;
+constexpr DBZqRecordID kDBZqNoRecordID = -1;
+
+constexpr nuxo::OsType kDBZqErrorSignature = nuxo::MakeOsType("dbmg");
+constexpr nuxo::VError MakeDBZqError(int32_t number) { return nuxo::MakeVError(kDBZqErrorSignature, number); }
+
+constexpr nuxo::VError VE_DBZQ_INVALID_ARGUMENT = MakeDBZqError(1001);
+constexpr nuxo::VError VE_DBZQ_RECORD_READ_ONLY = MakeDBZqError(1002);
+constexpr nuxo::VError VE_DBZQ_BASE_READ_ONLY = MakeDBZqError(1003);
+constexpr nuxo::VError VE_DBZQ_NO_TRANSACTION = MakeDBZqError(1005);
+constexpr nuxo::VError VE_DBZQ_NOT_IN_TRANSACTION = MakeDBZqError(1006);
+constexpr nuxo::VError VE_DBZQ_IO_ERROR = MakeDBZqError(1007);
+constexpr nuxo::VError VE_DBZQ_DISK_FULL = MakeDBZqError(1008);
+constexpr nuxo::VError VE_DBZQ_CANNOT_OPEN = MakeDBZqError(1011);
+constexpr nuxo::VError VE_DBZQ_HELD_BY_ANOTHER_PROGRAM = MakeDBZqError(1014);
+constexpr nuxo::VError VE_DBZQ_READ_ONLY_FILE = MakeDBZqError(1024);
+constexpr nuxo::VError VE_DBZQ_ELEMENT_SKIPPED = MakeDBZqError(1030);
+constexpr nuxo::VError VE_DBZQ_LOCKED_BY_ANOTHER_CONTEXT = MakeDBZqError(1066);
+constexpr nuxo::VError VE_DBZQ_INTERRUPTED = MakeDBZqError(1093);
+constexpr nuxo::VError VE_DBZQ_INVALID_NAME = MakeDBZqError(1095);
+constexpr nuxo::VError VE_DBZQ_NO_SUCH_RECORD = MakeDBZqError(1109);
+constexpr nuxo::VError VE_DBZQ_DUPLICATE_KEY = MakeDBZqError(1115);
+constexpr nuxo::VError VE_DBZQ_NULL_REFUSED = MakeDBZqError(1120);
+constexpr nuxo::VError VE_DBZQ_ALREADY_DELETED = MakeDBZqError(1121);
+constexpr nuxo::VError VE_DBZQ_DATA_FILE_REFUSED = MakeDBZqError(1146);
+constexpr nuxo::VError VE_DBZQ_REFUSED_BY_TRIGGER = MakeDBZqError(1153);
+constexpr nuxo::VError VE_DBZQ_DATA_FILE_UNUSABLE = MakeDBZqError(1173);
+constexpr nuxo::VError VE_DBZQ_NO_DATA_FILE = MakeDBZqError(1180);
+constexpr nuxo::VError VE_DBZQ_NAME_ALREADY_USED = MakeDBZqError(1227);
+constexpr nuxo::VError VE_DBZQ_NOT_AVAILABLE = MakeDBZqError(1290);
+
+// Field type codes, as the structure definition writes them in "type".
+enum EDBZqFieldType : int16_t {
+    DBZQ_BOOLEAN = 1,
+    DBZQ_BYTE = 2,
+    DBZQ_WORD = 3,
+    DBZQ_LONG = 4,
+    DBZQ_LONG8 = 5,
+    DBZQ_REAL = 6,
+    DBZQ_FLOAT = 7,
+    DBZQ_DATE = 8,
+    DBZQ_TIME = 9,
+    DBZQ_STRING = 10,
+    DBZQ_PICTURE = 12,
+    DBZQ_UUID = 13,
+    DBZQ_TEXT = 14,
+    DBZQ_SUBTABLE = 15,
+    DBZQ_SUBTABLE_KEY = 16,
+    DBZQ_BLOB = 18,
+    DBZQ_OBJECT = 21,
+};
+
+// Lock modes of a record load: read-only (never locks), for writing, and the lock test (which
+// locks like mode 1).
+enum EDBZqLockMode : int32_t {
+    DBZQ_LOCK_READ_ONLY = 0,
+    DBZQ_LOCK_FOR_WRITING = 1,
+    DBZQ_LOCK_TEST = 3,
+};
+
+// Flags of OpenBase and CreateStructureFile. Others are accepted and have no effect.
+enum : uint32_t {
+    DBZQ_OPEN_UPGRADE_OLDER_FORMAT = 32,
+    DBZQ_OPEN_READ_ONLY = 64,
+    DBZQ_OPEN_XML_CATALOGUE = 384,
+    DBZQ_OPEN_NEWER_MINOR_ALLOWED = 2048,
+};
+
+// Access modes of a file open.
+enum EDBZqFileAccess : int32_t {
+    DBZQ_ACCESS_READ = 1,
+    DBZQ_ACCESS_READ_WRITE = 3,
+};
