@@ -1,0 +1,88 @@
+// The open database, as far as the session services built so far need it: its engine base, whether
+// it is a project (with the project's compiled mode), and the user preferences where a project
+// keeps what a binary database keeps in its engine base. The full object (catalogues, settings,
+// resources, language root) replaces this class; the operations below keep their names.
+#pragma once
+
+#include "dbzq/CDBZqBase.h"
+#include "dbzq/CDBZqContext.h"
+#include "nuxo/IRefCountable.h"
+#include "nuxo/VObject.h"
+#include "nuxo/VRefPtr.h"
+#include "nuxo/VValueBag.h"
+
+namespace nuxo {
+class VIntlMgr;
+}
+
+// Database types and last opening modes.
+enum EZqDatabaseType : int32_t {
+    kZqDatabaseInterpretedOnly = 0,
+    kZqDatabaseCompiledOnly = 1,
+    kZqDatabaseBoth = 2,
+    kZqDatabaseTypeUnknown = 3,
+};
+enum ECompilerLastOpeningMode : int32_t {
+    kLastOpeningInterpreted = 0,
+    kLastOpeningCompiled = 1,
+};
+
+class VZqDatabase : public nuxo::VObject, public nuxo::IRefCountable {
+public:
+    VZqDatabase() = default;
+    ~VZqDatabase() override = default;
+
+    // ---- what the database holds
+    CDBZqBase* GetDBZqBase() const { return fBase.Get(); }
+    void SetDBZqBase(CDBZqBase* inBase) { fBase.Set(inBase); }
+    // A project database answers its project's compiled mode as its type.
+    bool IsProject() const { return fIsProject; }
+    void SetProject(bool inIsProject, int32_t inCompiledMode) {
+        fIsProject = inIsProject;
+        fProjectCompiledMode = inCompiledMode;
+    }
+    // The user preferences of a project (null when it has none); flushing writes them out.
+    nuxo::VValueBag* GetUserPreferences() const { return fUserPreferences.Get(); }
+    void SetUserPreferences(nuxo::VValueBag* inPreferences) { fUserPreferences.Set(inPreferences); }
+    virtual void FlushUserPreferences() { ++fPreferenceFlushes; }
+    int32_t GetPreferenceFlushCount() const { return fPreferenceFlushes; }
+
+    // ---- type, last opening mode and stored properties
+    // With a null bag every key takes its default. A zero compiled stamp is never current.
+    static int32_t GetDatabaseTypeFromBag(const nuxo::VValueBag* inBag, int32_t* outLastOpeningMode);
+    int32_t GetType() const;
+    int32_t GetLastOpeningMode() const;
+    void SetLastOpeningMode(int32_t inMode);
+    bool GetRemoteDebuggerAutoAttach() const;
+    void SetRemoteDebuggerAutoAttach(bool inValue);
+    void SetTimeAsMillisecondsInJSON(bool inValue);
+    bool GetTimeAsMillisecondsInJSON() const { return fTimeAsMilliseconds; }
+    // The engine's bags: retained (null without base or bag), copied (a new bag, empty when there
+    // is nothing to copy), or replaced (a null bag or no base does nothing).
+    nuxo::VValueBag* RetainExtraProperties() const;
+    nuxo::VValueBag* CopyExtraProperties() const;
+    void SetExtraProperties(const nuxo::VValueBag* inBag);
+    nuxo::VValueBag* RetainDataFileExtraProperties() const;
+    nuxo::VValueBag* CopyDataFileExtraProperties() const;
+    void SetDataFileExtraProperties(const nuxo::VValueBag* inBag);
+
+    // ---- process contexts
+    // The database context of a process over the engine: the process's engine context is made
+    // on first use (from the manager, with the UUID when given, local unless the flag says it
+    // serves a remote peer) and reused after; the engine learns the process's number and name.
+    // Null when the engine gives no context (the process then keeps none).
+    CDBZqBaseContext* CreateBaseContext(nuxo::VRefPtr<CDBZqContext>& ioProcessEngineContext, int32_t inProcessNumber,
+                                        const nuxo::VString& inProcessName, const nuxo::VUUID* inContextUUID,
+                                        bool inFlag);
+    // The international manager of a new language context (retained): the engine base's, else
+    // that of the related base "_OpenDBZq_locally", else the calling task's.
+    nuxo::VIntlMgr* RetainIntlMgrForLanguageContext() const;
+
+protected:
+    nuxo::VRefPtr<CDBZqBase> fBase;
+    bool fIsProject = false;
+    int32_t fProjectCompiledMode = 0;
+    nuxo::VRefPtr<nuxo::VValueBag> fUserPreferences;
+    int32_t fPreferenceFlushes = 0;
+    bool fTimeAsMilliseconds = false;
+};

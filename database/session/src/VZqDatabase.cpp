@@ -1,0 +1,148 @@
+// The database's type, last opening mode and stored properties, and the process contexts it makes
+// over the engine. A binary database keeps these facts in its engine base's extra properties, a
+// project in its user preferences.
+#include "VZqDatabase.h"
+
+#include "dbzq/CDBZqManager.h"
+#include "nuxo/VBagKey.h"
+#include "nuxo/VIntlMgr.h"
+#include "nuxo/VScalars.h"
+#include "nuxo/VTask.h"
+
+using namespace nuxo;
+
+namespace {
+
+const StBagKeyWithDefault<bool, VBoolean> kSourceCodeAvailable("source_code_available", true);
+const StBagKeyWithDefault<uint32_t, VLong8> kSourceCodeStamp("source_code_stamp", 0);
+const StBagKeyWithDefault<uint32_t, VLong8> kIntel64CodeStamp("intel64_code_stamp", 0);
+const StBagKeyWithDefault<int32_t, VLong> kLastOpeningMode("last_opening_mode", 0);
+// The user preferences of a project, under the same names as the settings keys.
+const StBagKeyWithDefault<int32_t, VLong> kPrefLastOpeningMode("last_opening_mode", 0);
+const StBagKeyWithDefault<bool, VBoolean> kPrefRemoteDebuggerAutoAttach("remote_debugger_auto_attach", false);
+const StPackedDictionaryKey kTaskID("task_id");
+const StPackedDictionaryKey kTaskName("task_name");
+
+}  // namespace
+
+int32_t VZqDatabase::GetDatabaseTypeFromBag(const VValueBag* inBag, int32_t* outLastOpeningMode) {
+    bool source = kSourceCodeAvailable.Get(inBag);
+    uint32_t compiled = kIntel64CodeStamp.Get(inBag);
+    bool current = compiled != 0 && compiled == kSourceCodeStamp.Get(inBag);
+    int32_t type, mode;
+    if (!source) {
+        type = kZqDatabaseCompiledOnly;
+        mode = kLastOpeningCompiled;
+    } else if (current) {
+        type = kZqDatabaseBoth;
+        mode = kLastOpeningMode.Get(inBag);
+    } else {
+        type = kZqDatabaseInterpretedOnly;
+        mode = kLastOpeningInterpreted;
+    }
+    if (outLastOpeningMode != nullptr) *outLastOpeningMode = mode;
+    return type;
+}
+
+int32_t VZqDatabase::GetType() const {
+    if (fIsProject) return fProjectCompiledMode;
+    VRefPtr<VValueBag> extra = VRefPtr<VValueBag>::Adopt(RetainExtraProperties());
+    return GetDatabaseTypeFromBag(extra.Get(), nullptr);
+}
+
+int32_t VZqDatabase::GetLastOpeningMode() const {
+    if (fIsProject) return kPrefLastOpeningMode.Get(fUserPreferences.Get());
+    VRefPtr<VValueBag> extra = VRefPtr<VValueBag>::Adopt(RetainExtraProperties());
+    return kLastOpeningMode.Get(extra.Get());
+}
+
+void VZqDatabase::SetLastOpeningMode(int32_t inMode) {
+    if (fIsProject) {
+        if (!fUserPreferences) return;
+        fUserPreferences->SetAttribute(kPrefLastOpeningMode, VLong(&inMode, false));
+        FlushUserPreferences();
+        return;
+    }
+    if (GetLastOpeningMode() == inMode) return;
+    VRefPtr<VValueBag> extra = VRefPtr<VValueBag>::Adopt(CopyExtraProperties());
+    if (!extra) return;
+    if (inMode == kLastOpeningInterpreted)
+        extra->RemoveAttribute(kLastOpeningMode);
+    else
+        extra->SetAttribute(kLastOpeningMode, VLong(&inMode, false));
+    SetExtraProperties(extra.Get());
+}
+
+bool VZqDatabase::GetRemoteDebuggerAutoAttach() const {
+    return fUserPreferences ? kPrefRemoteDebuggerAutoAttach.Get(fUserPreferences.Get()) : false;
+}
+
+void VZqDatabase::SetRemoteDebuggerAutoAttach(bool inValue) {
+    if (!fUserPreferences) return;  // a project without user preferences cannot remember it
+    VBoolean value;
+    value.FromBoolean(inValue);
+    fUserPreferences->SetAttribute(kPrefRemoteDebuggerAutoAttach, value);
+    FlushUserPreferences();
+}
+
+void VZqDatabase::SetTimeAsMillisecondsInJSON(bool inValue) {
+    fTimeAsMilliseconds = inValue;
+    if (fBase) fBase->SetTimeAsMillisecondsInJSON(inValue);
+}
+
+VValueBag* VZqDatabase::RetainExtraProperties() const { return fBase ? fBase->RetainExtraProperties() : nullptr; }
+
+VValueBag* VZqDatabase::CopyExtraProperties() const {
+    VRefPtr<VValueBag> extra = VRefPtr<VValueBag>::Adopt(RetainExtraProperties());
+    return extra ? new VValueBag(*extra) : new VValueBag;
+}
+
+void VZqDatabase::SetExtraProperties(const VValueBag* inBag) {
+    if (fBase && inBag != nullptr) fBase->SetExtraProperties(inBag);
+}
+
+VValueBag* VZqDatabase::RetainDataFileExtraProperties() const {
+    return fBase ? fBase->RetainDataFileExtraProperties() : nullptr;
+}
+
+VValueBag* VZqDatabase::CopyDataFileExtraProperties() const {
+    VRefPtr<VValueBag> extra = VRefPtr<VValueBag>::Adopt(RetainDataFileExtraProperties());
+    return extra ? new VValueBag(*extra) : new VValueBag;
+}
+
+void VZqDatabase::SetDataFileExtraProperties(const VValueBag* inBag) {
+    if (fBase && inBag != nullptr) fBase->SetDataFileExtraProperties(inBag);
+}
+
+CDBZqBaseContext* VZqDatabase::CreateBaseContext(VRefPtr<CDBZqContext>& ioProcessEngineContext, int32_t inProcessNumber,
+                                                 const VString& inProcessName, const VUUID* inContextUUID, bool inFlag) {
+    if (!fBase) return nullptr;
+    if (!ioProcessEngineContext) {
+        VRefPtr<CDBZqManager> manager = VRefPtr<CDBZqManager>::Adopt(CDBZqManager::RetainManager());
+        if (!manager) return nullptr;
+        CDBZqContext* context = inContextUUID == nullptr
+                                    ? manager->NewContext(nullptr, nullptr, !inFlag)
+                                    : manager->NewContextWithUUID(*inContextUUID, nullptr, nullptr, !inFlag);
+        if (context == nullptr) return nullptr;
+        ioProcessEngineContext = VRefPtr<CDBZqContext>::Adopt(context);
+    }
+    CDBZqBaseContext* baseContext = ioProcessEngineContext->RetainBaseContext(fBase.Get());
+    if (baseContext == nullptr) return nullptr;
+    // What others see of this process when they meet its locks.
+    VValueBag extra;
+    extra.SetAttribute(kTaskID, VLong(&inProcessNumber, false));
+    extra.SetAttribute(kTaskName, inProcessName);
+    baseContext->SetExtraData(&extra);
+    return baseContext;
+}
+
+VIntlMgr* VZqDatabase::RetainIntlMgrForLanguageContext() const {
+    VIntlMgr* manager = fBase ? fBase->GetIntlMgr() : nullptr;
+    if (manager == nullptr && fBase) {
+        VRefPtr<CDBZqBase> local = VRefPtr<CDBZqBase>::Adopt(fBase->RetainRelatedBase(VString("_OpenDBZq_locally")));
+        if (local) manager = local->GetIntlMgr();
+    }
+    if (manager == nullptr) manager = VTask::GetCurrentIntlManager();
+    if (manager != nullptr) manager->Retain();
+    return manager;
+}
