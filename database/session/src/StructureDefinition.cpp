@@ -2,6 +2,7 @@
 #include "StructureDefinition.h"
 
 #include "dbzq/CDBZqManager.h"
+#include "nuxo/VCollator.h"
 #include "nuxo/VErrorContext.h"
 #include "nuxo/VFile.h"
 #include "nuxo/VFolder.h"

@@ -7,34 +7,32 @@
 #include <filesystem>
 #include <string>
 
-#include "nuxo/VDebugMgr.h"
+#include "ProcessTestSupport.h"
 #include "nuxo/VFile.h"
-#include "nuxo/VProcess.h"
-#include "nuxo/VTaskMgr.h"
+#include "nuxo/VXMLParser.h"
 
 namespace session_test {
 
-class SessionTest : public ::testing::Test {
+class SessionTest : public nuxo_test::ProcessTest {
 protected:
     void SetUp() override {
-        nuxo::VDebugMgr::Get()->_Reset();
-        fProcess = new nuxo::VProcess;
-        ASSERT_TRUE(fProcess->Init(0));
+        ProcessTest::SetUp();
+        // The program brings the XML parser up at start; definition files need it.
+        ASSERT_TRUE(nuxo::VXMLParser::Init());
         char pattern[] = "/tmp/zq-session-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         fFolder = pattern;
     }
     void TearDown() override {
         std::filesystem::remove_all(fFolder);
-        EXPECT_TRUE(nuxo::VTaskMgr::KillAllTasks(20000));
-        delete fProcess;
+        nuxo::VXMLParser::DeInit();
+        ProcessTest::TearDown();
     }
 
     nuxo::VFile File(const std::string& inName) const {
         return nuxo::VFile(nuxo::VString((fFolder + "/" + inName).c_str()), nuxo::FPS_POSIX);
     }
 
-    nuxo::VProcess* fProcess = nullptr;
     std::string fFolder;
 };
 

@@ -99,10 +99,19 @@ VError VDBZqBaseContext::CommitTransaction() {
 VError VDBZqBaseContext::RollbackTransaction() {
     if (fLayers.empty()) return DBZqThrow(VE_DBZQ_NO_TRANSACTION);
     StLocker<VCriticalSection> locker(fBase->fLock);
+    DBZqLayer discarded = std::move(fLayers.back());
     fLayers.pop_back();
     if (fLayers.empty()) {
         fPaused = false;
         _ReleaseTransactionLocks();
+    }
+    // Live records of rows the level changed take back what survives; a record whose row was
+    // made in the level keeps its values and id, and saving it then finds no record.
+    for (VDBZqRecord* record : fLiveRecords) {
+        if (record->fNew || discarded.fRows.count({record->fTable.Get(), record->fID}) == 0) continue;
+        DBZqRowRef row;
+        bool found = false;
+        if (_ReadRow(record->fTable.Get(), record->fID, row, found) == VE_OK && found) record->_TakeRow(row.get());
     }
     return VE_OK;
 }

@@ -352,6 +352,8 @@ public:
     bool fPaused = false;
     // Record locks the transaction holds until its outermost end.
     std::set<std::pair<VDBZqTable*, DBZqRecordID>> fTransactionLocks;
+    // The context's live records, which take back surviving values when a level is rolled back.
+    std::set<VDBZqRecord*> fLiveRecords;
 };
 
 class VDBZqManager : public CDBZqManager {

@@ -17,13 +17,15 @@ void ReleaseRecordLock(VDBZqTable* inTable, DBZqRecordID inID) {
 
 }  // namespace
 
-VDBZqRecord::VDBZqRecord(VDBZqTable* inTable, VDBZqBaseContext* inContext) : fTable(inTable), fContext(inContext) {}
+VDBZqRecord::VDBZqRecord(VDBZqTable* inTable, VDBZqBaseContext* inContext) : fTable(inTable), fContext(inContext) {
+    StLocker<VCriticalSection> locker(fContext->fBase->fLock);
+    fContext->fLiveRecords.insert(this);
+}
 
 VDBZqRecord::~VDBZqRecord() {
-    if (fHoldsLock && fTable->fBase != nullptr) {
-        StLocker<VCriticalSection> locker(fTable->fBase->fLock);
-        ReleaseRecordLock(fTable.Get(), fID);
-    }
+    StLocker<VCriticalSection> locker(fContext->fBase->fLock);
+    fContext->fLiveRecords.erase(this);
+    if (fHoldsLock && fTable->fBase != nullptr) ReleaseRecordLock(fTable.Get(), fID);
 }
 
 CDBZqTable* VDBZqRecord::GetTable() const { return fTable.Get(); }

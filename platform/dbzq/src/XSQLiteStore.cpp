@@ -780,7 +780,22 @@ std::unique_ptr<IDBZqStore> OpenDBZqStore(const std::string& inPath, const DBZqS
     }
     // A committed change survives a crash of the program; a checkpoint makes it durable.
     sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    return std::make_unique<XSQLiteStore>(db, lockFD, identity, inOptions.fReadOnly, kind, format);
+    auto store = std::make_unique<XSQLiteStore>(db, lockFD, identity, inOptions.fReadOnly, kind, format);
+    if (inOptions.fCollator != nullptr && !inOptions.fReadOnly) {
+        // Indexes of texts hold the collator's order: a file last written under another order
+        // (another dialect, another ICU) has them rebuilt before anything reads them.
+        VString signature;
+        inOptions.fCollator->GetStringComparisonAlgorithmSignature(signature);
+        std::vector<uint8_t> stored;
+        bool found = false;
+        std::vector<uint8_t> current(reinterpret_cast<const uint8_t*>(signature.GetCPointer()),
+                                     reinterpret_cast<const uint8_t*>(signature.GetCPointer() + signature.GetLength()));
+        if (store->ReadMeta("collator_signature", stored, found) == VE_OK && (!found || stored != current)) {
+            if (found && !inOptions.fCreate) sqlite3_exec(db, "REINDEX zq", nullptr, nullptr, nullptr);
+            store->WriteMeta("collator_signature", current.data(), current.size());
+        }
+    }
+    return store;
 }
 
 VError PeekDBZqStore(const std::string& inPath, IDBZqStore::EFileKind& outKind, int32_t& outFormat,

@@ -144,6 +144,15 @@ TEST_F(ContextTest, NestedLevelsMergeAndTheOutermostDecides) {
         EXPECT_EQ(record->Save(), VE_DBZQ_NO_SUCH_RECORD);
     }
     EXPECT_GT(record->GetID(), id);
+    // A live record changed in a rolled-back level takes back the value that survives.
+    VRefPtr<CDBZqRecord> ann = Adopt(fPeople->LoadRecord(0, DBZQ_LOCK_FOR_WRITING, context));
+    context->StartTransaction();
+    ann->GetFieldValue(2)->FromLong(50);
+    ann->Touch(2);
+    ASSERT_EQ(ann->Save(), VE_OK);
+    context->RollbackTransaction();
+    EXPECT_EQ(ann->GetFieldValue(2)->GetLong(), 1);
+    ann = nullptr;
     // start, save, start, save, commit, commit keeps both.
     context->StartTransaction();
     Save(0, "Fay");

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 #include <sstream>
@@ -57,7 +58,9 @@ TEST(CrashChild, Writer) {
                 ASSERT_EQ(record->Save(), VE_OK);
                 saved.emplace_back(record->GetID(), label);
             }
-            if (transaction) ASSERT_EQ(baseContext->CommitTransaction(), VE_OK);
+            if (transaction) {
+                ASSERT_EQ(baseContext->CommitTransaction(), VE_OK);
+            }
             for (auto& entry : saved) WriteLine(fd, entry.first, entry.second);
         }
     }
@@ -127,6 +130,12 @@ TEST_F(CrashTest, CommittedSavesSurviveKill) {
 
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(Path("base.ZqD").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    // The file's text columns name the engine's collation; the table checked has no text index,
+    // so any order will do for reading its schema.
+    sqlite3_create_collation(db, "zq", SQLITE_UTF16LE, nullptr, [](void*, int n1, const void* a, int n2, const void* b) {
+        int c = std::memcmp(a, b, size_t(n1 < n2 ? n1 : n2));
+        return c != 0 ? c : n1 - n2;
+    });
     sqlite3_stmt* st = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);

@@ -16,7 +16,7 @@
 #include "dbzq/CDBZqManager.h"
 #include "dbzq/CDBZqRecord.h"
 #include "dbzq/CDBZqTable.h"
-#include "nuxo/VDebugMgr.h"
+#include "ProcessTestSupport.h"
 #include "nuxo/VErrorContext.h"
 #include "nuxo/VFile.h"
 #include "nuxo/VProcess.h"
@@ -76,12 +76,10 @@ inline nuxo::VValueBag* NewDefinition() {
     return base;
 }
 
-class EngineTest : public ::testing::Test {
+class EngineTest : public nuxo_test::ProcessTest {
 protected:
     void SetUp() override {
-        nuxo::VDebugMgr::Get()->_Reset();
-        fProcess = new nuxo::VProcess;
-        ASSERT_TRUE(fProcess->Init(0));
+        ProcessTest::SetUp();
         char pattern[] = "/tmp/dbzq-test-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         fFolder = pattern;
@@ -91,8 +89,7 @@ protected:
     void TearDown() override {
         fManager = nullptr;
         std::filesystem::remove_all(fFolder);
-        EXPECT_TRUE(nuxo::VTaskMgr::KillAllTasks(20000));
-        delete fProcess;
+        ProcessTest::TearDown();
     }
 
     std::string Path(const char* inName) const { return fFolder + "/" + inName; }
@@ -121,9 +118,6 @@ protected:
         return base;
     }
 
-    static nuxo::VError LastError() { return nuxo::VTask::GetLastError(); }
-
-    nuxo::VProcess* fProcess = nullptr;
     std::string fFolder;
     VRefPtr<CDBZqManager> fManager;
 };
