@@ -136,6 +136,10 @@ public:
     int32_t GetIndexCount() const override;
     CDBZqIndex* RetainIndex(int32_t inPosition) const override;
 
+    // The structure may change from another thread: its readers take the base's lock (none once
+    // the base is gone).
+    nuxo::VCriticalSection* _StructureLock() const;
+
     // ---- under the base lock
     VDBZqField* _Field(int32_t inNumber) const {
         return inNumber >= 1 && size_t(inNumber) <= fFields.size() ? fFields[size_t(inNumber) - 1].Get() : nullptr;
@@ -278,6 +282,10 @@ public:
     int32_t fStructureStamp = 1;
     std::map<std::u16string, nuxo::VRefPtr<CDBZqBase>> fRelated;
 };
+
+inline nuxo::VCriticalSection* VDBZqTable::_StructureLock() const {
+    return fBase != nullptr ? &fBase->fLock : nullptr;
+}
 
 class VDBZqContext : public CDBZqContext {
 public:

@@ -62,6 +62,7 @@ DBZqRowRef VDBZqRecord::_MakeRow() const {
 }
 
 VValueSingle* VDBZqRecord::GetFieldValue(int32_t inField, bool) {
+    StLocker<VCriticalSection> locker(fTable->_StructureLock());
     if (fTable->_Field(inField) == nullptr) return nullptr;
     _EnsureFieldSlots();
     return fValues[size_t(inField) - 1].get();
@@ -75,6 +76,7 @@ void VDBZqRecord::SetFieldToNull(int32_t inField) {
 }
 
 void VDBZqRecord::Touch(int32_t inField) {
+    StLocker<VCriticalSection> locker(fTable->_StructureLock());
     if (fTable->_Field(inField) == nullptr) return;
     _EnsureFieldSlots();
     fModified[size_t(inField) - 1] = true;
@@ -92,6 +94,7 @@ bool VDBZqRecord::IsAnyFieldModified() const {
 }
 
 int32_t VDBZqRecord::GetFieldStamp(int32_t inField) const {
+    StLocker<VCriticalSection> locker(fTable->_StructureLock());
     if (fTable->_Field(inField) == nullptr || size_t(inField) > fStamps.size()) return 0;
     return fStamps[size_t(inField) - 1];
 }

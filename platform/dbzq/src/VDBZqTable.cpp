@@ -199,15 +199,20 @@ VError VDBZqTable::Rename(const VString& inName) {
     return VE_OK;
 }
 
-int32_t VDBZqTable::GetFieldCount() const { return int32_t(fFields.size()); }
+int32_t VDBZqTable::GetFieldCount() const {
+    StLocker<VCriticalSection> locker(_StructureLock());
+    return int32_t(fFields.size());
+}
 
 CDBZqField* VDBZqTable::RetainField(int32_t inNumber) const {
+    StLocker<VCriticalSection> locker(_StructureLock());
     VDBZqField* field = _Field(inNumber);
     if (field != nullptr) field->Retain();
     return field;
 }
 
 CDBZqField* VDBZqTable::RetainFieldByName(const VString& inName) const {
+    StLocker<VCriticalSection> locker(_StructureLock());
     for (auto& field : fFields)
         if (field && field->fName.EqualToString(inName)) {
             field->Retain();
@@ -217,6 +222,7 @@ CDBZqField* VDBZqTable::RetainFieldByName(const VString& inName) const {
 }
 
 VValueBag* VDBZqTable::RetainExtraProperties() const {
+    StLocker<VCriticalSection> locker(_StructureLock());
     if (!fExtra) return nullptr;
     fExtra->Retain();
     return fExtra.Get();
@@ -234,6 +240,7 @@ VError VDBZqTable::SetExtraProperties(const VValueBag* inBag) {
 int32_t VDBZqTable::GetDefinitionStamp() const { return fStamp; }
 
 void VDBZqTable::GetFieldStamps(std::vector<int32_t>& outStamps) const {
+    StLocker<VCriticalSection> locker(_StructureLock());
     outStamps.clear();
     for (auto& field : fFields) outStamps.push_back(field ? field->fStamp : 0);
 }
@@ -491,6 +498,7 @@ CDBZqIndex* VDBZqTable::CreateIndex(const std::vector<int32_t>& inFields, int32_
 }
 
 CDBZqIndex* VDBZqTable::RetainIndexByName(const VString& inName) const {
+    StLocker<VCriticalSection> locker(_StructureLock());
     for (auto& index : fIndexes)
         if (index->fName.EqualToString(inName)) {
             index->Retain();
@@ -499,9 +507,13 @@ CDBZqIndex* VDBZqTable::RetainIndexByName(const VString& inName) const {
     return nullptr;
 }
 
-int32_t VDBZqTable::GetIndexCount() const { return int32_t(fIndexes.size()); }
+int32_t VDBZqTable::GetIndexCount() const {
+    StLocker<VCriticalSection> locker(_StructureLock());
+    return int32_t(fIndexes.size());
+}
 
 CDBZqIndex* VDBZqTable::RetainIndex(int32_t inPosition) const {
+    StLocker<VCriticalSection> locker(_StructureLock());
     if (inPosition < 1 || size_t(inPosition) > fIndexes.size()) return nullptr;
     fIndexes[size_t(inPosition) - 1]->Retain();
     return fIndexes[size_t(inPosition) - 1].Get();
