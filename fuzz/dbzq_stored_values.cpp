@@ -1,54 +1,45 @@
 // The stored forms the engine decodes itself: property bags, structure definitions kept in
 // structure files (built into a base), floats as packed decimals and sub-table id lists.
-#include <cstdlib>
 #include <vector>
 
 #include "DBZqValues.h"
+#include "FuzzSupport.h"
 #include "VDBZqObjects.h"
 #include "dbzq/CDBZqManager.h"
-#include "nuxo/VErrorContext.h"
-#include "nuxo/VProcess.h"
 #include "nuxo/VUUID.h"
 
 using namespace nuxo;
 
-namespace {
-CDBZqManager* sManager = nullptr;
-}
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    auto* process = new VProcess;
-    process->Init(0);
-    sManager = CDBZqManager::RetainManager();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0) return 0;
-    const uint8_t* rest = data + 1;
-    size_t restSize = size - 1;
-    StErrorContextInstaller quiet(false, true);
-    switch (data[0] % 3) {
+    fuzz::EnsureProcess();
+    static CDBZqManager* manager = CDBZqManager::RetainManager();
+    fuzz::Input input(data, size);
+    uint8_t kind = input.Byte();
+    const uint8_t* rest = input.Data();
+    size_t restSize = input.Size();
+    StErrorContextInstaller errors(false, true);
+    switch (kind % 3) {
         case 0: {
             double value = 0;
             if (DBZqDecodeFloat(rest, restSize, value)) {
                 std::vector<uint8_t> again;
                 DBZqEncodeFloat(value, again);
                 double back = 0;
-                if (!DBZqDecodeFloat(again.data(), again.size(), back)) std::abort();
+                FUZZ_CHECK(DBZqDecodeFloat(again.data(), again.size(), back), "a float's own form did not read back");
             }
             break;
         }
         case 1: {
             std::vector<int32_t> ids;
-            if (DBZqDecodeIDList(rest, restSize, ids) && ids.size() != (restSize - 4) / 4) std::abort();
+            bool read = DBZqDecodeIDList(rest, restSize, ids);
+            FUZZ_CHECK(!read || ids.size() == (restSize - 4) / 4, "%zu ids from %zu bytes", ids.size(), restSize);
             break;
         }
         default: {
             VValueBag* bag = DBZqBagFromBytes(std::vector<uint8_t>(rest, rest + restSize));
             if (bag != nullptr) {
                 VRefPtr<CDBZqBase> base =
-                    VRefPtr<CDBZqBase>::Adopt(sManager->CreateMemoryBase(nullptr, VUUID(true), VString("fuzz")));
+                    VRefPtr<CDBZqBase>::Adopt(manager->CreateMemoryBase(nullptr, VUUID(true), VString("fuzz")));
                 base->CreateElementsFromBag(*bag, nullptr);
                 VRefPtr<VValueBag> back = VRefPtr<VValueBag>::Adopt(base->RetainStructureBag());
                 base->Close();
