@@ -12,6 +12,7 @@
 #include "nuxo/VFile.h"
 #include "nuxo/VRefPtr.h"
 #include "nuxo/VUUID.h"
+#include "nuxo/VValueBag.h"
 
 using namespace nuxo;
 
