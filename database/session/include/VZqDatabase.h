@@ -4,8 +4,10 @@
 // resources, language root) replaces this class; the operations below keep their names.
 #pragma once
 
+#include "SettingsKeys.h"
 #include "dbzq/CDBZqBase.h"
 #include "dbzq/CDBZqContext.h"
+#include "markfold/VPreferences.h"
 #include "nuxo/IRefCountable.h"
 #include "nuxo/VObject.h"
 #include "nuxo/VRefPtr.h"
@@ -22,10 +24,8 @@ enum EZqDatabaseType : int32_t {
     kZqDatabaseBoth = 2,
     kZqDatabaseTypeUnknown = 3,
 };
-enum ECompilerLastOpeningMode : int32_t {
-    kLastOpeningInterpreted = 0,
-    kLastOpeningCompiled = 1,
-};
+constexpr ECompilerLastOpeningMode kLastOpeningInterpreted = ECompilerLastOpeningMode(0);
+constexpr ECompilerLastOpeningMode kLastOpeningCompiled = ECompilerLastOpeningMode(1);
 
 class VZqDatabase : public nuxo::VObject, public nuxo::IRefCountable {
 public:
@@ -42,10 +42,11 @@ public:
         fProjectCompiledMode = inCompiledMode;
     }
     // The user preferences of a project (null when it has none); flushing writes them out.
-    nuxo::VValueBag* GetUserPreferences() const { return fUserPreferences.Get(); }
-    void SetUserPreferences(nuxo::VValueBag* inPreferences) { fUserPreferences.Set(inPreferences); }
-    virtual void FlushUserPreferences() { ++fPreferenceFlushes; }
-    int32_t GetPreferenceFlushCount() const { return fPreferenceFlushes; }
+    nuxo::VPreferences* GetUserPreferences() const { return fUserPreferences.Get(); }
+    void SetUserPreferences(nuxo::VPreferences* inPreferences) { fUserPreferences.Set(inPreferences); }
+    void FlushUserPreferences() {
+        if (fUserPreferences) fUserPreferences->Save();
+    }
 
     // ---- type, last opening mode and stored properties
     // With a null bag every key takes its default. A zero compiled stamp is never current.
@@ -82,7 +83,6 @@ protected:
     nuxo::VRefPtr<CDBZqBase> fBase;
     bool fIsProject = false;
     int32_t fProjectCompiledMode = 0;
-    nuxo::VRefPtr<nuxo::VValueBag> fUserPreferences;
-    int32_t fPreferenceFlushes = 0;
+    nuxo::VRefPtr<nuxo::VPreferences> fUserPreferences;
     bool fTimeAsMilliseconds = false;
 };

@@ -2,6 +2,7 @@
 #include "StructureDataPath.h"
 
 #include "VZqDatabase.h"
+#include "ZqFileExtensions.h"
 #include "dbzq/CDBZqManager.h"
 #include "nuxo/VErrorContext.h"
 #include "nuxo/VFile.h"
@@ -11,10 +12,9 @@ using namespace nuxo;
 namespace {
 
 const StPackedDictionaryKey kDataFilePath("data_file_path");
-const StPackedDictionaryKey kDataPathPreference("data_path");
 
 bool IsProjectFile(const VFilePath& inPath) {
-    return inPath.MatchExtension(VString("ZqProject")) || inPath.MatchExtension(VString("ZqZ"));
+    return inPath.MatchExtension(kZqProjectExtension) || inPath.MatchExtension(kZqPackedProjectExtension);
 }
 
 VFilePath FolderOf(const VFilePath& inBase) {
@@ -28,8 +28,8 @@ VFilePath FolderOf(const VFilePath& inBase) {
 int32_t SetStructPathToData(VZqDatabase* inDatabase, const VString& inPath) {
     if (inDatabase == nullptr) return 0;
     if (inDatabase->IsProject()) {
-        if (VValueBag* preferences = inDatabase->GetUserPreferences()) {
-            preferences->SetAttribute(kDataPathPreference, inPath);
+        if (VPreferences* preferences = inDatabase->GetUserPreferences()) {
+            preferences->SetValue(SettingsDataStorage::data_path, inPath, false);
             inDatabase->FlushUserPreferences();
         }
         return 0;
@@ -49,8 +49,8 @@ void GetStructPathToData(const VZqDatabase* inDatabase, VString& outPath) {
     outPath.Clear();
     if (inDatabase == nullptr) return;
     if (inDatabase->IsProject()) {
-        if (const VValueBag* preferences = inDatabase->GetUserPreferences())
-            preferences->GetAttribute(kDataPathPreference, outPath);
+        if (const VPreferences* preferences = inDatabase->GetUserPreferences())
+            outPath = preferences->GetValue(SettingsDataStorage::data_path);
         return;
     }
     VRefPtr<VValueBag> extra = VRefPtr<VValueBag>::Adopt(inDatabase->RetainExtraProperties());
@@ -77,7 +77,7 @@ VError GetStructPathToData(const VFile& inStructure, VString& outPath, int32_t& 
         if (!bag->GetAttribute(kDataFilePath, outPath)) outPath.Clear();
         outType = VZqDatabase::GetDatabaseTypeFromBag(bag.Get(), &outLastOpeningMode);
     } else {
-        outType = inStructure.GetPathRef().MatchExtension(VString("ZqC")) ? kZqDatabaseCompiledOnly
+        outType = inStructure.GetPathRef().MatchExtension(kZqCompiledStructureFileExtension) ? kZqDatabaseCompiledOnly
                                                                           : kZqDatabaseInterpretedOnly;
         second = err;
     }
@@ -120,6 +120,8 @@ void ResolveStoredRelativePosixPath(const VFilePath& inBase, const VString& inSt
 
 void GetDefaultReadOnlyDataFilePath(const VFile& inStructure, VFilePath& outPath) {
     outPath = FolderOf(inStructure.GetPathRef());
-    outPath.ToSubFolder(VString("Default Data"));
-    outPath.ToSubFile(VString("Default.ZqD"));
+    outPath.ToSubFolder(kZqDefaultDataFolderName);
+    VString name(kZqDefaultDataFileName);
+    name.AppendUniChar(u'.').AppendString(kZqDataFileExtension);
+    outPath.ToSubFile(name);
 }

@@ -17,9 +17,6 @@ const StBagKeyWithDefault<bool, VBoolean> kSourceCodeAvailable("source_code_avai
 const StBagKeyWithDefault<uint32_t, VLong8> kSourceCodeStamp("source_code_stamp", 0);
 const StBagKeyWithDefault<uint32_t, VLong8> kIntel64CodeStamp("intel64_code_stamp", 0);
 const StBagKeyWithDefault<int32_t, VLong> kLastOpeningMode("last_opening_mode", 0);
-// The user preferences of a project, under the same names as the settings keys.
-const StBagKeyWithDefault<int32_t, VLong> kPrefLastOpeningMode("last_opening_mode", 0);
-const StBagKeyWithDefault<bool, VBoolean> kPrefRemoteDebuggerAutoAttach("remote_debugger_auto_attach", false);
 const StPackedDictionaryKey kTaskID("task_id");
 const StPackedDictionaryKey kTaskName("task_name");
 
@@ -51,7 +48,7 @@ int32_t VZqDatabase::GetType() const {
 }
 
 int32_t VZqDatabase::GetLastOpeningMode() const {
-    if (fIsProject) return kPrefLastOpeningMode.Get(fUserPreferences.Get());
+    if (fIsProject) return fUserPreferences ? int32_t(fUserPreferences->GetValue(SettingsGeneral::last_opening_mode)) : 0;
     VRefPtr<VValueBag> extra = VRefPtr<VValueBag>::Adopt(RetainExtraProperties());
     return kLastOpeningMode.Get(extra.Get());
 }
@@ -59,7 +56,7 @@ int32_t VZqDatabase::GetLastOpeningMode() const {
 void VZqDatabase::SetLastOpeningMode(int32_t inMode) {
     if (fIsProject) {
         if (!fUserPreferences) return;
-        fUserPreferences->SetAttribute(kPrefLastOpeningMode, VLong(&inMode, false));
+        fUserPreferences->SetValue(SettingsGeneral::last_opening_mode, ECompilerLastOpeningMode(inMode), false);
         FlushUserPreferences();
         return;
     }
@@ -74,14 +71,12 @@ void VZqDatabase::SetLastOpeningMode(int32_t inMode) {
 }
 
 bool VZqDatabase::GetRemoteDebuggerAutoAttach() const {
-    return fUserPreferences ? kPrefRemoteDebuggerAutoAttach.Get(fUserPreferences.Get()) : false;
+    return fUserPreferences ? fUserPreferences->GetValue(SettingsGeneral::remote_debugger_auto_attach) : false;
 }
 
 void VZqDatabase::SetRemoteDebuggerAutoAttach(bool inValue) {
     if (!fUserPreferences) return;  // a project without user preferences cannot remember it
-    VBoolean value;
-    value.FromBoolean(inValue);
-    fUserPreferences->SetAttribute(kPrefRemoteDebuggerAutoAttach, value);
+    fUserPreferences->SetValue(SettingsGeneral::remote_debugger_auto_attach, inValue, false);
     FlushUserPreferences();
 }
 

@@ -78,12 +78,14 @@ TEST_F(DataPathTest, ABinaryStructureKeepsThePathInItsFile) {
     // A project keeps it in its user preferences.
     VRefPtr<VZqDatabase> project = VRefPtr<VZqDatabase>::Adopt(new VZqDatabase);
     project->SetProject(true, 0);
-    VRefPtr<VValueBag> preferences = VRefPtr<VValueBag>::Adopt(new VValueBag);
+    VFile file = File("user.ZqPreferences");
+    VRefPtr<VPreferences> preferences = VRefPtr<VPreferences>::Adopt(VPreferences::Create(&file, nullptr));
     project->SetUserPreferences(preferences.Get());
     SetStructPathToData(project.Get(), VString("/data/Shop.ZqD"));
     GetStructPathToData(project.Get(), path);
     EXPECT_TRUE(path.EqualToUSASCIICString("/data/Shop.ZqD"));
-    EXPECT_EQ(project->GetPreferenceFlushCount(), 1);
+    VRefPtr<VPreferences> reread = VRefPtr<VPreferences>::Adopt(VPreferences::Create(&file, nullptr));
+    EXPECT_TRUE(reread->GetValue(SettingsDataStorage::data_path).EqualToUSASCIICString("/data/Shop.ZqD"));
 }
 
 }  // namespace

@@ -70,13 +70,18 @@ TEST_F(DatabaseTest, AProjectKeepsThemInItsUserPreferences) {
     EXPECT_EQ(database->GetType(), 2);
     database->SetRemoteDebuggerAutoAttach(true);  // no preferences: nothing to remember it in
     EXPECT_FALSE(database->GetRemoteDebuggerAutoAttach());
-    VRefPtr<VValueBag> preferences = VRefPtr<VValueBag>::Adopt(new VValueBag);
+    VFile file = File("user.ZqPreferences");
+    VRefPtr<VPreferences> preferences = VRefPtr<VPreferences>::Adopt(VPreferences::Create(&file, nullptr));
+    ASSERT_TRUE(preferences);
     database->SetUserPreferences(preferences.Get());
     database->SetLastOpeningMode(1);
     database->SetRemoteDebuggerAutoAttach(true);
     EXPECT_EQ(database->GetLastOpeningMode(), 1);
     EXPECT_TRUE(database->GetRemoteDebuggerAutoAttach());
-    EXPECT_EQ(database->GetPreferenceFlushCount(), 2);
+    // Written at once: a store read afresh from the file sees them.
+    VRefPtr<VPreferences> reread = VRefPtr<VPreferences>::Adopt(VPreferences::Create(&file, nullptr));
+    EXPECT_EQ(int32_t(reread->GetValue(SettingsGeneral::last_opening_mode)), 1);
+    EXPECT_TRUE(reread->GetValue(SettingsGeneral::remote_debugger_auto_attach));
 }
 
 TEST_F(DatabaseTest, OneEngineContextPerProcessReused) {
