@@ -78,13 +78,14 @@ TEST_F(DataPathTest, ABinaryStructureKeepsThePathInItsFile) {
     // A project keeps it in its user preferences.
     VRefPtr<VZqDatabase> project = VRefPtr<VZqDatabase>::Adopt(new VZqDatabase);
     project->SetProject(true, 0);
-    VFile file = File("user.ZqPreferences");
-    VRefPtr<VPreferences> preferences = VRefPtr<VPreferences>::Adopt(VPreferences::Create(&file, nullptr));
+    // The store keeps a reference to its file: a file object of its own.
+    VRefPtr<VFile> file = VRefPtr<VFile>::Adopt(new VFile(File("user.ZqPreferences")));
+    VRefPtr<VPreferences> preferences = VRefPtr<VPreferences>::Adopt(VPreferences::Create(file.Get(), nullptr));
     project->SetUserPreferences(preferences.Get());
     SetStructPathToData(project.Get(), VString("/data/Shop.ZqD"));
     GetStructPathToData(project.Get(), path);
     EXPECT_TRUE(path.EqualToUSASCIICString("/data/Shop.ZqD"));
-    VRefPtr<VPreferences> reread = VRefPtr<VPreferences>::Adopt(VPreferences::Create(&file, nullptr));
+    VRefPtr<VPreferences> reread = VRefPtr<VPreferences>::Adopt(VPreferences::Create(file.Get(), nullptr));
     EXPECT_TRUE(reread->GetValue(SettingsDataStorage::data_path).EqualToUSASCIICString("/data/Shop.ZqD"));
 }
 

@@ -70,8 +70,9 @@ TEST_F(DatabaseTest, AProjectKeepsThemInItsUserPreferences) {
     EXPECT_EQ(database->GetType(), 2);
     database->SetRemoteDebuggerAutoAttach(true);  // no preferences: nothing to remember it in
     EXPECT_FALSE(database->GetRemoteDebuggerAutoAttach());
-    VFile file = File("user.ZqPreferences");
-    VRefPtr<VPreferences> preferences = VRefPtr<VPreferences>::Adopt(VPreferences::Create(&file, nullptr));
+    // The store keeps a reference to its file: a file object of its own.
+    VRefPtr<VFile> file = VRefPtr<VFile>::Adopt(new VFile(File("user.ZqPreferences")));
+    VRefPtr<VPreferences> preferences = VRefPtr<VPreferences>::Adopt(VPreferences::Create(file.Get(), nullptr));
     ASSERT_TRUE(preferences);
     database->SetUserPreferences(preferences.Get());
     database->SetLastOpeningMode(1);
@@ -79,7 +80,7 @@ TEST_F(DatabaseTest, AProjectKeepsThemInItsUserPreferences) {
     EXPECT_EQ(database->GetLastOpeningMode(), 1);
     EXPECT_TRUE(database->GetRemoteDebuggerAutoAttach());
     // Written at once: a store read afresh from the file sees them.
-    VRefPtr<VPreferences> reread = VRefPtr<VPreferences>::Adopt(VPreferences::Create(&file, nullptr));
+    VRefPtr<VPreferences> reread = VRefPtr<VPreferences>::Adopt(VPreferences::Create(file.Get(), nullptr));
     EXPECT_EQ(int32_t(reread->GetValue(SettingsGeneral::last_opening_mode)), 1);
     EXPECT_TRUE(reread->GetValue(SettingsGeneral::remote_debugger_auto_attach));
 }
