@@ -85,6 +85,7 @@ VTask::~VTask() {
         token->Release();
     if (fProperties != nullptr)
         fProperties->Release();
+    _SetIntlManager(nullptr);
 }
 
 // ---- life
@@ -333,6 +334,15 @@ UniChar VTask::GetWildChar() {
 
 void VTask::SetCurrentIntlManager(VIntlMgr* inManager) { VIntlMgr::SetDefaultMgr(inManager); }
 
+void VTask::_SetIntlManager(VIntlMgr* inManager) {
+    if (inManager != nullptr)
+        inManager->Retain();
+    VIntlMgr* old = fIntlMgr;
+    fIntlMgr = inManager;
+    if (old != nullptr)
+        old->Release();
+}
+
 void VTask::SetCurrentDialectCode(DialectCode inDialect, uint8_t inCollatorOptions) {
     VIntlMgr* manager = VIntlMgr::Create(inDialect, inDialect, inCollatorOptions);
     if (manager == nullptr)
@@ -362,6 +372,7 @@ void VTask::SetCurrentData(VTaskDataKey inKey, void* inValue) {
 void VTask::DisposeAllData() {
     VTaskMgr::DisposeData(fData);
     fData.clear();
+    _SetIntlManager(nullptr);
 }
 
 // ---- idle handlers
@@ -421,6 +432,7 @@ void VTask::WakeUp() {
             fPlatformTask->WakeUp();
     } else {
         fSleepFlag.store(1);
+        VTaskMgr::WakeUpSystemEventPolling();  // a scheduler that blocks the sleeper looks again
     }
 }
 

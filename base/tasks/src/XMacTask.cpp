@@ -61,8 +61,9 @@ XMacTask::~XMacTask() {
 
 XMacTaskMgr* XMacTask::GetManager() { return VTaskMgr::GetPlatformTaskMgr(); }
 
-void XMacTask::_RecordRunningThread(const char* inStackTop) {
-    fStackTop = inStackTop;
+void XMacTask::_RecordRunningThread(const char* inStackLow, size_t inStackSize) {
+    fStackSize = inStackSize;
+    fStackTop = inStackLow == nullptr ? nullptr : inStackLow + inStackSize;
     fThread = pthread_self();
     fHasThread = true;
     fKernelThreadID.store(CurrentKernelThreadID());
@@ -122,9 +123,10 @@ XMacTask_preemptive::XMacTask_preemptive(VTask* inTask, bool inForCallingThread)
     : XMacTask(inTask, inForCallingThread), fUniqueID(XMacTaskMgr::NewPositiveID()) {
     if (!inForCallingThread)
         return;
-    char here = 0;
-    fStackSize = XMacTaskMgr::ComputeMainTaskStackSize();
-    _RecordRunningThread(&here);
+    const char* low = nullptr;
+    size_t size = 0;
+    XMacTaskMgr::GetCurrentThreadStack(low, size);
+    _RecordRunningThread(low, size);
     if (GetManager()->AreFibersOn() && GetManager()->GetMainFiber() == GetCurrentFiber()) {
         fFiber = GetManager()->GetMainFiber();
         fOwner = inTask;
@@ -178,8 +180,7 @@ void* XMacTask_preemptive::_ThreadProc(void* inArg) {
             delete data;
         self->fOwner = task;
     }
-    char here = 0;
-    self->_RecordRunningThread(&here);
+    self->_RecordRunningThread(static_cast<const char*>(self->fStack.GetStackBottom()), self->fStack.GetStackSize());
     XMacTaskMgr::SetCurrentTask(task);
     task->_Run();
     self->Exit(self->fOwner == task ? nullptr : self->fOwner);
@@ -232,8 +233,8 @@ bool XMacTask_fiber::Run() {
 void XMacTask_fiber::_FiberProc(void* inData) {
     VTask* task = static_cast<_FiberData*>(inData)->fTask;
     XMacTask_fiber* self = static_cast<XMacTask_fiber*>(task->GetPlatformTask());
-    char here = 0;
-    self->_RecordRunningThread(&here);
+    const XThreadStack& stack = self->fFiber->fStack;
+    self->_RecordRunningThread(static_cast<const char*>(stack.GetStackBottom()), stack.GetStackSize());
     XMacTaskMgr::SetCurrentTask(task);
     task->_Run();
     self->Exit(self->fOwner == task ? nullptr : self->fOwner);
@@ -241,6 +242,7 @@ void XMacTask_fiber::_FiberProc(void* inData) {
 
 void XMacTask_fiber::WakeUp() {
     ++fWaitFlag;
+    VTaskMgr::WakeUpSystemEventPolling();  // a scheduler that blocks the sleeper looks again
     VTaskMgr::YieldNow();
 }
 
@@ -327,16 +329,27 @@ void XMacTaskMgr::YieldToFiber(VTask* inTask) {
     SetCurrentTask(current);
 }
 
-size_t XMacTaskMgr::ComputeMainTaskStackSize() {
+bool XMacTaskMgr::GetCurrentThreadStack(const char*& outLow, size_t& outSize) {
+    outLow = nullptr;
+    outSize = 0;
     pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0)
+        return false;
+    void* low = nullptr;
     size_t size = 0;
-    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-        void* address = nullptr;
-        if (pthread_attr_getstack(&attr, &address, &size) != 0)
-            size = 0;
-        pthread_attr_destroy(&attr);
+    bool ok = pthread_attr_getstack(&attr, &low, &size) == 0 && low != nullptr;
+    pthread_attr_destroy(&attr);
+    if (ok) {
+        outLow = static_cast<const char*>(low);
+        outSize = size;
     }
-    return size;
+    return ok;
+}
+
+size_t XMacTaskMgr::ComputeMainTaskStackSize() {
+    const char* low = nullptr;
+    size_t size = 0;
+    return GetCurrentThreadStack(low, size) ? size : 0;
 }
 
 size_t XMacTaskMgr::GetCurrentFreeStackSizeStatic() {
@@ -351,8 +364,9 @@ size_t XMacTaskMgr::GetCurrentFreeStackSize() {
     XMacTask* platform = task == nullptr ? nullptr : task->GetPlatformTask();
     if (platform == nullptr || platform->GetStackTop() == nullptr)
         return GetCurrentFreeStackSizeStatic();
-    char here = 0;
-    ptrdiff_t used = platform->GetStackTop() - &here;
+    // The frame address, not a local's: a local may live in a sanitizer's fake frame elsewhere.
+    const char* here = static_cast<const char*>(__builtin_frame_address(0));
+    ptrdiff_t used = platform->GetStackTop() - here;
     if (used < 0 || size_t(used) >= platform->GetStackSize())
         return 0;
     return platform->GetStackSize() - size_t(used);

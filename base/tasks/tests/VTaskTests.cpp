@@ -4,7 +4,10 @@
 
 #include <pthread.h>
 
+#include <time.h>
+
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <set>
 #include <string>
@@ -58,7 +61,55 @@ protected:
     }
 };
 
+// Recurses with a frame of 4 KiB per level and gives the free stack seen at the deepest level.
+__attribute__((noinline)) size_t FreeStackAtDepth(int inDepth) {
+    volatile char frame[4096];
+    frame[0] = char(inDepth);
+    size_t free = inDepth <= 0 ? VTaskMgr::GetCurrentFreeStackSize() : FreeStackAtDepth(inDepth - 1);
+    frame[sizeof frame - 1] = frame[0];  // the frame stays in use across the call: no tail call
+    return free + size_t(frame[sizeof frame - 1] - char(inDepth));
+}
+
+// The free stack of the calling task at its top and 16 levels of 4 KiB deeper, and its stack size.
+struct FreeStack {
+    size_t fTop = 0, fDeep = 0, fStackSize = 0;
+};
+FreeStack MeasureFreeStack() {
+    FreeStack measure;
+    measure.fTop = VTaskMgr::GetCurrentFreeStackSize();
+    measure.fDeep = FreeStackAtDepth(16);
+    measure.fStackSize = VTask::GetCurrent()->GetStackSize();
+    return measure;
+}
+
+void ExpectShrinksByTheRecursion(const FreeStack& inMeasure) {
+    EXPECT_GT(inMeasure.fTop, 16u * 4096u);
+    EXPECT_LE(inMeasure.fTop, inMeasure.fStackSize);
+    ASSERT_LT(inMeasure.fDeep, inMeasure.fTop);
+    const size_t used = inMeasure.fTop - inMeasure.fDeep;
+    EXPECT_GE(used, 16u * 4096u);
+    EXPECT_LE(used, 16u * (4096u + 1024u)) << "the frames plus their bookkeeping";
+}
+
 }  // namespace
+
+TEST_F(TaskManagerTest, FreeStackIsMeasuredFromTheRealStackOfEachTask) {
+    ExpectShrinksByTheRecursion(MeasureFreeStack());  // the main thread
+    FreeStack inTask;
+    VTask* task = StartTask([&] { inTask = MeasureFreeStack(); });
+    ASSERT_TRUE(task->WaitForDeath(60000));
+    task->Release();
+    ExpectShrinksByTheRecursion(inTask);
+    EXPECT_LE(inTask.fStackSize, VTaskMgr::GetDefaultStackSize() + 65536u);
+}
+
+TEST_F(FiberTaskTest, FreeStackIsMeasuredFromTheFibersOwnStack) {
+    FreeStack inFiber;
+    VTask* fiber = StartTask([&] { inFiber = MeasureFreeStack(); }, eTaskStyleCooperative);
+    ASSERT_TRUE(fiber->WaitForDeath(60000));
+    fiber->Release();
+    ExpectShrinksByTheRecursion(inFiber);
+}
 
 TEST_F(TaskManagerTest, MainTaskIsCurrentAndRunning) {
     VTask* main = VTask::GetMain();
@@ -286,6 +337,30 @@ TEST_F(TaskManagerTest, EachTaskHasItsOwnInternationalManager) {
     task->Release();
 }
 
+TEST_F(TaskManagerTest, LanguageAwareCallsTakeNoDataKeyOfTheCallers) {
+    // The task's manager is made by its first language-aware call; it holds no data slot.
+    VIntlMgr* manager = VTask::GetCurrentIntlManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_NE(VString("a").CompareToString(VString("B")), CR_EQUAL);
+    VTaskDataKey first = VTaskMgr::CreateDataKey(nullptr);
+    VTaskDataKey second = VTaskMgr::CreateDataKey(nullptr);
+    EXPECT_EQ(first, 1u);
+    EXPECT_EQ(second, 2u);
+    VTaskMgr::DeleteDataKey(first);
+    VTaskMgr::DeleteDataKey(second);
+    EXPECT_EQ(VTask::GetCurrentIntlManager(), manager) << "the caller's keys reach nothing of the library's";
+
+    VTaskDataKey inTask = 0;
+    VTask* task = StartTask([&] {
+        VTask::SetCurrentDialectCode(1036, 1);
+        inTask = VTaskMgr::CreateDataKey(nullptr);
+    });
+    ASSERT_TRUE(task->WaitForDeath(60000));
+    task->Release();
+    EXPECT_EQ(inTask, 1u);
+    VTaskMgr::DeleteDataKey(inTask);
+}
+
 TEST(XMacTaskMgr, NamesAreCutAtCharacterBoundaries) {
     struct Case { const char* text; size_t max; const char* cut; };
     const Case cases[] = {
@@ -428,6 +503,46 @@ TEST(VTaskFibersWithTheVoidScheduler, RunStartsTheFiberDirectly) {
     EXPECT_EQ(log, expected);
     EXPECT_EQ(task->GetState(), TS_DEAD);
     task->Release();
+    EXPECT_TRUE(VTaskMgr::KillAllTasks(1000));
+    VTaskMgr::DeInit();
+}
+
+TEST(VTaskFibersWithTheVoidScheduler, WaitsBlockTheFiberUntilTheirTimeOrTheirEvent) {
+    ASSERT_TRUE(VTaskMgr::Init(nullptr, true));
+    auto cpuMs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) * 1000 + double(ts.tv_nsec) / 1e6;
+    };
+    auto wallMs = [] {
+        return double(std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch()).count()) / 1000;
+    };
+    VSyncEvent* event = new VSyncEvent;
+    double slept = 0, sleepCPU = 0, waitCPU = 0;
+    bool locked = false;
+    auto* task = new VTask(0, eTaskStyleCooperative, [&] {
+        double wall = wallMs(), cpu = cpuMs();
+        VTask::Sleep(100);
+        slept = wallMs() - wall;
+        sleepCPU = cpuMs() - cpu;
+        std::thread opener([event] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            event->Unlock();
+        });
+        cpu = cpuMs();
+        locked = event->Lock();
+        waitCPU = cpuMs() - cpu;
+        opener.join();
+    });
+    ASSERT_TRUE(task->Run());  // the void scheduler runs the fiber to its end
+    EXPECT_EQ(task->GetState(), TS_DEAD);
+    EXPECT_GE(slept, 95.0) << "a sleep lasts its time";
+    EXPECT_LT(sleepCPU, 50.0) << "without spinning";
+    EXPECT_TRUE(locked);
+    EXPECT_LT(waitCPU, 30.0) << "a wait for an event sleeps until the event";
+    task->Release();
+    event->Release();
     EXPECT_TRUE(VTaskMgr::KillAllTasks(1000));
     VTaskMgr::DeInit();
 }

@@ -25,18 +25,10 @@ namespace {
 std::atomic<VIntlMgr*> sProcessMgr{nullptr};
 std::mutex sProcessMgrMutex;
 
-// Each task's manager (retained) lives in a task data slot, released when the task dies.
-// Seam: the slot stands in for a manager field of the task object.
-VTaskDataKey TaskMgrKey() {
-    static const VTaskDataKey sKey =
-        VTaskMgr::CreateDataKey([](void* manager) { static_cast<VIntlMgr*>(manager)->Release(); });
-    return sKey;
-}
-
 // The current task's manager when it has one yet, else the process's; makes nothing.
 VIntlMgr* PeekCurrentMgr() {
-    if (VTask::GetCurrent() != nullptr) {
-        if (auto* manager = static_cast<VIntlMgr*>(VTask::GetCurrentData(TaskMgrKey()))) return manager;
+    if (VTask* task = VTask::GetCurrent()) {
+        if (VIntlMgr* manager = task->_GetIntlManager()) return manager;
     }
     return sProcessMgr.load(std::memory_order_acquire);
 }
@@ -247,29 +239,26 @@ void VIntlMgr::SetProcessMgr(VIntlMgr* manager) {
 }
 
 VIntlMgr* VIntlMgr::GetDefaultMgr() {
-    if (VTask::GetCurrent() == nullptr) return GetProcessMgr();
-    VTaskDataKey key = TaskMgrKey();
-    if (auto* manager = static_cast<VIntlMgr*>(VTask::GetCurrentData(key))) return manager;
+    VTask* task = VTask::GetCurrent();
+    if (task == nullptr) return GetProcessMgr();
+    if (VIntlMgr* manager = task->_GetIntlManager()) return manager;
     // A task's first use: its own clone, since a collator's searches may not be shared.
     VIntlMgr* process = GetProcessMgr();
     if (process == nullptr) return nullptr;
     VIntlMgr* manager = process->Clone();
     if (manager == nullptr) return process;
-    VTask::SetCurrentData(key, manager);
+    task->_SetIntlManager(manager);
+    manager->Release();
     return manager;
 }
 
 void VIntlMgr::SetDefaultMgr(VIntlMgr* manager) {
     if (manager == nullptr) return;
-    if (VTask::GetCurrent() == nullptr) {
-        SetProcessMgr(manager);
+    if (VTask* task = VTask::GetCurrent()) {
+        task->_SetIntlManager(manager);
         return;
     }
-    VTaskDataKey key = TaskMgrKey();
-    manager->Retain();
-    auto* old = static_cast<VIntlMgr*>(VTask::GetCurrentData(key));
-    VTask::SetCurrentData(key, manager);
-    if (old != nullptr) old->Release();
+    SetProcessMgr(manager);
 }
 
 UniChar VIntlMgr::GetWildChar() const { return fCollator->GetWildChar(); }

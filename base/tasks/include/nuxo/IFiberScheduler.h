@@ -1,9 +1,11 @@
-// The cooperative scheduler that the task manager calls for fiber tasks, and the one that does
-// nothing. The program installs its own scheduler; until then, waits of fibers return at once,
-// so a fiber that waits keeps testing its condition in a loop.
+// The cooperative scheduler that the task manager calls for fiber tasks, and the one that stands
+// in until the program installs its own: it switches no fiber, and a fiber that waits blocks its
+// own thread until the flag changes (its writer calls WakeUpSystemEventPolling) or time is up.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include "nuxo/IRefCountable.h"
 #include "nuxo/VObject.h"
@@ -43,18 +45,23 @@ class VScheduler_void : public VObject, public IFiberScheduler {
 public:
     void Yield() override {}
     void YieldNow() override {}
-    void WaitFlag(std::atomic<int32_t>*, int32_t) override {}
-    void WaitFlagWithTimeout(std::atomic<int32_t>*, int32_t, int32_t) override {}
+    void WaitFlag(std::atomic<int32_t>* inFlag, int32_t inValue) override;
+    void WaitFlagWithTimeout(std::atomic<int32_t>* inFlag, int32_t inValue, int32_t inTimeoutMs) override;
     void SetSystemEventPolling(bool) override {}
     bool WithSystemEventPolling() const override { return true; }
     void PollAndExecuteUpdateEvent() override {}
     void SetDirectUpdate(bool) override {}
-    void WakeUpSystemEventPolling() override {}
+    // Wakes every waiting fiber, which looks at its flag again.
+    void WakeUpSystemEventPolling() override;
     void RequiresSystemEventPolling() override {}
     bool RunFiber(VTask*, bool*) override { return false; }
     void SetSystemCallCFRunloop(bool) override {}
     bool ExecuteInProcess0() override { return false; }
     void SetDirectUpdateAllowedEvenIfWaitingForFlag(bool) override {}
+
+private:
+    std::mutex fMutex;
+    std::condition_variable fChanged;
 };
 
 }  // namespace nuxo

@@ -122,6 +122,11 @@ public:
     static void SetCurrentIntlManager(VIntlMgr* inManager);
     // Installs a new manager for the dialect, collating by the same dialect with inCollatorOptions.
     static void SetCurrentDialectCode(DialectCode inDialect, uint8_t inCollatorOptions);
+    // The task's own manager, null until its first language-aware call; kept apart from the data
+    // slots so that callers' keys stay their own.
+    VIntlMgr* _GetIntlManager() const { return fIntlMgr; }
+    // Retains the new manager and releases the old one.
+    void _SetIntlManager(VIntlMgr* inManager);
 
     // HOOK(bags): RetainProperties and SetProperties, a value bag of the program's own kept under
     // the task table lock, come with value bags.
@@ -231,6 +236,7 @@ private:
     std::atomic<bool> fIdlersUnchanged{false};
     bool fInIdle = false;
     std::vector<void*> fData;
+    VIntlMgr* fIntlMgr = nullptr;       // retained; touched only by the task itself
     std::vector<VMessageQueue*>* fDeathWaiters = nullptr;  // retained queues; guarded by the lock
     std::atomic<int32_t> fSleepFlag{0};
     std::atomic<uint32_t> fLastMessageTime{0};

@@ -54,11 +54,13 @@ public:
     XMacFiber* GetFiber() const { return fFiber; }
     VTask* GetOwner() const { return fOwner; }
     size_t GetStackSize() const { return fStackSize; }
+    // The high end of the stack the task runs on; null until its thread or fiber runs.
     const char* GetStackTop() const { return fStackTop; }
 
 protected:
-    // Notes, on the thread that runs the task, where its stack starts and which thread it is.
-    void _RecordRunningThread(const char* inStackTop);
+    // Notes, on the thread that runs the task, which thread it is and the bounds of the stack it
+    // runs on: [inStackLow, inStackLow + inStackSize).
+    void _RecordRunningThread(const char* inStackLow, size_t inStackSize);
     void _MarkThreadEnded() { fThreadEnded.store(true); }
     bool _IsThreadRunning() const { return fHasThread && fKernelThreadID != 0 && !fThreadEnded.load(); }
 
@@ -150,6 +152,8 @@ public:
     void YieldToFiber(VTask* inTask);
 
     static size_t ComputeMainTaskStackSize();
+    // The calling thread's stack as the system maps it: its lowest usable address and its size.
+    static bool GetCurrentThreadStack(const char*& outLow, size_t& outSize);
     static size_t GetCurrentFreeStackSize();
     static size_t GetCurrentFreeStackSizeStatic();
     // Names the calling thread "<name> (id = <id>)", cut to what the system takes.
