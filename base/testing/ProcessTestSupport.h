@@ -17,6 +17,7 @@
 #include "nuxo/VTask.h"
 #include "nuxo/VTaskMgr.h"
 #include "nuxo/VValueBag.h"
+#include "StringTestSupport.h"
 
 namespace nuxo_test {
 
@@ -41,6 +42,29 @@ protected:
 
     nuxo::VProcess* fProcess = nullptr;
 };
+
+// An error as "<number> name=value ..." with its parameters in the bag's order: texts in double
+// quotes, numbers bare; for comparing with the names and values an error must carry.
+inline std::string DescribeError(const nuxo::VErrorBase& inError) {
+    std::string text = std::to_string(nuxo::VErrorNumber(inError.GetError()));
+    const nuxo::VValueBag* bag = inError.GetBag();
+    for (nuxo::VIndex i = 1; i <= bag->GetAttributesCount(); ++i) {
+        nuxo::VString name, value;
+        const nuxo::VValueSingle* attribute = bag->GetNthAttribute(i, &name);
+        attribute->GetString(value);
+        const bool isText = attribute->GetValueInfo()->GetKind() == nuxo::VK_STRING;
+        text += " " + nuxo::test::ToUTF8(name) + "=" + (isText ? "\"" : "") + nuxo::test::ToUTF8(value) +
+                (isText ? "\"" : "");
+    }
+    return text;
+}
+
+// Every error of a context, described.
+inline std::vector<std::string> DescribeErrors(const nuxo::VErrorContext& inContext) {
+    std::vector<std::string> texts;
+    for (const auto& error : inContext.GetErrors()) texts.push_back(DescribeError(*error));
+    return texts;
+}
 
 // Counts what the debug manager hands on and answers with a fixed response.
 class RecordingHandler : public nuxo::IDebugMessageHandler {

@@ -5,7 +5,6 @@
 
 #include "nuxo/IFileSystemObject.h"
 #include "nuxo/VProcess.h"
-#include "nuxo/VScalars.h"
 #include "nuxo/VValueBag.h"
 
 namespace nuxo {
@@ -42,22 +41,6 @@ VFileError::VFileError(const VFilePath& path, VError code) : VErrorBase(code), f
 VFileError::VFileError(const IFileSystemObject& object, VError code) : VFileError(object.GetPath(), code) {}
 
 VFileError::~VFileError() = default;
-
-void VFileError::AddParam(const Param& param) {
-    switch (param.fKind) {
-        case Param::kText:
-            GetBag()->SetAttribute(param.fName, param.fText);
-            break;
-        case Param::kLong: {
-            int32_t number = int32_t(param.fNumber);
-            GetBag()->SetAttribute(param.fName, VLong(&number, false));
-            break;
-        }
-        case Param::kLong8:
-            GetBag()->SetAttribute(param.fName, VLong8(&param.fNumber, false));
-            break;
-    }
-}
 
 void VFileError::GetErrorDescription(VString& outText) const { VErrorBase::GetErrorDescription(outText); }
 

@@ -11,8 +11,7 @@ namespace nuxo {
 VFileSystem* VFileSystem::Create(const VString& name, IFolder* root, uint32_t options, uint64_t quota,
                                  uint64_t bytesInUse, VError* outError) {
     if (name.IsNull() || name.IsEmpty() || name.FindUniChar(u'/') > 0) {
-        VString copy(name);
-        _ThrowError(VE_FILE_SYSTEM_INVALID_NAME, &copy);
+        _ThrowErrorWithParams(VE_FILE_SYSTEM_INVALID_NAME, {VErrorBase::Param("name", name)});
         if (outError != nullptr) *outError = VE_FILE_SYSTEM_INVALID_NAME;
         return nullptr;
     }

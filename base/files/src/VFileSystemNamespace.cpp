@@ -217,7 +217,7 @@ VError VFileSystemNamespace::LoadFromDefinitionFile(const VFile* file) {
     if (err != VE_OK) {
         VString path;
         file->GetPlatformPath(path, FPS_SYSTEM);
-        _ThrowError(VE_FILE_SYSTEM_INVALID_DEFINITION, &path);
+        _ThrowErrorWithParams(VE_FILE_SYSTEM_INVALID_DEFINITION, {VErrorBase::Param("path", path)});
         return err;
     }
     if (value.IsArray()) LoadFromJSONArray(value.GetArray());

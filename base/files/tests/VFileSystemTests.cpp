@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include "FileTestSupport.h"
+#include "ProcessTestSupport.h"
+#include "nuxo/VErrorContext.h"
 #include "nuxo/VFile.h"
 #include "nuxo/VFileSystem.h"
 #include "nuxo/VFileSystemNamespace.h"
@@ -252,4 +254,23 @@ TEST(VFileSystem, TemporaryRootGoesWithTheLastReference) {
     root = nullptr;
     struct stat st;
     EXPECT_NE(::lstat(dir.Posix("scratch").c_str(), &st), 0);
+}
+
+class VFileSystemErrors : public nuxo_test::ProcessTest {};
+
+TEST_F(VFileSystemErrors, RefusedNamesAndDefinitionsNameWhatFailed) {
+    ScratchFolder dir;
+    VRefPtr<VFolder> root = FolderAt(dir, "");
+    {
+        StErrorContextInstaller errors(false, true);
+        EXPECT_EQ(VFileSystem::Create(S("a/b"), root.Get(), 0, 0, 0, nullptr), nullptr);
+        EXPECT_EQ(nuxo_test::DescribeErrors(*errors.GetContext()), (std::vector<std::string>{R"(686 name="a/b")"}));
+    }
+    PutFile(dir.Posix("fileSystems.json"), "[{\"name\": ");
+    VRefPtr<VFile> definitions = VRefPtr<VFile>::Adopt(new VFile(dir.File("fileSystems.json")));
+    StErrorContextInstaller errors(false, true);
+    EXPECT_NE(MakeNamespace()->LoadFromDefinitionFile(definitions.Get()), VE_OK);
+    const VErrorBase* last = errors.GetContext()->GetLast();
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(nuxo_test::DescribeError(*last), "687 path=\"" + dir.Posix("fileSystems.json") + "\"");
 }

@@ -306,10 +306,9 @@ VError VJSONImporter::_ThrowErrorMalformed() {
     fErrorPosition = int32_t(fTokenFirst - fTokenLineStart) + 1;
     VString source(fSource);
     if (!source.IsEmpty()) source.AppendCString(", ");
-    VString line, position;
-    line.AppendLong(fErrorLine);
-    position.AppendLong(fErrorPosition);
-    return json_internal::Throw(VE_MALFORMED_JSON, &source, &line, &position);
+    return _ThrowErrorWithParams(VE_MALFORMED_JSON, {VErrorBase::Param("source", source),
+                                                     VErrorBase::Param("line", fErrorLine),
+                                                     VErrorBase::Param("position", fErrorPosition)});
 }
 
 VError VJSONImporter::_ThrowErrorInvalidToken(const VString& inFound, const char* inExpected) {
@@ -320,20 +319,18 @@ VError VJSONImporter::_ThrowErrorInvalidToken(const VString& inFound, const char
         fErrorPosition = int32_t(fTokenFirst - fTokenLineStart) + 1;
         return VE_MALFORMED_JSON;
     }
-    VString expected(inExpected);
-    _ThrowError(atEnd ? VE_JSON_UNEXPECTED_END : VE_JSON_UNEXPECTED_TOKEN, &inFound, &expected);
+    _ThrowErrorWithParams(atEnd ? VE_JSON_UNEXPECTED_END : VE_JSON_UNEXPECTED_TOKEN,
+                          {VErrorBase::Param("found", inFound), VErrorBase::Param("expected", inExpected)});
     return _ThrowErrorMalformed();
 }
 
 VError VJSONImporter::_ThrowErrorUnterminated() {
-    VString token("\"");
-    _ThrowError(VE_JSON_UNTERMINATED_STRING, &token);
+    _ThrowErrorWithParams(VE_JSON_UNTERMINATED_STRING, {VErrorBase::Param("token", "\"")});
     return _ThrowErrorMalformed();
 }
 
 VError VJSONImporter::_ThrowErrorExtraComma(const char* inToken) {
-    VString token(inToken);
-    _ThrowError(VE_JSON_EXTRA_COMMA, &token);
+    _ThrowErrorWithParams(VE_JSON_EXTRA_COMMA, {VErrorBase::Param("token", inToken)});
     return _ThrowErrorMalformed();
 }
 

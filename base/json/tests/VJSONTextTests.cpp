@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "JSONTestSupport.h"
+#include "ProcessTestSupport.h"
 #include "nuxo/VJSONArray.h"
 #include "nuxo/VJSONImporter.h"
 #include "nuxo/VJSONObject.h"
@@ -253,4 +255,34 @@ TEST(VJSONText, BinaryMarkerStandsForItsValue) {
     v = Parse("{\"__PRIVATE_BINARY_OBJECT\":1}");
     ASSERT_TRUE(v.IsObject());
     EXPECT_TRUE(v.GetProperty(U("__PRIVATE_BINARY_OBJECT")).IsNumber());
+}
+
+class VJSONTextErrors : public nuxo_test::ProcessTest {};
+
+TEST_F(VJSONTextErrors, MalformedTextsPushTheirNamedParameters) {
+    struct Case {
+        const char* text;
+        uint32_t options;
+        std::vector<std::string> errors;
+    } cases[] = {
+        {"{,}", 0,
+         {R"(551 found="," expected="\" }")", R"(550 source="" line=1 position=2)"}},
+        {"", 0,
+         {R"(554 found="" expected="\" 0-9 null true false { [")", R"(550 source="" line=1 position=1)"}},
+        {"[1,]", 0, {R"(553 token="]")", R"(550 source="" line=1 position=4)"}},
+        {"{\"a\":1,}", 0, {R"(553 token="}")", R"(550 source="" line=1 position=8)"}},
+        {"{\"a\" 1}", 0, {R"(551 found="1" expected=":")", R"(550 source="" line=1 position=6)"}},
+        {"[1 2]", 0, {R"(551 found="2" expected="] ,")", R"(550 source="" line=1 position=4)"}},
+        {"[01]", 0, {R"(551 found="01" expected="+- 0-9 eE")", R"(550 source="" line=1 position=2)"}},
+        {"{\"a\":1,\n b}", kJSONParseStrict, {R"(551 found="b" expected="\"")", R"(550 source="" line=2 position=2)"}},
+        {"\"open", kJSONParseStrict, {R"(552 token="\"")", R"(550 source="" line=1 position=1)"}},
+        {"[1 2]", kJSONParseQuietTokens, {}},  // invalid tokens are not pushed under this option
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        StErrorContextInstaller errors(false, true);
+        VJSONValue v;
+        EXPECT_EQ(VJSONImporter::ParseString(U(c.text), v, c.options), VE_MALFORMED_JSON);
+        EXPECT_EQ(nuxo_test::DescribeErrors(*errors.GetContext()), c.errors);
+    }
 }

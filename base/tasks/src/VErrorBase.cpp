@@ -188,6 +188,22 @@ CharSet VErrorBase::DebugDump(char* buffer, int& ioSize) const {
 
 // ---- bag and JSON forms
 
+void VErrorBase::AddParam(const Param& param) {
+    switch (param.fKind) {
+        case Param::kText:
+            fParameters->SetAttribute(param.fName, param.fText);
+            break;
+        case Param::kLong: {
+            int32_t number = int32_t(param.fNumber);
+            fParameters->SetAttribute(param.fName, VLong(&number, false));
+            break;
+        }
+        case Param::kLong8:
+            fParameters->SetAttribute(param.fName, VLong8(&param.fNumber, false));
+            break;
+    }
+}
+
 VError VErrorBase::SaveToBag(VValueBag& ioBag) const {
     VLong8 code;
     code.FromLong8(int64_t(fError));
@@ -304,6 +320,17 @@ void _ThrowError(VError code, const VString* p1, const VString* p2, const VStrin
         error->GetBag()->SetAttribute("p3", *p3);
     VTask::PushError(error);
     error->Release();
+}
+
+VError _ThrowErrorWithParams(VError code, std::initializer_list<VErrorBase::Param> params) {
+    if (VProcess::sInstance == nullptr)
+        return code;
+    auto* error = new VErrorBase(code);
+    for (const VErrorBase::Param& param : params)
+        error->AddParam(param);
+    VTask::PushError(error);
+    error->Release();
+    return code;
 }
 
 void _PushRetainedError(VErrorBase* error, VError outerCode) {

@@ -93,6 +93,16 @@ void CleanStyleSheetToken(VString& token) {
     }
 }
 
+// Pushes a parse error with the place of the fault; a place the parser does not know is 0.
+void PushParseError(VError code, const XMLCh* message, const XMLCh* systemID, const XMLCh* publicID, XMLFileLoc line,
+                    XMLFileLoc column) {
+    auto clamp = [](XMLFileLoc n) { return int32_t(n > XMLFileLoc(INT32_MAX) ? INT32_MAX : n); };
+    _ThrowErrorWithParams(code, {VErrorBase::Param("message", FromXMLCh(message)),
+                                 VErrorBase::Param("systemID", FromXMLCh(systemID)),
+                                 VErrorBase::Param("publicID", FromXMLCh(publicID)),
+                                 VErrorBase::Param("line", clamp(line)), VErrorBase::Param("column", clamp(column))});
+}
+
 }  // namespace
 
 void IXMLHandler::processingInstruction(const VString& target, const VString& data) {
@@ -232,11 +242,7 @@ public:
 private:
     void Push(VError code, const SAXParseException& e) {
         if (fOwner != nullptr) fOwner->_SetLastError(code);
-        VString message(FromXMLCh(e.getMessage()));
-        VString systemID(FromXMLCh(e.getSystemId()));
-        VString place;
-        place.AppendPrintf("%lld:%lld", (long long)e.getLineNumber(), (long long)e.getColumnNumber());
-        _ThrowError(code, &message, &systemID, &place);
+        PushParseError(code, e.getMessage(), e.getSystemId(), e.getPublicId(), e.getLineNumber(), e.getColumnNumber());
     }
 
     std::deque<IXMLHandler*> fStack;  // a null entry marks an ignored subtree
@@ -378,13 +384,12 @@ bool VXMLParser::_Parse(ESource kind, const VString* path, const void* bytes, VS
         fLastError = VE_MEMORY_FULL;
         _ThrowError(fLastError);
     } catch (const XMLException& e) {
-        VString message(FromXMLCh(e.getMessage()));
         fLastError = VE_XML_FATAL_ERROR;
-        _ThrowError(fLastError, &message);
+        PushParseError(fLastError, e.getMessage(), nullptr, nullptr, 0, 0);
     } catch (const SAXParseException& e) {
-        VString message(FromXMLCh(e.getMessage()));
         fLastError = VE_XML_FATAL_ERROR;
-        _ThrowError(fLastError, &message);
+        PushParseError(fLastError, e.getMessage(), e.getSystemId(), e.getPublicId(), e.getLineNumber(),
+                       e.getColumnNumber());
     } catch (...) {
         fLastError = VE_XML_FATAL_ERROR;
         _ThrowError(fLastError);

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "FileTestSupport.h"
+#include "ProcessTestSupport.h"
+#include "nuxo/VErrorContext.h"
+#include "nuxo/VScalars.h"
 #include "nuxo/VFile.h"
 #include "nuxo/VFolder.h"
 #include "nuxo/VXMLParser.h"
@@ -211,3 +214,50 @@ TEST_F(VXMLParserTest, CharacterTests) {
 }
 
 }  // namespace
+
+class VXMLParserErrors : public nuxo_test::ProcessTest {
+protected:
+    void SetUp() override {
+        nuxo_test::ProcessTest::SetUp();
+        VXMLParser::Init();
+    }
+    void TearDown() override {
+        VXMLParser::DeInit();
+        nuxo_test::ProcessTest::TearDown();
+    }
+};
+
+TEST_F(VXMLParserErrors, ParseErrorsCarryTheirPlaceAsSeparateParameters) {
+    struct Case {
+        const char* xml;
+        int32_t line, column;
+    } cases[] = {{"", 1, 1}, {"<a>", 1, 4}, {"<a>\n  <b></a>", 2, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        StErrorContextInstaller errors(false, true);
+        std::string log;
+        Recorder* root = new Recorder(&log);
+        VXMLParser parser;
+        EXPECT_FALSE(parser.Parse(VString(c.xml), root, 0));
+        root->Release();
+        const VErrorBase* error = errors.GetContext()->GetLast();
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->GetError(), VE_XML_FATAL_ERROR);
+        std::vector<std::string> names;
+        const VValueBag* bag = error->GetBag();
+        for (VIndex i = 1; i <= bag->GetAttributesCount(); ++i) {
+            VString name;
+            bag->GetNthAttribute(i, &name);
+            names.push_back(U8(name));
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{"message", "systemID", "publicID", "line", "column"}));
+        VString message;
+        EXPECT_TRUE(bag->GetAttribute("message", message));
+        EXPECT_FALSE(message.IsEmpty());
+        VLong line, column;
+        EXPECT_TRUE(bag->GetAttribute("line", line));
+        EXPECT_TRUE(bag->GetAttribute("column", column));
+        EXPECT_EQ(line.GetLong(), c.line);
+        EXPECT_EQ(column.GetLong(), c.column);
+    }
+}

@@ -20,18 +20,8 @@ class IFileSystemObject;
 // error's parameter bag from construction on; operations add their own after them.
 class VFileError : public VErrorBase {
 public:
-    // A parameter an operation adds to the error ("access", "options", "destination", ...): a text,
-    // a 32-bit or a 64-bit integer value in the bag.
-    struct Param {
-        enum Kind { kText, kLong, kLong8 };
-        const char* fName;
-        VString fText;
-        int64_t fNumber = 0;
-        Kind fKind;
-        Param(const char* name, const VString& text) : fName(name), fText(text), fKind(kText) {}
-        Param(const char* name, int32_t number) : fName(name), fNumber(number), fKind(kLong) {}
-        Param(const char* name, int64_t number) : fName(name), fNumber(number), fKind(kLong8) {}
-    };
+    // A parameter an operation adds to the error ("access", "options", "destination", ...).
+    using Param = VErrorBase::Param;
 
     VFileError(const VFilePath& path, VError code);
     // A file or a folder, named by its virtual GetPath.
@@ -39,7 +29,6 @@ public:
     ~VFileError() override;
 
     const VFilePath& GetPath() const { return fPath; }
-    void AddParam(const Param& param);
     void GetErrorDescription(VString& outText) const override;
 
     // The wrapping rule for one operation: result 0 gives 0; a native result pushes a plain error

@@ -5,6 +5,7 @@
 // platform's text for native codes, then the "error_description" parameter, last the error string.
 #pragma once
 
+#include <initializer_list>
 #include <map>
 
 #include "nuxo/IRefCountable.h"
@@ -41,7 +42,22 @@ public:
     static bool Init() { return true; }
     static void DeInit() {}
 
+    // A named parameter of the error's messages: a text, a 32-bit or a 64-bit integer in the bag.
+    struct Param {
+        enum Kind { kText, kLong, kLong8 };
+        const char* fName;
+        VString fText;
+        int64_t fNumber = 0;
+        Kind fKind;
+        Param(const char* name, const VString& text) : fName(name), fText(text), fKind(kText) {}
+        Param(const char* name, const char* text) : fName(name), fText(text), fKind(kText) {}
+        Param(const char* name, int32_t number) : fName(name), fNumber(number), fKind(kLong) {}
+        Param(const char* name, int64_t number) : fName(name), fNumber(number), fKind(kLong8) {}
+    };
+
     VError GetError() const { return fError; }
+    // Sets the parameter, replacing one of the same name.
+    void AddParam(const Param& param);
     int32_t GetTaskID() const { return fTaskID; }
     // Never null; the error owns it.
     VValueBag* GetBag() { return fParameters; }
@@ -115,6 +131,9 @@ private:
 // while no process object exists.
 void _ThrowError(VError code, const VString* p1 = nullptr, const VString* p2 = nullptr,
                  const VString* p3 = nullptr);
+// Pushes the error with the named parameters its messages use. Does nothing while no process
+// object exists; returns the code.
+VError _ThrowErrorWithParams(VError code, std::initializer_list<VErrorBase::Param> params);
 // Takes over the caller's reference. A non-zero outer code is pushed first, unless the error's
 // own code is filtered, so the specific error ends up last.
 void _PushRetainedError(VErrorBase* error, VError outerCode = 0);
