@@ -1,6 +1,7 @@
 // The localization folders of a dialect: ".lproj" sub-folders named by its language codes or its
-// language's English name, tried in a fixed order. Names are matched exactly, as the file system
-// compares them: "en_GB.lproj" and "en_gb.lproj" are two different candidates.
+// language's English name, tried in a fixed order. Names are matched exactly, as a case-sensitive
+// file system compares them, so they are spelled as bundles spell them: a region in capitals
+// ("fr-CA.lproj"), a script as written ("zh-Hant.lproj").
 #include <string>
 
 #include "VIntlMgrInternal.h"
@@ -24,28 +25,29 @@ void AddFolderIfExists(const VFilePath& parent, const std::string& name, std::ve
 bool VIntlMgr::GetLocalizationFoldersWithDialect(DialectCode dialect, const VFilePath& parent,
                                                  std::vector<VRefPtr<VFolder>>& ioFolders) {
     if (!parent.IsValid()) return false;
-    static const std::string kSuffix = ".lproj";
     if (const VDialectRow* row = FindDialectRow(dialect)) {
-        std::string language = row->fISO6391;
-        std::string dashed = language, underscored = language;
-        if (*row->fSubTag != 0) {
-            dashed += std::string("-") + row->fSubTag;
-            underscored += std::string("_") + row->fSubTag;
-        }
-        std::string first = dashed + kSuffix;
-        AddFolderIfExists(parent, first, ioFolders);  // en-gb.lproj
-        // Each further name only when it is not the first one again, case aside.
-        auto addUnlessFirst = [&](const std::string& name) {
-            if (!EqualAsciiNoCase(name.c_str(), first.c_str())) AddFolderIfExists(parent, name, ioFolders);
+        const std::string language = row->fISO6391;
+        const std::string region = row->fRegion;
+        // The sub-tag of a region is the region itself, which folder names write in capitals.
+        std::string subTag = row->fSubTag;
+        if (EqualAsciiNoCase(subTag.c_str(), region.c_str())) subTag = region;
+        std::vector<std::string> names;
+        auto add = [&names](const std::string& name) {
+            // A name that comes twice (fr_CA as the sub-tag form and as the region form) is one folder.
+            for (const std::string& known : names)
+                if (known == name) return;
+            names.push_back(name);
         };
-        addUnlessFirst(underscored + kSuffix);  // en_gb.lproj
-        addUnlessFirst(language + kSuffix);     // en.lproj
-        if (*row->fRegion != 0) addUnlessFirst(language + "_" + row->fRegion + kSuffix);  // en_GB.lproj
+        add(subTag.empty() ? language : language + "-" + subTag);  // fr-CA
+        add(subTag.empty() ? language : language + "_" + subTag);  // fr_CA
+        add(language);                                             // fr
+        if (!region.empty()) add(language + "_" + region);         // fr_CA, or fr_FR for French of France
         if (*row->fLanguageName != 0) {
             std::string name = row->fLanguageName;
             name[0] = (name[0] >= 'a' && name[0] <= 'z') ? char(name[0] - 32) : name[0];
-            AddFolderIfExists(parent, name + kSuffix, ioFolders);  // English.lproj
+            add(name);  // French
         }
+        for (const std::string& name : names) AddFolderIfExists(parent, name + ".lproj", ioFolders);
     }
     return !ioFolders.empty();
 }

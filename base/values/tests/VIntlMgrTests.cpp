@@ -155,23 +155,38 @@ TEST(Dialects, FromLanguageNames) {
     EXPECT_EQ(code, 777u);
 }
 
-TEST(Dialects, LocalizationFoldersInTheirOrder) {
-    nuxo::test::ScratchFolder scratch;
-    for (const char* name : {"English.lproj", "en.lproj", "en_GB.lproj", "en-gb.lproj", "fr.lproj", "en-GB.lproj"})
-        ASSERT_EQ(mkdir(scratch.Posix(name).c_str(), 0755), 0);
-    for (const char* file : {"en.lproj/strings.xlf", "English.lproj/strings.xlf", "en-gb.lproj/only.xlf"})
-        ASSERT_EQ(close(creat(scratch.Posix(file).c_str(), 0644)), 0);
-
+// The names of the folders found for a dialect, in their order.
+std::vector<std::string> LocalizationFolderNames(DialectCode dialect, const VFilePath& parent) {
     std::vector<VRefPtr<VFolder>> folders;
-    ASSERT_TRUE(VIntlMgr::GetLocalizationFoldersWithDialect(2057, scratch.Folder(), folders));
+    VIntlMgr::GetLocalizationFoldersWithDialect(dialect, parent, folders);
     std::vector<std::string> names;
     for (const auto& folder : folders) {
         VString name;
         folder->GetPath().GetFolderName(name);
         names.push_back(Ascii(name));
     }
-    // "en_gb.lproj" does not exist: names are matched exactly.
-    EXPECT_EQ(names, (std::vector<std::string>{"en-gb.lproj", "en.lproj", "en_GB.lproj", "English.lproj"}));
+    return names;
+}
+
+TEST(Dialects, LocalizationFoldersInTheirOrder) {
+    // Names are matched exactly, as a case-sensitive file system compares them, and spelled as
+    // bundles spell them: the lower-case forms are not the dialect's folders.
+    nuxo::test::ScratchFolder scratch;
+    for (const char* name : {"French.lproj", "fr.lproj", "fr_CA.lproj", "fr-CA.lproj", "fr-ca.lproj", "fr_ca.lproj",
+                             "English.lproj", "en.lproj", "en_GB.lproj", "en-gb.lproj", "en-GB.lproj",
+                             "zh-Hant.lproj", "zh_TW.lproj", "Chinese.lproj"})
+        ASSERT_EQ(mkdir(scratch.Posix(name).c_str(), 0755), 0);
+    for (const char* file : {"en.lproj/strings.xlf", "English.lproj/strings.xlf", "en-GB.lproj/only.xlf"})
+        ASSERT_EQ(close(creat(scratch.Posix(file).c_str(), 0644)), 0);
+
+    struct Case { DialectCode dialect; std::vector<std::string> names; };
+    const Case cases[] = {
+        {3084, {"fr-CA.lproj", "fr_CA.lproj", "fr.lproj", "French.lproj"}},  // fr_CA twice in the list: once
+        {2057, {"en-GB.lproj", "en_GB.lproj", "en.lproj", "English.lproj"}},
+        {1036, {"fr.lproj", "French.lproj"}},                                // French of France: no fr_FR here
+        {1028, {"zh-Hant.lproj", "zh_TW.lproj", "Chinese.lproj"}},           // a script keeps its spelling
+    };
+    for (const Case& c : cases) EXPECT_EQ(LocalizationFolderNames(c.dialect, scratch.Folder()), c.names) << c.dialect;
 
     bool found = false;
     auto file = VRefPtr<VFile>::Adopt(VIntlMgr::RetainLocalizationFile(scratch.Folder(), VString("strings.xlf"), 2057, &found));
@@ -188,7 +203,7 @@ TEST(Dialects, LocalizationFoldersInTheirOrder) {
     EXPECT_FALSE(file);
     EXPECT_TRUE(found);
 
-    folders.clear();
+    std::vector<VRefPtr<VFolder>> folders;
     EXPECT_FALSE(VIntlMgr::GetLocalizationFoldersWithDialect(1041, scratch.Folder(), folders));
     EXPECT_FALSE(VIntlMgr::GetLocalizationFoldersWithDialect(2057, VFilePath(), folders));
     EXPECT_EQ(VIntlMgr::RetainLocalizationFile(scratch.Folder(), VString("strings.xlf"), 1041, &found), nullptr);

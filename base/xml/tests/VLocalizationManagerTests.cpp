@@ -38,11 +38,11 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(VIntlMgr::GetDialectCodeWithRFC3066BisLanguageCode(VString("fr-CA"), fDialect));
         mkdir(fScratch.Posix("fr.lproj").c_str(), 0700);
-        mkdir(fScratch.Posix("fr-ca.lproj").c_str(), 0700);
+        mkdir(fScratch.Posix("fr-CA.lproj").c_str(), 0700);
         mkdir(fScratch.Posix("de.lproj").c_str(), 0700);
         Write("common.xlf", XLIFF(nullptr, Unit("app.name", "Zq") + Unit("greeting", "Hello") +
                                                Unit("ERR_nuxo_600", "File not found")));
-        Write("fr-ca.lproj/main.xlf",
+        Write("fr-CA.lproj/main.xlf",
               XLIFF("FR-ca", Unit("greeting", "Hello", "All\xC3\xB4") + Unit("ERR_nuxo_600", "x", "Fichier absent") +
                                  Unit("ERR_nuxo_-1", "x", "Erreur n\xC3\xA9gative")));
         Write("fr.lproj/main.xlf",
@@ -198,10 +198,10 @@ TEST_F(VLocalizationManagerTest, ReloadsAfterAChangeKeepingRootTexts) {
     EXPECT_FALSE(manager->DoesNeedAnUpdate());
     EXPECT_FALSE(manager->UpdateIfNeeded());
 
-    Write("fr-ca.lproj/main.xlf", XLIFF("fr-CA", Unit("greeting", "Hello", "Salut")));
+    Write("fr-CA.lproj/main.xlf", XLIFF("fr-CA", Unit("greeting", "Hello", "Salut")));
     VTime later;
     later.FromUTCTime(2023, 11, 14, 22, 13, 20, 0);
-    Touch("fr-ca.lproj/main.xlf", later);
+    Touch("fr-CA.lproj/main.xlf", later);
     EXPECT_TRUE(manager->UpdateIfNeeded());
     EXPECT_EQ(Key(*manager, "greeting"), "Salut");
     EXPECT_EQ(Key(*manager, "app.name"), "Zq");  // the root folder is read again whatever its language
