@@ -343,3 +343,32 @@ TEST_F(ProcessTest, EndOfDataInsideTextReadersIsNotReported) {
     EXPECT_EQ(closed.GetTextLine(line, false), VE_STREAM_CANNOT_READ);
     EXPECT_EQ(errors.GetLastError(), VE_STREAM_CANNOT_READ);
 }
+
+TEST(VStreamText, StatefulCharacterSetsReadInPiecesAsAWhole) {
+    // About 10 KB: long runs in the shifted set, so that the stream's 4 KiB pieces cut them.
+    std::u16string units;
+    for (int i = 0; units.size() < 5000; ++i)
+        units += (i % 7 == 0) ? std::u16string(u"line ") + char16_t(u'0' + i % 10) + u"\n"
+                              : std::u16string(u"\u65E5\u672C\u8A9E\u306E\u6587\u7AE0\u3067\u3059\u3002");
+    VString original;
+    original.FromUniString(units.data(), VIndex(units.size()));
+    for (CharSet set : {VTC_ISO_2022_JP, VTC_UTF_7}) {
+        SCOPED_TRACE(set);
+        std::string bytes(size_t(original.GetLength()) * 8, '\0');
+        VSize size = original.ToBlock(bytes.data(), bytes.size(), set, false, false);
+        ASSERT_GT(size, 8192u);
+        bytes.resize(size);
+        VString whole;
+        ASSERT_TRUE(whole.FromBlock(bytes.data(), bytes.size(), set));
+        EXPECT_TRUE(whole.EqualToStringRaw(original));
+
+        VConstPtrStream stream(bytes.data(), bytes.size());
+        ASSERT_EQ(stream.SetCharSet(set), VE_OK);
+        ASSERT_EQ(stream.OpenReading(), VE_OK);
+        VString read;
+        EXPECT_EQ(stream.GetText(read), VE_OK);
+        stream.CloseReading();
+        EXPECT_EQ(read.GetLength(), whole.GetLength());
+        EXPECT_TRUE(read.EqualToStringRaw(whole));
+    }
+}

@@ -25,6 +25,23 @@ constexpr VIndex kMaxUnitsPerCall = 0x10000000;
 
 bool Fits(UErrorCode inStatus) { return inStatus != U_BUFFER_OVERFLOW_ERROR && U_SUCCESS(inStatus); }
 
+// Whether decoding depends on what came before (shift states, base64 runs): such a converter
+// carries its state from one call to the next.
+bool KeepsState(UConverter* inConverter) {
+    switch (ucnv_getType(inConverter)) {
+        case UCNV_ISO_2022:
+        case UCNV_UTF7:
+        case UCNV_IMAP_MAILBOX:
+        case UCNV_HZ:
+        case UCNV_SCSU:
+        case UCNV_BOCU1:
+        case UCNV_LMBCS_1:
+        case UCNV_ISCII:
+        case UCNV_EBCDIC_STATEFUL: return true;
+        default: return false;
+    }
+}
+
 void ThrowPlatformError(UErrorCode inStatus) { _ThrowError(MakeVError(kPlatformSignature, int32_t(inStatus))); }
 
 UConverter* OpenConverter(CharSet inCharSet) {
@@ -92,7 +109,9 @@ const char* XMacToUnicodeConverter::CharSetToConverterName(CharSet inCharSet) {
 // ---------------------------------------------------------------------------------------------
 // Bytes to UTF-16
 
-XMacToUnicodeConverter::XMacToUnicodeConverter(CharSet inCharSet) : fConverter(OpenConverter(inCharSet)) {}
+XMacToUnicodeConverter::XMacToUnicodeConverter(CharSet inCharSet) : fConverter(OpenConverter(inCharSet)) {
+    fKeepsState = fConverter != nullptr && KeepsState(fConverter);
+}
 
 XMacToUnicodeConverter::~XMacToUnicodeConverter() {
     if (fConverter != nullptr) ucnv_close(fConverter);
@@ -107,11 +126,23 @@ VToUnicodeConverter* XMacToUnicodeConverter::New(CharSet inCharSet) {
 
 namespace {
 
-// Decodes the first inBytes bytes from the initial state, without flushing: bytes of a cut
-// character stay pending. Gives ICU's status and fills the counts.
+// A copy of the converter in its current state, or null when ICU cannot make one.
+UConverter* CloneConverter(const UConverter* inConverter) {
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* clone = ucnv_clone(inConverter, &status);
+    if (U_FAILURE(status)) {
+        if (clone != nullptr) ucnv_close(clone);
+        return nullptr;
+    }
+    return clone;
+}
+
+// Decodes the first inBytes bytes from the state inConverter is in, without flushing: the bytes of
+// a cut character stay pending inside ICU (outHeld) and are not counted consumed. Gives ICU's
+// status and fills the counts.
 UErrorCode DecodePrefix(UConverter* inConverter, const char* inSource, VSize inBytes, UChar* outDest,
-                        VIndex inDestUnits, int32_t* outOffsets, VSize& outConsumed, VIndex& outProduced) {
-    ucnv_resetToUnicode(inConverter);
+                        VIndex inDestUnits, int32_t* outOffsets, VSize& outConsumed, VIndex& outProduced,
+                        VSize& outHeld) {
     const char* source = inSource;
     UChar* target = outDest;
     UErrorCode status = U_ZERO_ERROR;
@@ -119,15 +150,38 @@ UErrorCode DecodePrefix(UConverter* inConverter, const char* inSource, VSize inB
                    &status);
     outProduced = VIndex(target - outDest);
     outConsumed = VSize(source - inSource);
+    outHeld = 0;
     if (status != U_BUFFER_OVERFLOW_ERROR && U_SUCCESS(status)) {
         UErrorCode pendingStatus = U_ZERO_ERROR;
         int32_t pending = ucnv_toUCountPending(inConverter, &pendingStatus);
-        if (U_SUCCESS(pendingStatus) && pending > 0) outConsumed -= std::min(outConsumed, VSize(pending));
+        if (U_SUCCESS(pendingStatus) && pending > 0) outHeld = std::min(outConsumed, VSize(pending));
+        outConsumed -= outHeld;
     }
     return status;
 }
 
 }  // namespace
+
+int XMacToUnicodeConverter::_Decode(const char* inSource, VSize inBytes, UniChar* outDest, VIndex inDestUnits,
+                                    int32_t* outOffsets, VSize& outConsumed, VIndex& outProduced,
+                                    VSize& outHeld, UConverter** ioState) {
+    if (!fKeepsState) {
+        ucnv_resetToUnicode(fConverter);
+        return DecodePrefix(fConverter, inSource, inBytes, outDest, inDestUnits, outOffsets, outConsumed, outProduced,
+                            outHeld);
+    }
+    UConverter* state = CloneConverter(fConverter);
+    if (state == nullptr) return int(U_MEMORY_ALLOCATION_ERROR);
+    UErrorCode status =
+        DecodePrefix(state, inSource, inBytes, outDest, inDestUnits, outOffsets, outConsumed, outProduced, outHeld);
+    if (ioState != nullptr) {
+        if (*ioState != nullptr) ucnv_close(*ioState);
+        *ioState = state;
+    } else {
+        ucnv_close(state);
+    }
+    return status;
+}
 
 bool XMacToUnicodeConverter::Convert(const void* inSource, VSize inSourceBytes, VSize& outBytesConsumed,
                                      UniChar* outDest, VIndex inDestUnits, VIndex& outUnitsProduced) {
@@ -142,39 +196,50 @@ bool XMacToUnicodeConverter::Convert(const void* inSource, VSize inSourceBytes, 
     UChar* dest = reinterpret_cast<UChar*>(outDest);
 
     std::lock_guard<std::mutex> lock(fMutex);
-    VSize consumed = 0;
+    VSize consumed = 0, held = 0;
     VIndex produced = 0;
-    UErrorCode status = DecodePrefix(fConverter, source, bytes, dest, capacity, nullptr, consumed, produced);
+    UConverter* state = nullptr;  // a state-keeping converter's state after the bytes consumed
+    auto status = UErrorCode(_Decode(source, bytes, dest, capacity, nullptr, consumed, produced, held, &state));
+    bool again = held > 0 && fKeepsState;  // the state holds the cut character's bytes
     if (status == U_BUFFER_OVERFLOW_ERROR) {
         // The output is full and ICU holds back what did not fit. Keep the characters before the one
         // that wrote the last unit, then see whether that one fits whole.
         std::vector<int32_t> offsets(size_t(capacity), -1);
-        DecodePrefix(fConverter, source, bytes, dest, capacity, offsets.data(), consumed, produced);
+        _Decode(source, bytes, dest, capacity, offsets.data(), consumed, produced, held, nullptr);
         VIndex last = produced;
         while (last > 0 && offsets[size_t(last - 1)] < 0) --last;
         VSize boundary = last > 0 ? VSize(offsets[size_t(last - 1)]) : 0;
-        DecodePrefix(fConverter, source, boundary, dest, capacity, nullptr, consumed, produced);
+        _Decode(source, boundary, dest, capacity, nullptr, consumed, produced, held, nullptr);
         VIndex before = produced;
         VSize maxCharBytes = VSize(ucnv_getMaxCharSize(fConverter)) + 8;  // room for an escape sequence
         for (VSize extra = 1; extra <= maxCharBytes && boundary + extra <= bytes; ++extra) {
             VSize tryConsumed = 0;
             VIndex tryProduced = 0;
-            UErrorCode s =
-                DecodePrefix(fConverter, source, boundary + extra, dest, capacity, nullptr, tryConsumed, tryProduced);
+            auto s = UErrorCode(
+                _Decode(source, boundary + extra, dest, capacity, nullptr, tryConsumed, tryProduced, held, nullptr));
             if (!Fits(s)) break;
             if (tryConsumed == boundary + extra && tryProduced > before) {
                 consumed = tryConsumed;
                 break;
             }
         }
-        // Leave exactly the output of what is reported consumed.
-        DecodePrefix(fConverter, source, consumed, dest, capacity, nullptr, consumed, produced);
+        again = true;  // leave exactly the output of what is reported consumed
     } else if (U_FAILURE(status)) {
-        ucnv_resetToUnicode(fConverter);
+        if (state != nullptr) ucnv_close(state);
         ThrowPlatformError(status);
         return false;
     }
-    ucnv_resetToUnicode(fConverter);
+    // Done again over the bytes reported consumed until nothing is held back, so that the state
+    // kept for the next call is the one right after them.
+    while (again) {
+        VSize wanted = consumed;
+        _Decode(source, wanted, dest, capacity, nullptr, consumed, produced, held, &state);
+        again = held > 0 && fKeepsState && consumed < wanted;
+    }
+    if (state != nullptr) {
+        ucnv_close(fConverter);
+        fConverter = state;
+    }
     outBytesConsumed = consumed;
     outUnitsProduced = produced;
     return true;

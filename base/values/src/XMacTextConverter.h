@@ -1,7 +1,9 @@
 // Converters for the character sets that have no built-in converter, over ICU's ucnv.
-// Each call is a whole conversion that starts and ends in the converter's initial state, so one
-// object can serve every thread (a lock guards the ICU converter); an unmappable character is
-// written as "?", and ICU failures are reported with the signature 'CARB' and ICU's error code.
+// A decoder of a set without shift states starts every call in its initial state, so one object
+// can serve every thread (a lock guards the ICU converter); a decoder of a set with shift states
+// (ISO-2022-JP, UTF-7) carries its state from one call to the next, so that text decoded in pieces
+// reads as the whole text does: each decoding takes a converter of its own. An unmappable character
+// is written as "?", and ICU failures are reported with the signature 'CARB' and ICU's error code.
 #pragma once
 
 #include <mutex>
@@ -28,8 +30,14 @@ public:
     static const char* CharSetToConverterName(CharSet inCharSet);
 
 private:
+    // Decodes a prefix from the state of the previous call; for a state-keeping converter the
+    // state reached is handed back in *ioState (replacing what it held) when ioState is given.
+    int _Decode(const char* inSource, VSize inBytes, UniChar* outDest, VIndex inDestUnits, int32_t* outOffsets,
+                VSize& outConsumed, VIndex& outProduced, VSize& outHeld, UConverter** ioState);
+
     std::mutex fMutex;
     UConverter* fConverter = nullptr;
+    bool fKeepsState = false;
 };
 
 class XMacFromUnicodeConverter : public VFromUnicodeConverter {
