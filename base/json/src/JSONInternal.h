@@ -29,6 +29,9 @@ struct VJSONDeepEqualGuard {
 
 namespace json_internal {
 
+// A date in binary form counts milliseconds; a day has this many.
+constexpr int64_t kMillisecondsPerDay = 86400000;
+
 // Pushes the error with its text parameters and returns its code.
 inline VError Throw(VError inCode, const VString* p1 = nullptr, const VString* p2 = nullptr, const VString* p3 = nullptr) {
     _ThrowError(inCode, p1, p2, p3);

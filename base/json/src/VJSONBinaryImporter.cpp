@@ -3,6 +3,7 @@
 // read, so a bad form fails with VE_STREAM_EOF instead of reading past the end or allocating
 // what it claims. Containers are made empty, stored, then filled depth first, so that a reference
 // met inside finds every container written before it at its place.
+#include <algorithm>
 #include <cstring>
 
 #include "JSONInternal.h"
@@ -114,9 +115,21 @@ VError VJSONBinaryImporter::_GetValue(VJSONValue& outValue, bool& outNeedsConten
         case kJSONDate: {
             int64_t milliseconds = 0;
             if (!_Read(&milliseconds, sizeof milliseconds)) return _Truncated();
-            VTime time;
-            time.FromMilliseconds(milliseconds);
-            outValue.SetTime(time);
+            outValue.SetDate(0, 0, 0);  // 0 is the empty date
+            if (milliseconds != 0) {
+                // The day that holds the instant, counted down for instants before day 0 (-1 is
+                // the last millisecond of day -1, not a null time); a day beyond what a date's
+                // 16-bit year holds is cut to the nearest that fits.
+                int64_t dayNumber = milliseconds / json_internal::kMillisecondsPerDay;
+                if (milliseconds % json_internal::kMillisecondsPerDay < 0) --dayNumber;
+                dayNumber = std::clamp<int64_t>(dayNumber, VTime::ComputeJulianDay(-32768, 1, 1),
+                                                VTime::ComputeJulianDay(32767, 12, 31));
+                VTime time;
+                time.FromJulianDay(int32_t(dayNumber));
+                int16_t year, month, day, hour, minute, second, millisecond;
+                time.GetUTCTime(year, month, day, hour, minute, second, millisecond);
+                outValue.SetDate(year, month, day);
+            }
             return VE_OK;
         }
         case kJSONObject: {

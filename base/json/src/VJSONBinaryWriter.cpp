@@ -119,10 +119,16 @@ VError VJSONBinaryWriter::_StreamValue(const VJSONValue& inValue, const PathPart
             return error != VE_OK ? error : PutScalar<double>(ioBuffer, inValue.GetNumber());
         }
         case kJSONDate: {
-            VTime time;
-            inValue.GetTime(time);
+            // Counted from the date's own fields: a time stamp refuses years before 0 and would
+            // write them as a null time (-1). The empty date (all fields 0) counts 0, as a time
+            // stamp counts it.
+            int16_t year = 0, month = 0, day = 0;
+            inValue.GetDate(&year, &month, &day);
+            int64_t milliseconds = 0;
+            if (year != 0 || month != 0 || day != 0)
+                milliseconds = int64_t(VTime::ComputeJulianDay(year, month, day)) * json_internal::kMillisecondsPerDay;
             VError error = PutTag(ioBuffer, kJSONDate);
-            return error != VE_OK ? error : PutScalar<int64_t>(ioBuffer, time.GetMilliseconds());
+            return error != VE_OK ? error : PutScalar<int64_t>(ioBuffer, milliseconds);
         }
         default:
             return VE_OK;

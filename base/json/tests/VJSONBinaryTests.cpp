@@ -434,3 +434,39 @@ TEST_F(JSONBinaryTest, ObjectsKeepTheirClass) {
     EXPECT_TRUE(back.GetObject()->IsGenericObject());
     EXPECT_EQ(Text(back), R"({"x":1})");
 }
+
+TEST_F(JSONBinaryTest, DatesOfEveryYearSurviveTheRoundTrip) {
+    // Day numbers count from late -4713: years before 0 (which a time stamp refuses) and days
+    // before day 0 (negative counts) stay dates, as do the empty date and ordinary ones.
+    struct Case { int16_t year, month, day; int64_t milliseconds; } cases[] = {
+        {2024, 2, 29, int64_t(2460369) * 86400000},
+        {-1, 12, 31, int64_t(1721058) * 86400000},
+        {-4713, 11, 24, -86400000},            // day -1
+        {-4713, 11, 23, -2 * int64_t(86400000)},
+        {-5000, 1, 1, int64_t(VTime::ComputeJulianDay(-5000, 1, 1)) * 86400000},
+        {0, 0, 0, 0},                          // the empty date
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" + std::to_string(c.day));
+        VJSONValue date;
+        date.SetDate(c.year, c.month, c.day);
+        Bytes bytes = Write(date);
+        EXPECT_EQ(bytes, Form().Tag(8).I64(c.milliseconds).fBytes);
+        VJSONValue back;
+        ASSERT_EQ(Read(bytes, back), VE_OK);
+        ASSERT_TRUE(back.IsDate());
+        int16_t y = 1, m = 1, d = 1;
+        back.GetDate(&y, &m, &d);
+        EXPECT_EQ((std::vector<int>{y, m, d}), (std::vector<int>{c.year, c.month, c.day}));
+    }
+    // A count inside a day (written by a time stamp with a time of day) gives the day that holds
+    // it, also before day 0: -1 is the last millisecond of day -1, not a null time.
+    for (int64_t milliseconds : {int64_t(-1), int64_t(-86400000), int64_t(1)}) {
+        VJSONValue back;
+        ASSERT_EQ(Read(Form().Tag(8).I64(milliseconds).fBytes, back), VE_OK);
+        ASSERT_TRUE(back.IsDate()) << milliseconds;
+        int16_t y = 0, m = 0, d = 0;
+        back.GetDate(&y, &m, &d);
+        EXPECT_EQ((std::vector<int>{y, m, d}), (std::vector<int>{-4713, 11, milliseconds > 0 ? 25 : 24})) << milliseconds;
+    }
+}
