@@ -95,6 +95,7 @@ XPosixProcessLauncher::XPosixProcessLauncher() = default;
 
 XPosixProcessLauncher::~XPosixProcessLauncher() {
     if (fRunning && (fPid <= 0 || !_Collect())) Shutdown(false, false);
+    _ReapEnded();
     _JoinReaders();
     if (fWatchdog) _Close(fWatchdog->fCancel[1]);
     _ClosePipes();
@@ -266,6 +267,7 @@ int32_t XPosixProcessLauncher::Start(const VEnvironmentMap& environment) {
     argv.push_back(nullptr);
 
     CollectWatchSet();
+    _ReapEnded();
 
     std::vector<std::string> environmentTexts;
     std::vector<char*> envp;
@@ -343,6 +345,16 @@ void XPosixProcessLauncher::_EndChild() {
 }
 
 bool XPosixProcessLauncher::_Collect() {
+    if (fKillTree && fPid > 0) {
+        // Observed without reaping: the zombie keeps the group's ID ours until _ReapEnded.
+        siginfo_t info{};
+        if (waitid(P_PID, id_t(fPid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == fPid) {
+            fExitStatus = info.si_code == CLD_EXITED ? info.si_status : kEndedBySignal;
+            fEndedPid = fPid;
+            _EndChild();
+            return true;
+        }
+    }
     int status = 0;
     pid_t got = waitpid(fPid, &status, WNOHANG);
     if (got == fPid) {
@@ -355,6 +367,19 @@ bool XPosixProcessLauncher::_Collect() {
         return true;
     }
     return false;
+}
+
+void XPosixProcessLauncher::_KillTree() {
+    const bool leaderOurs = fEndedPid > 0 || (fRunning && fPid > 0);
+    if (fProcessGroup != 0 && leaderOurs) killpg(-fProcessGroup, SIGKILL);
+}
+
+void XPosixProcessLauncher::_ReapEnded() {
+    if (fEndedPid <= 0) return;
+    int status = 0;
+    while (waitpid(fEndedPid, &status, 0) < 0 && errno == EINTR) {
+    }
+    fEndedPid = 0;
 }
 
 bool XPosixProcessLauncher::IsRunning() {
@@ -485,6 +510,7 @@ void XPosixProcessLauncher::_LetGo() {
 }
 
 int32_t XPosixProcessLauncher::Shutdown(bool kill, bool killTree) {
+    const bool treeKill = killTree && fKillTree;
     // Waiting first would make a kill wait for the child to end by itself.
     if (fWaitClosing > 0 && !kill) {
         if (fRunning && fPidFd >= 0) WaitReadable(fPidFd, -1);
@@ -498,16 +524,24 @@ int32_t XPosixProcessLauncher::Shutdown(bool kill, bool killTree) {
             _Close(fErrRead);
             _Close(fInWrite);
             if (!kill) {
-                if (fPid <= 0 || !_Collect()) _LetGo();
+                if (fPid <= 0 || !_Collect()) {
+                    if (treeKill) _KillTree();  // before the child is let go and reaped by others
+                    _LetGo();
+                }
             } else if (fPid > 0) {
                 if (!_EndWithSignal(SIGTERM, 5000) && !_EndWithSignal(SIGQUIT, 5000)) _EndWithSignal(SIGKILL, 5000);
-                if (fRunning) _LetGo();
+                if (fRunning) {
+                    if (treeKill) _KillTree();
+                    _LetGo();
+                }
             } else {
                 _LetGo();
             }
         }
     }
-    if (killTree && fKillTree && fProcessGroup != 0) killpg(-fProcessGroup, SIGKILL);
+    // A group whose leader was reaped may carry a reused ID: only a leader still ours is signalled.
+    if (treeKill) _KillTree();
+    _ReapEnded();
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <mutex>
 #include <string>
 
@@ -204,4 +205,54 @@ TEST(VProcessLauncher, ChildrenLetGoOfAreReapedWithoutAnotherStart) {
     EXPECT_EQ(kill(pid, 0), 0);
     for (int i = 0; i < 200 && kill(pid, 0) == 0; ++i) usleep(20000);
     EXPECT_NE(kill(pid, 0), 0);  // reaped: not even a zombie is left
+}
+
+namespace {
+
+// The state letter of a process in /proc ('Z' for a zombie), or 0 when it is gone.
+char ProcessState(pid_t inPid) {
+    std::ifstream stat("/proc/" + std::to_string(inPid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return 0;
+    size_t close = line.rfind(')');
+    return close == std::string::npos || close + 2 >= line.size() ? 0 : line[close + 2];
+}
+
+bool IsAlive(pid_t inPid) {
+    char state = ProcessState(inPid);
+    return state != 0 && state != 'Z';
+}
+
+}  // namespace
+
+TEST(VProcessLauncher, TreeKillSignalsOnlyAGroupWhoseLeaderIsStillOurs) {
+    XPosixProcessLauncher launcher;
+    launcher.CreateArgumentsFromFullCommandLine(VString("/bin/sh -c 'sleep 30 & echo $!'"));
+    launcher.EnableProcessTreeKill();
+    ASSERT_EQ(launcher.Start(), 0);
+    const pid_t child = launcher.GetPid();
+    std::string out;
+    char buffer[64];
+    while (out.find('\n') == std::string::npos && (launcher.WaitForData() & 1) != 0) {
+        int32_t got = launcher.ReadFromChild(buffer, sizeof buffer);
+        if (got <= 0) break;
+        out.append(buffer, size_t(got));
+    }
+    const pid_t grandchild = pid_t(std::stol(out));
+    siginfo_t info{};
+    ASSERT_EQ(waitid(P_PID, id_t(child), &info, WEXITED | WNOWAIT), 0);  // ended, left for the launcher
+
+    // Its end is recorded, but the child stays a zombie: its group's ID cannot be handed out again.
+    EXPECT_FALSE(launcher.IsRunning());
+    EXPECT_EQ(launcher.GetExitStatus(), 0);
+    EXPECT_EQ(ProcessState(child), 'Z');
+    EXPECT_TRUE(IsAlive(grandchild));
+
+    EXPECT_EQ(launcher.Shutdown(false, true), 0);
+    EXPECT_EQ(ProcessState(child), 0) << "reaped once its group was signalled";
+    for (int i = 0; i < 500 && IsAlive(grandchild); ++i) usleep(2000);  // the kill lands
+    EXPECT_FALSE(IsAlive(grandchild)) << "the rest of the tree was killed";
+
+    // With the leader reaped, a later tree kill has no group left that is known to be ours.
+    EXPECT_EQ(launcher.Shutdown(false, true), 0);
 }

@@ -95,8 +95,15 @@ private:
     void _ClosePipes();
     void _Record(int status);
     void _EndChild();
-    // waitpid without waiting: true when the child's end is now recorded.
+    // waitpid without waiting: true when the child's end is now recorded. With tree kill on, the
+    // ended child is left unreaped (a zombie) so that its process group cannot be reused before
+    // Shutdown has signalled it.
     bool _Collect();
+    // Signals the last child's process group, only while its leader is still ours: running or
+    // ended but not reaped.
+    void _KillTree();
+    // Reaps a child left unreaped by _Collect.
+    void _ReapEnded();
     bool _EndWithSignal(int signal, int32_t timeLimitMs);
     void _LetGo();
     void _JoinReaders();
@@ -123,6 +130,7 @@ private:
     bool fQuoteIfNeeded = false;
     bool fKillTree = false;
     pid_t fProcessGroup = 0;
+    pid_t fEndedPid = 0;  // an ended child not reaped yet (tree kill on), holding its group's ID
 };
 
 }  // namespace nuxo
