@@ -272,5 +272,7 @@ TEST_F(VFileSystemErrors, RefusedNamesAndDefinitionsNameWhatFailed) {
     EXPECT_NE(MakeNamespace()->LoadFromDefinitionFile(definitions.Get()), VE_OK);
     const VErrorBase* last = errors.GetContext()->GetLast();
     ASSERT_NE(last, nullptr);
-    EXPECT_EQ(nuxo_test::DescribeError(*last), "687 path=\"" + dir.Posix("fileSystems.json") + "\"");
+    VString path;
+    definitions->GetPlatformPath(path, FPS_SYSTEM);
+    EXPECT_EQ(nuxo_test::DescribeError(*last), "687 path=\"" + U8(path) + "\"");
 }

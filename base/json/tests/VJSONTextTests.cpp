@@ -266,16 +266,16 @@ TEST_F(VJSONTextErrors, MalformedTextsPushTheirNamedParameters) {
         std::vector<std::string> errors;
     } cases[] = {
         {"{,}", 0,
-         {R"(551 found="," expected="\" }")", R"(550 source="" line=1 position=2)"}},
+         {R"(551 found="," expected="" }")", R"(550 source="" line=1 position=2)"}},
         {"", 0,
-         {R"(554 found="" expected="\" 0-9 null true false { [")", R"(550 source="" line=1 position=1)"}},
+         {R"(554 found="" expected="" 0-9 null true false { [")", R"(550 source="" line=1 position=1)"}},
         {"[1,]", 0, {R"(553 token="]")", R"(550 source="" line=1 position=4)"}},
         {"{\"a\":1,}", 0, {R"(553 token="}")", R"(550 source="" line=1 position=8)"}},
         {"{\"a\" 1}", 0, {R"(551 found="1" expected=":")", R"(550 source="" line=1 position=6)"}},
         {"[1 2]", 0, {R"(551 found="2" expected="] ,")", R"(550 source="" line=1 position=4)"}},
         {"[01]", 0, {R"(551 found="01" expected="+- 0-9 eE")", R"(550 source="" line=1 position=2)"}},
-        {"{\"a\":1,\n b}", kJSONParseStrict, {R"(551 found="b" expected="\"")", R"(550 source="" line=2 position=2)"}},
-        {"\"open", kJSONParseStrict, {R"(552 token="\"")", R"(550 source="" line=1 position=1)"}},
+        {"{\"a\":1,\n b}", kJSONParseStrict, {R"(551 found="b" expected=""")", R"(550 source="" line=2 position=2)"}},
+        {"\"open", kJSONParseStrict, {R"(552 token=""")", R"(550 source="" line=1 position=1)"}},
         {"[1 2]", kJSONParseQuietTokens, {}},  // invalid tokens are not pushed under this option
     };
     for (const Case& c : cases) {

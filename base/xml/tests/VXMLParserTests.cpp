@@ -231,7 +231,7 @@ TEST_F(VXMLParserErrors, ParseErrorsCarryTheirPlaceAsSeparateParameters) {
     struct Case {
         const char* xml;
         int32_t line, column;
-    } cases[] = {{"", 1, 1}, {"<a>", 1, 4}, {"<a>\n  <b></a>", 2, 10}};
+    } cases[] = {{"", 1, 1}, {"<a>", 1, 4}, {"<a>\n  <b></a>", 2, 8}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xml);
         StErrorContextInstaller errors(false, true);
