@@ -1,0 +1,44 @@
+// The language context of a process: what a command reaches through its block. This holds what
+// running a command needs so far: the jump table taken at creation (the preemptive one for a
+// preemptive task other than the main task, read once, since the dictionary never changes after
+// start-up), the process's error code and its OK variable.
+#pragma once
+
+#include <cstdint>
+
+#include "nuxo/VObject.h"
+#include "runtimezqLink.h"
+
+class VLegacyLanguage;
+
+class VDBLanguageContext : public nuxo::VObject {
+public:
+    // Takes its jump table from the main dictionary, by the kind of the current task.
+    VDBLanguageContext();
+    // Takes the given dictionary's table of that kind (tests and secondary dictionaries).
+    VDBLanguageContext(const VLegacyLanguage& language, bool preemptive);
+    ~VDBLanguageContext() override;
+
+    bool IsPreemptive() const { return fPreemptive; }
+
+    // Runs the record's command through the jump table: syntax error 33 for a number of 0 or less
+    // or beyond the table. Answers the error code pending afterwards (0 when none).
+    int16_t ExecuteCommand(runtimezqLink* link);
+
+    // Moves the current task's pending errors into the process's error code, which it answers
+    // (0 when nothing is pending), and empties the task's error context.
+    int16_t CheckErrorStack(bool runHandler);
+
+    void SetError(int16_t code) { fError = code; }
+    int16_t GetError() const { return fError; }
+
+    void SetOKVariable(bool ok) { fOK = ok ? 1 : 0; }
+    int32_t GetOKVariable() const { return fOK; }
+
+private:
+    const CommandFunction* fJumpTable = nullptr;
+    int32_t fJumpTableSize = 0;
+    bool fPreemptive = false;
+    int16_t fError = 0;
+    int32_t fOK = 0;
+};
