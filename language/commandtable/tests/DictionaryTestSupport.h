@@ -82,7 +82,7 @@ private:
 };
 
 class DictionaryTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         nuxo::VDebugMgr::Get()->_Reset();
         fProcess = new nuxo::VProcess;
@@ -115,6 +115,7 @@ protected:
         return LoadManager(StagedResources() + "Language.xlf", dialect);
     }
 
+protected:
     std::vector<LogCollector::Line> LogLines() {
         if (fProcess->GetLogger() != nullptr) fProcess->GetLogger()->Flush();
         return fLog->Take();

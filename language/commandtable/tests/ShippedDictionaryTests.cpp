@@ -52,19 +52,30 @@ std::map<int, SourceRow> ReadSourceTable() {
 
 }  // namespace
 
-class ShippedDictionaryTest : public DictionaryTest {
+// One process and one start-up of the main dictionary for the whole suite: the tests only read.
+class ShippedDictionaryTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        DictionaryTest::SetUp();
-        fManager = ShippedManager();
-        ASSERT_TRUE(VLegacyLanguage::sInstance.Init(fManager, false));
+    static void SetUpTestSuite() {
+        nuxo::VDebugMgr::Get()->_Reset();
+        sProcess = new nuxo::VProcess;
+        ASSERT_TRUE(sProcess->Init(0));
+        VLegacyLanguage::SetResourcesFolder(nuxo::VString(StagedResources().c_str()));
+        fManager = DictionaryTest::ShippedManager();
+        sInitialized = VLegacyLanguage::sInstance.Init(fManager, false);
     }
-    void TearDown() override {
+    static void TearDownTestSuite() {
         VLegacyLanguage::sInstance.LoadCommandPrototypes(nuxo::VString(""), nullptr);
+        VLegacyLanguage::SetResourcesFolder(nuxo::VString());
         fManager->Release();
-        DictionaryTest::TearDown();
+        EXPECT_TRUE(nuxo::VTaskMgr::KillAllTasks(20000));
+        delete sProcess;
+        sProcess = nullptr;
     }
-    nuxo::VLocalizationManager* fManager = nullptr;
+    void SetUp() override { ASSERT_TRUE(sInitialized); }
+
+    static inline nuxo::VProcess* sProcess = nullptr;
+    static inline nuxo::VLocalizationManager* fManager = nullptr;
+    static inline bool sInitialized = false;
 };
 
 TEST_F(ShippedDictionaryTest, EveryCoreRegistrationHasItsLineNameAndFlags) {
