@@ -22,7 +22,9 @@ constexpr uint32_t kCommandFlag_NoOK = 16;
 class VZqLanguageCommand : public nuxo::VObject, public nuxo::IRefCountable {
 public:
     // The placeholder: number 0, flags kCommandFlag_Undefined, no name, no prototype, no function.
-    static VZqLanguageCommand sUndefined;
+    // Made before main and never destroyed, so that dictionaries released at exit can still let
+    // go of it whatever the order of static destruction.
+    static VZqLanguageCommand& sUndefined;
 
     // Compiles the prototype into a new record (one reference), or, when it yields neither a name
     // nor an argument entry, the placeholder with one more reference. A non-empty localized name

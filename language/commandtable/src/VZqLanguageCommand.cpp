@@ -6,7 +6,7 @@
 
 #include "VListSyntaxAnalyser.h"
 
-VZqLanguageCommand VZqLanguageCommand::sUndefined(0, kCommandFlag_Undefined);
+VZqLanguageCommand& VZqLanguageCommand::sUndefined = *new VZqLanguageCommand(0, kCommandFlag_Undefined);
 
 VZqLanguageCommand::VZqLanguageCommand(int32_t number, uint32_t flags) : fNumber(number), fFlags(flags) {}
 
