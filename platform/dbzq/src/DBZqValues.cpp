@@ -77,8 +77,8 @@ bool DBZqDecodeFloat(const uint8_t* inBytes, size_t inSize, double& outValue) {
     if (inBytes == nullptr || inSize < 9) return false;
     int32_t count;
     std::memcpy(&count, inBytes + 5, 4);
-    if (count < 0 || size_t(count + 1) / 2 > inSize - 9) return false;
-    for (size_t i = 9; i < 9 + size_t(count + 1) / 2; ++i)
+    if (count < 0 || (size_t(count) + 1) / 2 > inSize - 9) return false;
+    for (size_t i = 9; i < 9 + (size_t(count) + 1) / 2; ++i)
         if (inBytes[i] > 99) return false;
     outValue = MAPM_FloatToReal(inBytes);
     return true;
