@@ -1,7 +1,8 @@
-// Entry of the main program, kept out of main() so that tests can drive it.
+// The program entry, kept out of main() so that tests can drive it.
 #pragma once
 
-#include <iosfwd>
-
-// Runs the program for a command line; returns the process exit status.
-int ZqMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+// Stores the command line for the base library, builds the application object, initialises it,
+// installs the signal handlers, runs it and returns its exit status: 0 normal end, "--version",
+// "--help"; 1 command line; 2 start-up failed after the command line; 3 nothing could start;
+// 4 quit with tasks left.
+int ZqMain(int argc, char** argv);

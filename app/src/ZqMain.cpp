@@ -1,11 +1,8 @@
-// The main program's command line. Until the application object exists only "--version" is known;
-// anything else is a usage error (status 2).
+// The program entry.
 #include "ZqMain.h"
 
-#include <cstring>
-#include <ostream>
-
-#include "nuxo/Kernel.h"
+#include "VZqApplication.h"
+#include "ZqSignals.h"
 #include "nuxo/VProcess.h"
 
 namespace {
@@ -13,17 +10,17 @@ namespace {
 constexpr uint32_t kZqInitFlags = 606;
 }  // namespace
 
-int ZqMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-    // The base library lives from here to the return: the process object brings it up and down.
-    nuxo::VProcess process;
-    if (!process.Init(kZqInitFlags)) {
-        err << "Zq: initialization failed\n";
-        return 1;
+int ZqMain(int argc, char** argv) {
+    nuxo::sProcessCommandLineArgc = argc;
+    nuxo::sProcessCommandLineArgv = argv;
+    // The application lives exactly as long as this block, whatever way it is left.
+    VZqApplication application;
+    if (application.Init(kZqInitFlags)) {
+        if (!InstallZqSignalHandlers())
+            VZqApplication::LogError(nuxo::VString("Zq: the signal handlers could not be installed"));
+        application.SetExitStatus(VZqApplication::kExitNormal);
+        application.Run();
+        application.DeInit();
     }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        out << "Zq " << nuxo::GetProductVersion() << "\n";
-        return 0;
-    }
-    err << "usage: Zq --version\n";
-    return 2;
+    return application.GetExitStatus();
 }

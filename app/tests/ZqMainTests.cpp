@@ -1,30 +1,180 @@
-// The main program's command line: what it prints and the exit status callers rely on.
+// The program entry: exit statuses and lines of the staged program, the signal handlers, and a run
+// ended by SIGTERM.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
 
-#include <sstream>
-#include <vector>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
 
+#include "FileTestSupport.h"
+#include "VLegacyLanguage.h"
+#include "VZqApplication.h"
 #include "ZqMain.h"
+#include "ZqSignals.h"
 #include "nuxo/Kernel.h"
+#include "nuxo/VDebugMgr.h"
+#include "nuxo/VFolder.h"
 
-TEST(ZqMain, CommandLines) {
-    struct Case { std::vector<const char*> args; int status; bool printsVersion; };
-    const Case kCases[] = {
-        {{"Zq", "--version"}, 0, true},
-        {{"Zq"}, 2, false},
-        {{"Zq", "--bogus"}, 2, false},
-        {{"Zq", "--version", "extra"}, 2, false},
-    };
-    for (const auto& c : kCases) {
-        std::ostringstream out, err;
-        int status = ZqMain(int(c.args.size()), c.args.data(), out, err);
-        EXPECT_EQ(status, c.status) << c.args.size();
-        if (c.printsVersion) {
-            EXPECT_EQ(out.str(), std::string("Zq ") + nuxo::GetProductVersion() + "\n");
-            EXPECT_TRUE(err.str().empty());
-        } else {
-            EXPECT_TRUE(out.str().empty());
-            EXPECT_EQ(err.str(), "usage: Zq --version\n");
-        }
+using nuxo::test::FileText;
+using nuxo::test::ScopedEnv;
+using nuxo::test::ScratchFolder;
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+// Runs the staged program with the arguments (already quoted for the shell), its user data in
+// a scratch folder.
+Outcome RunZq(const std::string& arguments, const std::string& dataHome = std::string()) {
+    ScratchFolder scratch;
+    const std::string data = dataHome.empty() ? scratch.Posix("data") : dataHome;
+    const std::string command = "XDG_DATA_HOME='" + data + "' LANGUAGE= LANG=C '" + ZQ_PROGRAM + "' " + arguments +
+                                " >'" + scratch.Posix("out") + "' 2>'" + scratch.Posix("err") + "' </dev/null";
+    const int raw = std::system(command.c_str());
+    Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, FileText(scratch.Posix("out")),
+                    FileText(scratch.Posix("err"))};
+    return outcome;
+}
+
+bool HasErrorLine(const std::string& text) { return text.rfind("ERROR ", 0) == 0 || text.find("\nERROR ") != std::string::npos; }
+
+}  // namespace
+
+TEST(ZqProgram, ExitStatusesAndTheirLines) {
+    {
+        Outcome o = RunZq("--version");
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(o.out, std::string("Zq ") + nuxo::GetProductVersion() + "\n");
+        EXPECT_EQ(o.err, "");
     }
+    {
+        Outcome o = RunZq("--help");
+        EXPECT_EQ(o.status, 0);
+        EXPECT_NE(o.out.find("--version"), std::string::npos) << o.out;
+    }
+    for (const char* bad : {"--bogus", "--version=yes", "extra"}) {
+        Outcome o = RunZq(bad);
+        EXPECT_EQ(o.status, 1) << bad;
+        EXPECT_EQ(o.out, "") << bad;
+        EXPECT_FALSE(o.err.empty()) << bad;
+    }
+    {
+        // Start-up succeeds; nothing can be opened yet, so the run ends at once.
+        Outcome o = RunZq("");
+        EXPECT_EQ(o.status, 3);
+        EXPECT_TRUE(HasErrorLine(o.err)) << o.err;
+    }
+    {
+        // The product folder cannot be made where a file stands: start-up fails after the
+        // command line.
+        ScratchFolder scratch;
+        nuxo::test::PutFile(scratch.Posix("file"), "x");
+        Outcome o = RunZq("", scratch.Posix("file"));
+        EXPECT_EQ(o.status, 2);
+        EXPECT_TRUE(HasErrorLine(o.err)) << o.err;
+    }
+}
+
+TEST(ZqMain, AFailedStartUpInstallsNoHandler) {
+    ScratchFolder scratch;
+    nuxo::test::PutFile(scratch.Posix("file"), "x");
+    ScopedEnv data("XDG_DATA_HOME", scratch.Posix("file"));
+    struct sigaction before;
+    sigaction(SIGINT, nullptr, &before);
+    char name[] = "Zq";
+    char* argv[] = {name, nullptr};
+    nuxo::VDebugMgr::Get()->_Reset();
+    EXPECT_EQ(ZqMain(1, argv), 2);
+    struct sigaction after;
+    sigaction(SIGINT, nullptr, &after);
+    EXPECT_NE(after.sa_handler, &Signal_Interrupt);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+TEST(ZqSignals, InterruptsAreCountedAndWakeTheEventAndAClosedPipeGivesEPIPE) {
+    struct sigaction savedInt, savedTerm, savedPipe;
+    sigaction(SIGINT, nullptr, &savedInt);
+    sigaction(SIGTERM, nullptr, &savedTerm);
+    sigaction(SIGPIPE, nullptr, &savedPipe);
+    ASSERT_TRUE(InstallZqSignalHandlers());
+    ASSERT_GE(GetInterruptEvent(), 0);
+    TakeInterruptRequests();
+    struct pollfd event = {GetInterruptEvent(), POLLIN, 0};
+    EXPECT_EQ(poll(&event, 1, 0), 0);
+    raise(SIGTERM);
+    raise(SIGINT);
+    EXPECT_EQ(poll(&event, 1, 0), 1);
+    EXPECT_EQ(TakeInterruptRequests(), 2u);
+    EXPECT_EQ(poll(&event, 1, 0), 0);
+    EXPECT_EQ(TakeInterruptRequests(), 0u);
+
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    close(fds[0]);
+    errno = 0;
+    EXPECT_EQ(write(fds[1], "x", 1), -1);
+    EXPECT_EQ(errno, EPIPE);
+    close(fds[1]);
+
+    sigaction(SIGINT, &savedInt, nullptr);
+    sigaction(SIGTERM, &savedTerm, nullptr);
+    sigaction(SIGPIPE, &savedPipe, nullptr);
+}
+
+namespace {
+
+// An application whose start succeeds and whose first work is a SIGTERM.
+class TerminatedApplication : public VZqApplication {
+public:
+    explicit TerminatedApplication(const std::string& resources) : fResources(resources) {}
+    bool Start() override {
+        raise(SIGTERM);
+        return true;
+    }
+
+protected:
+    nuxo::VFolder* RetainResourcesFolder() const override {
+        return new nuxo::VFolder(nuxo::test::S(fResources), nuxo::FPS_POSIX);
+    }
+
+private:
+    std::string fResources;
+};
+
+}  // namespace
+
+TEST(ZqMain, OneSigtermEndsARunWithStatusZero) {
+    ScratchFolder scratch;
+    ScopedEnv data("XDG_DATA_HOME", scratch.Posix());
+    ScopedEnv language("LANGUAGE", nullptr);
+    struct sigaction savedInt, savedTerm, savedPipe;
+    sigaction(SIGINT, nullptr, &savedInt);
+    sigaction(SIGTERM, nullptr, &savedTerm);
+    sigaction(SIGPIPE, nullptr, &savedPipe);
+    VLegacyLanguage::SetResourcesFolder(nuxo::VString(ZQ_STAGED_RESOURCES));
+    nuxo::VDebugMgr::Get()->_Reset();
+    int32_t status = -1;
+    {
+        TerminatedApplication application(ZQ_STAGED_RESOURCES);
+        ASSERT_TRUE(application.Init(606));
+        ASSERT_TRUE(InstallZqSignalHandlers());
+        TakeInterruptRequests();
+        application.SetExitStatus(VZqApplication::kExitNormal);
+        application.Run();
+        EXPECT_TRUE(application.IsQuitting());
+        application.DeInit();
+        status = application.GetExitStatus();
+    }
+    EXPECT_EQ(status, 0);
+    VLegacyLanguage::SetResourcesFolder(nuxo::VString());
+    sigaction(SIGINT, &savedInt, nullptr);
+    sigaction(SIGTERM, &savedTerm, nullptr);
+    sigaction(SIGPIPE, &savedPipe, nullptr);
 }

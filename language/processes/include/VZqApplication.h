@@ -1,19 +1,56 @@
-// What the language asks of the application: whether the program runs headless, and the log
-// line for a dialog that headless running did not show. The application sets the headless answer
-// at start-up, before the dictionary builds its jump tables (which read it once).
+// The application object of the program Zq. Declared below every module that calls it (see
+// VZqCoreApplication.h); the headless answer and the intercepted-dialog log line are defined
+// beside the language, which reads them, the rest by the application shell.
 #pragma once
 
+#include "VZqCoreApplication.h"
 #include "nuxo/VString.h"
 
 class VDBLanguageContext;
 
-class VZqApplication {
-public:
-    static bool IsHeadLess();
-    static void SetHeadLess(bool headless);
+namespace nuxo {
+class VCommandLineParser;
+}
 
+class VZqApplication : public VZqCoreApplication {
+public:
+    // Exit statuses of the program.
+    static constexpr int32_t kExitNormal = 0;
+    static constexpr int32_t kExitCommandLine = 1;
+    static constexpr int32_t kExitInitFailed = 2;
+    static constexpr int32_t kExitStartFailed = 3;
+    static constexpr int32_t kExitTasksLeft = 4;
+
+    VZqApplication();
+    ~VZqApplication() override;
+
+    static VZqApplication* Get() { return sApplication; }
+
+    // Whether the program runs without windows. The dictionary reads it once, when it builds its
+    // jump tables, and any thread may ask afterwards.
+    static bool IsHeadLess();
+    static void SetHeadLess(bool inHeadless);
     // Headless: one entry in the program's log, the text in parentheses ("(Intercepted dialog)"
     // for an empty text), at level 6 (error) when `asError` and 5 (warning) otherwise. Not
     // headless: nothing.
-    static void LogInterceptedDialog(VDBLanguageContext* context, const nuxo::VString& text, bool asError);
+    static void LogInterceptedDialog(VDBLanguageContext* inContext, const nuxo::VString& inText, bool inAsError);
+
+    // Init records its failure after the command line as status 2 (the command line's own as 1).
+    bool Init(uint32_t inFlags) override;
+    int32_t DoParseCommandLine(nuxo::VCommandLineParser& ioParser) override;
+    nuxo::VString GetShortcutsFileName() const override;
+    bool DoInitPreferences() override;
+    // What the main loop runs first: false when nothing can run (status 3).
+    virtual bool Start();
+
+    // An ERROR line: on the standard error, and in the program's log when it exists.
+    static void LogError(const nuxo::VString& inText);
+
+protected:
+    void DoRun() override;
+
+private:
+    static VZqApplication* sApplication;
+    bool fCommandLineSeen = false;
+    bool fCommandLineAccepted = false;
 };

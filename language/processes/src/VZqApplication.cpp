@@ -1,11 +1,24 @@
-// The headless answer and the intercepted-dialog log line. The answer is read by the dictionary
-// when it builds its jump tables, from any thread afterwards, so it is atomic.
+// What the layers below the application shell use of the application object without the shell
+// being linked: the singletons, the shell's flags, the headless answer and the intercepted-dialog
+// log line. The headless answer is read from any thread once the dictionary is built, so it is
+// atomic.
 #include "VZqApplication.h"
 
 #include <atomic>
 
 #include "nuxo/VLogger.h"
 #include "nuxo/VProcess.h"
+
+uint8_t application = 0, finuse = 0, inusermode = 0, quitglobal = 0, enback = 0, askquit = 0, quit = 0, peutquit = 0,
+        fermepourquit = 0, escape = 0;
+int16_t applres = -1, vraiapplres = -1;
+uint16_t uni_diese = '#', uni_hardspace = '^', uni_star = '*', uni_zeroforce = '0', uni_semicol = ';',
+         uni_hardspace2 = 0x00A0, uni_ampersand = '&', uni_comma = ',';
+uint8_t nullStr[1] = {0}, spaceStr[2] = {1, ' '};
+VZqDatabase* gDatabase_dialzq = nullptr;
+
+VZqCoreApplication* VZqCoreApplication::sSingleton = nullptr;
+VZqApplication* VZqApplication::sApplication = nullptr;
 
 namespace {
 
@@ -15,14 +28,15 @@ std::atomic<bool> sHeadLess{false};
 
 bool VZqApplication::IsHeadLess() { return sHeadLess.load(std::memory_order_relaxed); }
 
-void VZqApplication::SetHeadLess(bool headless) { sHeadLess.store(headless, std::memory_order_relaxed); }
+void VZqApplication::SetHeadLess(bool inHeadless) { sHeadLess.store(inHeadless, std::memory_order_relaxed); }
 
-void VZqApplication::LogInterceptedDialog(VDBLanguageContext* /*context*/, const nuxo::VString& text, bool asError) {
+void VZqApplication::LogInterceptedDialog(VDBLanguageContext* /*context*/, const nuxo::VString& inText,
+                                          bool inAsError) {
     if (!IsHeadLess()) return;
     nuxo::VProcess* process = nuxo::VProcess::Get();
     nuxo::VLogger* logger = process != nullptr ? process->GetLogger() : nullptr;
     if (logger == nullptr) return;
     nuxo::VString line("(");
-    line.AppendString(text.IsEmpty() ? nuxo::VString("Intercepted dialog") : text).AppendCString(")");
-    logger->LogMessage(asError ? nuxo::EML_Error : nuxo::EML_Warning, line, nuxo::VString("Zq"));
+    line.AppendString(inText.IsEmpty() ? nuxo::VString("Intercepted dialog") : inText).AppendCString(")");
+    logger->LogMessage(inAsError ? nuxo::EML_Error : nuxo::EML_Warning, line, nuxo::VString("Zq"));
 }

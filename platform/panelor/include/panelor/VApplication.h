@@ -1,0 +1,36 @@
+// The windowing framework's application class: the process object of a program with a user
+// interface. This layer has no display: windows, menus and events are the headless backend's, and
+// the class adds to the command-line process only what the application shell relies on now, the
+// end of the daemon layer (DeInit) and the background state.
+#pragma once
+
+#include "nuxo/VProcessIPC.h"
+
+namespace nuxo {
+
+class VApplication : public VProcessIPC {
+public:
+    VApplication();
+    ~VApplication() override;
+
+    static VApplication* Get() { return sApplication; }
+
+    // The process start-up and the command line (VProcessIPC::Init).
+    bool Init(uint32_t inFlags) override;
+    // Ends the daemon layer after Run: DoDeInit once, only after an Init that succeeded.
+    void DeInit();
+
+    // Headless, the program is never in front of anything and never behind either.
+    virtual bool IsInBackground() const { return false; }
+    virtual void DoInBackgroundChanged() {}
+
+protected:
+    virtual void DoDeInit() {}
+
+private:
+    static VApplication* sApplication;
+    bool fInitSucceeded = false;
+    bool fDeInitDone = false;
+};
+
+}  // namespace nuxo
