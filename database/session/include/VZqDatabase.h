@@ -48,6 +48,28 @@ public:
         if (fUserPreferences) fUserPreferences->Save();
     }
 
+    // ---- the parameter record's versions, the settings in force, where the structure lives
+    // The record itself comes with its editing; until then the versions it holds are set here.
+    bool HasParameterRecord() const { return fHasParameterRecord; }
+    void SetParameterRecordVersions(int32_t inStructureVersion, int32_t inParameterVersion,
+                                    uint16_t inCompatibilityVersion) {
+        fHasParameterRecord = true;
+        fStructureVersion = inStructureVersion;
+        fParameterVersion = inParameterVersion;
+        fRecordCompatibilityVersion = inCompatibilityVersion;
+    }
+    // 0 without a parameter record.
+    int32_t GetStructureVersion() const { return fHasParameterRecord ? fStructureVersion : 0; }
+    // A project's own; else the record's (0 read as 0x1800) when its parameter version is 25 or
+    // more; else 0x1800.
+    uint16_t GetCompatibilityVersion() const;
+    void SetProjectCompatibilityVersion(uint16_t inVersion) { fProjectCompatibilityVersion = inVersion; }
+    // The lowest level of the settings chain (null when it has none).
+    nuxo::VPreferences* GetSettings() const { return fSettings.Get(); }
+    void SetSettings(nuxo::VPreferences* inSettings) { fSettings.Set(inSettings); }
+    bool IsRemote() const { return fIsRemote; }
+    void SetRemote(bool inRemote) { fIsRemote = inRemote; }
+
     // ---- type, last opening mode and stored properties
     // With a null bag every key takes its default. A zero compiled stamp is never current.
     static int32_t GetDatabaseTypeFromBag(const nuxo::VValueBag* inBag, int32_t* outLastOpeningMode);
@@ -85,4 +107,11 @@ protected:
     int32_t fProjectCompiledMode = 0;
     nuxo::VRefPtr<nuxo::VPreferences> fUserPreferences;
     bool fTimeAsMilliseconds = false;
+    bool fHasParameterRecord = false;
+    int32_t fStructureVersion = 0;
+    int32_t fParameterVersion = 0;
+    uint16_t fRecordCompatibilityVersion = 0;
+    uint16_t fProjectCompatibilityVersion = 0x1800;
+    nuxo::VRefPtr<nuxo::VPreferences> fSettings;
+    bool fIsRemote = false;
 };

@@ -141,3 +141,11 @@ VIntlMgr* VZqDatabase::RetainIntlMgrForLanguageContext() const {
     if (manager != nullptr) manager->Retain();
     return manager;
 }
+
+uint16_t VZqDatabase::GetCompatibilityVersion() const {
+    constexpr uint16_t kDefault = 0x1800;
+    if (fIsProject) return fProjectCompatibilityVersion;
+    if (fHasParameterRecord && fParameterVersion >= 25)
+        return fRecordCompatibilityVersion == 0 ? kDefault : fRecordCompatibilityVersion;
+    return kDefault;
+}
