@@ -1,6 +1,6 @@
-// The application object of Zq, as far as the program runs today: the command line ("--version"
-// and the parser's "--help"), the user's preferences, and a main loop that starts nothing yet,
-// since no database can be opened: the program then ends with status 3.
+// The application object of Zq, as far as the program runs today: the command line and its
+// options object, the user's preferences, and a main loop that starts nothing yet, since no
+// database can be opened: the program then ends with status 3.
 #include "VZqApplication.h"
 
 #include <poll.h>
@@ -15,6 +15,8 @@
 #include "nuxo/VCommandLineParser.h"
 #include "nuxo/VFile.h"
 #include "nuxo/VFolder.h"
+#include "nuxo/VJSONObject.h"
+#include "nuxo/VJSONValue.h"
 #include "nuxo/VLogger.h"
 #include "nuxo/VTask.h"
 #include "nuxo/XMacFile.h"
@@ -25,6 +27,7 @@ using nuxo::VString;
 VZqApplication::VZqApplication() { sApplication = this; }
 
 VZqApplication::~VZqApplication() {
+    if (fCommandLineOptions != nullptr) fCommandLineOptions->Release();
     if (sApplication == this) sApplication = nullptr;
 }
 
@@ -50,16 +53,77 @@ bool VZqApplication::Init(uint32_t inFlags) {
 
 int32_t VZqApplication::DoParseCommandLine(nuxo::VCommandLineParser& ioParser) {
     fCommandLineSeen = true;
-    bool version = false;
-    ioParser.AddOption(u' ', "version", "Print the version of Zq and exit", version);
+    nuxo::VFilePath project, structure, data, webAdminSettings;
+    bool createData = false, headless = false, dataless = false, storeWebAdminSettings = false, version = false;
+    VString userParam, openingMode, customDialog, customDialogParam, cacheFolderName, accessKey, autoStart;
+    std::vector<nuxo::VFilePath> positional;
+
+    ioParser.AddParagraph(VString("Zq\n\n\n"));
+    ioParser.AddOption(u'p', "project", "Project file", project);
+    ioParser.AddOption(u's', "structure", "Structure file", structure);
+    ioParser.HideOption(VString("structure"));
+    ioParser.AddOption(u' ', "data", "Data file", data);
+    ioParser.AddOption(u' ', "create-data", "Create data file if it doesn't exist", createData);
+    ioParser.AddOption(u' ', "user-param", "Param for application", userParam);
+    ioParser.AddOption(u' ', "opening-mode", "Choose opening mode: \"interpreted\" or \"compiled\"", openingMode);
+    ioParser.AddOption(u' ', "custom-dialog", "dialog to show on startup", customDialog);
+    ioParser.HideOption(VString("custom-dialog"));
+    ioParser.AddOption(u' ', "custom-dialog-param", "param to pass to custom dialog", customDialogParam);
+    ioParser.HideOption(VString("custom-dialog-param"));
+    ioParser.AddOption(u' ', "headless", "Start in headless mode", headless);
+    ioParser.AddOption(u' ', "dataless", "Don't open any data file", dataless);
+    ioParser.AddOption(u' ', "cache-folder-name", "Param for C/S", cacheFolderName);
+    ioParser.AddOption(u' ', "webadmin-settings-file", "WebAdmin Settings file", webAdminSettings);
+    ioParser.AddOption(u' ', "webadmin-access-key", "WebAdmin access key", accessKey);
+    ioParser.AddOption(u' ', "webadmin-auto-start", "Auto Start WebAdmin", autoStart);
+    ioParser.AddOption(u' ', "webadmin-store-settings", "Store WebAdmin default settings", storeWebAdminSettings);
+    ioParser.SetPositionalArguments(positional);
+    ioParser.AddParagraph(VString("\nHelp:\n"));
+    ioParser.AddOption(u' ', "version", "Print the version and exits", version);
+
     const int32_t parsed = ioParser.Parse();
     if (parsed != 0) return parsed;
     if (version) {
         VString text("Zq ");
         text.AppendCString(nuxo::GetProductVersion());
         nuxo::VCommandLineParser::Print(text);
-        return 2;  // ends the start-up successfully
+        return 2;  // ends the start-up successfully; no options are kept
     }
+
+    if (fCommandLineOptions == nullptr) fCommandLineOptions = new nuxo::VJSONObject;
+    nuxo::VJSONObject& options = *fCommandLineOptions;
+    auto putText = [&options](const char* key, const VString& value) {
+        if (!value.IsEmpty()) options.SetProperty(VString(key), nuxo::VJSONValue(value));
+    };
+    auto putPath = [&putText](const char* key, const nuxo::VFilePath& path) {
+        VString text;
+        if (!path.IsEmpty()) path.GetPosixPath(text);
+        putText(key, text);
+    };
+    auto putBool = [&options](const char* key, bool value) {
+        options.SetProperty(VString(key), value ? nuxo::VJSONValue::sTrue : nuxo::VJSONValue::sFalse);
+    };
+    putText("custom-dialog", customDialog);
+    putText("custom-dialog-param", customDialogParam);
+    putPath("structure", structure);
+    putPath("data", data);
+    putBool("create-data", createData);
+    putPath("project", project);
+    putText("user-param", userParam);
+    putText("opening-mode", openingMode);
+    putBool("dataless", dataless);
+    putText("cache-folder-name", cacheFolderName);
+    putBool("headless", headless);
+    fWebAdminSettingsFile = webAdminSettings;
+    putText("access-key", accessKey);
+    if (autoStart.EqualToStringRaw(VString("true")) || autoStart.EqualToStringRaw(VString("false")))
+        putBool("webadmin-auto-start", autoStart.EqualToStringRaw(VString("true")));
+    putBool("webadmin-store-settings", storeWebAdminSettings);
+
+    // A run without interface: the dictionary reads this when it builds its jump tables.
+    if (headless) SetHeadLess(true);
+    if (!positional.empty()) putPath("structure", positional[0]);
+    if (positional.size() == 2) putPath("data", positional[1]);
     fCommandLineAccepted = true;
     return 0;
 }

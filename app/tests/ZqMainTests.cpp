@@ -55,19 +55,28 @@ TEST(ZqProgram, ExitStatusesAndTheirLines) {
         EXPECT_EQ(o.err, "");
     }
     {
+        // The banner before the options, the help paragraph before "version", the hidden ones out.
         Outcome o = RunZq("--help");
         EXPECT_EQ(o.status, 0);
-        EXPECT_NE(o.out.find("--version"), std::string::npos) << o.out;
+        const size_t banner = o.out.find("Zq\n\n\n"), project = o.out.find("--project"),
+                     help = o.out.find("\nHelp:\n"), version = o.out.find("--version");
+        EXPECT_LT(banner, project) << o.out;
+        EXPECT_LT(project, help) << o.out;
+        EXPECT_LT(help, version) << o.out;
+        EXPECT_NE(version, std::string::npos) << o.out;
+        EXPECT_EQ(o.out.find("--custom-dialog"), std::string::npos) << o.out;
+        EXPECT_EQ(o.out.find("--structure"), std::string::npos) << o.out;
     }
-    for (const char* bad : {"--bogus", "--version=yes", "extra"}) {
+    for (const char* bad : {"--bogus", "--version=yes", "--headless=yes", "--headless=yes --version"}) {
         Outcome o = RunZq(bad);
         EXPECT_EQ(o.status, 1) << bad;
         EXPECT_EQ(o.out, "") << bad;
         EXPECT_FALSE(o.err.empty()) << bad;
     }
+    EXPECT_NE(RunZq("--headless=yes").err.find("expected 0, 1, true or false"), std::string::npos);
     {
         // Start-up succeeds; nothing can be opened yet, so the run ends at once.
-        Outcome o = RunZq("");
+        Outcome o = RunZq("--headless /nowhere/a.4DB");
         EXPECT_EQ(o.status, 3);
         EXPECT_TRUE(HasErrorLine(o.err)) << o.err;
     }

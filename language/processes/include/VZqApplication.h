@@ -4,12 +4,14 @@
 #pragma once
 
 #include "VZqCoreApplication.h"
+#include "nuxo/VFilePath.h"
 #include "nuxo/VString.h"
 
 class VDBLanguageContext;
 
 namespace nuxo {
 class VCommandLineParser;
+class VJSONObject;
 }
 
 class VZqApplication : public VZqCoreApplication {
@@ -37,7 +39,16 @@ public:
 
     // Init records its failure after the command line as status 2 (the command line's own as 1).
     bool Init(uint32_t inFlags) override;
+    // Declares the program's options, parses, and keeps what was given as the options object:
+    // 0 go on, 1 the parser's failure, 2 the version was printed.
     int32_t DoParseCommandLine(nuxo::VCommandLineParser& ioParser) override;
+    // The parsed options (not retained), null before a parse that went on. Keys: "custom-dialog",
+    // "custom-dialog-param", "structure", "data", "create-data", "project", "user-param",
+    // "opening-mode", "dataless", "cache-folder-name", "headless", "access-key",
+    // "webadmin-auto-start", "webadmin-store-settings"; the four flags are always present.
+    nuxo::VJSONObject* GetCommandLineOptions() const { return fCommandLineOptions; }
+    // The option "webadmin-settings-file"; empty when not given.
+    const nuxo::VFilePath& GetWebAdminSettingsFile() const { return fWebAdminSettingsFile; }
     nuxo::VString GetShortcutsFileName() const override;
     bool DoInitPreferences() override;
     // What the main loop runs first: false when nothing can run (status 3).
@@ -51,6 +62,8 @@ protected:
 
 private:
     static VZqApplication* sApplication;
+    nuxo::VJSONObject* fCommandLineOptions = nullptr;  // retained
+    nuxo::VFilePath fWebAdminSettingsFile;
     bool fCommandLineSeen = false;
     bool fCommandLineAccepted = false;
 };

@@ -1,0 +1,119 @@
+// The main program's command line: the options object, the positional paths, the version and the
+// parser's failures, and the help's texts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FileTestSupport.h"
+#include "VZqApplication.h"
+#include "nuxo/Kernel.h"
+#include "nuxo/VCommandLineParser.h"
+#include "nuxo/VJSONObject.h"
+#include "nuxo/VJSONValue.h"
+
+using nuxo::test::U8;
+
+namespace {
+
+// The options object as JSON text after parsing the arguments (the program name first), and the
+// parse's result.
+struct Parsed {
+    int32_t result;
+    std::string json;
+    bool headless;
+};
+
+Parsed Parse(std::vector<const char*> arguments) {
+    arguments.insert(arguments.begin(), "Zq");
+    std::vector<nuxo::VString> texts;
+    for (const char* a : arguments) texts.emplace_back(a);
+    VZqApplication::SetHeadLess(false);
+    VZqApplication application;
+    nuxo::VCommandLineParser parser(texts);
+    Parsed parsed{application.DoParseCommandLine(parser), std::string(), VZqApplication::IsHeadLess()};
+    if (nuxo::VJSONObject* options = application.GetCommandLineOptions()) {
+        nuxo::VString text;
+        nuxo::VJSONValue(options).Stringify(text);
+        parsed.json = U8(text);
+    }
+    VZqApplication::SetHeadLess(false);
+    return parsed;
+}
+
+const std::string kFlagsOnly =
+    R"({"create-data":false,"dataless":false,"headless":false,"webadmin-store-settings":false})";
+
+}  // namespace
+
+TEST(CommandLine, OptionsInTheirOrder) {
+    struct Case {
+        std::vector<const char*> arguments;
+        std::string json;
+    };
+    const Case kCases[] = {
+        {{"--headless"}, R"({"create-data":false,"dataless":false,"headless":true,"webadmin-store-settings":false})"},
+        {{"--user-param", "x", "--opening-mode", "compiled", "--cache-folder-name", "c", "--custom-dialog", "d",
+          "--custom-dialog-param", "e", "--create-data", "--dataless", "--webadmin-store-settings",
+          "--webadmin-access-key", "secret", "--webadmin-auto-start", "false"},
+         R"({"custom-dialog":"d","custom-dialog-param":"e","create-data":true,"user-param":"x",)"
+         R"("opening-mode":"compiled","dataless":true,"cache-folder-name":"c","headless":false,)"
+         R"("access-key":"secret","webadmin-auto-start":false,"webadmin-store-settings":true})"},
+        // Only "true" and "false" are stored for the auto start.
+        {{"--webadmin-auto-start", "yes"}, kFlagsOnly},
+        {{"--webadmin-auto-start", "true"},
+         R"({"create-data":false,"dataless":false,"headless":false,"webadmin-auto-start":true,)"
+         R"("webadmin-store-settings":false})"},
+        // Empty texts are not stored.
+        {{"--user-param", ""}, kFlagsOnly},
+    };
+    for (const Case& c : kCases) {
+        Parsed parsed = Parse(c.arguments);
+        EXPECT_EQ(parsed.result, 0) << c.json;
+        EXPECT_EQ(parsed.json, c.json);
+    }
+    EXPECT_TRUE(Parse({"--headless"}).headless);
+    EXPECT_FALSE(Parse({"--dataless"}).headless);
+}
+
+TEST(CommandLine, PositionalPaths) {
+    struct Case {
+        std::vector<const char*> arguments;
+        const char* structure;
+        const char* data;
+    };
+    const Case kCases[] = {
+        {{"/nowhere/a.4DB"}, "/nowhere/a.4DB", nullptr},
+        {{"/nowhere/a.4DB", "/nowhere/b.data"}, "/nowhere/a.4DB", "/nowhere/b.data"},
+        {{"--data", "/nowhere/d.data", "/nowhere/a", "/nowhere/b", "/nowhere/c"}, "/nowhere/a", "/nowhere/d.data"},
+        {{"--structure", "/nowhere/s", "/nowhere/p"}, "/nowhere/p", nullptr},
+        {{"-s", "/nowhere/s"}, "/nowhere/s", nullptr},
+    };
+    for (const Case& c : kCases) {
+        Parsed parsed = Parse(c.arguments);
+        ASSERT_EQ(parsed.result, 0);
+        EXPECT_NE(parsed.json.find(std::string("\"structure\":\"") + c.structure + "\""), std::string::npos)
+            << parsed.json;
+        if (c.data != nullptr)
+            EXPECT_NE(parsed.json.find(std::string("\"data\":\"") + c.data + "\""), std::string::npos) << parsed.json;
+        else
+            EXPECT_EQ(parsed.json.find("\"data\""), std::string::npos) << parsed.json;
+    }
+    Parsed project = Parse({"-p", "/nowhere/x.zqproject"});
+    EXPECT_NE(project.json.find(R"("project":"/nowhere/x.zqproject")"), std::string::npos) << project.json;
+}
+
+TEST(CommandLine, VersionAndFailures) {
+    Parsed version = Parse({"--version"});
+    EXPECT_EQ(version.result, 2);
+    EXPECT_EQ(version.json, "");  // no options kept
+    // The parse error wins over the version, and nothing is kept.
+    for (std::vector<const char*> bad : std::vector<std::vector<const char*>>{
+             {"--headless=yes"}, {"--headless=yes", "--version"}, {"--bogus"}, {"--user-param"}}) {
+        Parsed parsed = Parse(bad);
+        EXPECT_EQ(parsed.result, 1) << bad[0];
+        EXPECT_EQ(parsed.json, "") << bad[0];
+    }
+    EXPECT_EQ(Parse({"--headless=true"}).result, 0);
+    EXPECT_EQ(Parse({"--headless=0"}).result, 0);
+}
