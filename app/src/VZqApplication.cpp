@@ -3,9 +3,12 @@
 // database can be opened: the program then ends with status 3.
 #include "VZqApplication.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "ZqFolders.h"
@@ -130,11 +133,90 @@ int32_t VZqApplication::DoParseCommandLine(nuxo::VCommandLineParser& ioParser) {
 
 VString VZqApplication::GetShortcutsFileName() const { return VString("Zq Shortcuts v19.xml"); }
 
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kMajorVersion = 19;
+
+std::string PosixOf(const nuxo::VFolder& folder) {
+    VString posix;
+    folder.GetPath().GetPosixPath(posix);
+    return nuxo::XMacFile::AllocatePosixPathFromString(posix);
+}
+
+std::string VersionedName(const char* pattern, int32_t version) {
+    char name[128];
+    std::snprintf(name, sizeof(name), pattern, version);
+    return name;
+}
+
+// Copies a file or a folder's contents under a temporary name beside the target, then renames it
+// into place: the target appears whole or not at all.
+bool CopyAtomically(const fs::path& from, const fs::path& to) {
+    std::error_code error;
+    const fs::path temporary =
+        to.parent_path() / ("." + to.filename().string() + ".copying-" + std::to_string(getpid()));
+    fs::remove_all(temporary, error);
+    if (fs::is_directory(from, error)) {
+        fs::copy(from, temporary, fs::copy_options::recursive, error);
+    } else {
+        fs::copy_file(from, temporary, error);
+        if (!error) {
+            int fd = open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                fsync(fd);
+                close(fd);
+            }
+        }
+    }
+    if (!error) fs::rename(temporary, to, error);
+    if (error) fs::remove_all(temporary, error);
+    return !error && fs::exists(to);
+}
+
+// When the current file or folder is missing, the newest of the earlier major versions down to
+// `oldest` is copied to its name.
+void MigrateFromEarlierVersion(const std::string& product, const char* pattern, int32_t oldest) {
+    std::error_code error;
+    const fs::path current = fs::path(product) / VersionedName(pattern, kMajorVersion);
+    if (fs::exists(current, error)) return;
+    for (int32_t version = kMajorVersion - 1; version >= oldest; --version) {
+        const fs::path earlier = fs::path(product) / VersionedName(pattern, version);
+        if (fs::exists(earlier, error)) {
+            CopyAtomically(earlier, current);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+nuxo::VFolder* VZqApplication::RetainProductFolder() const { return RetainZqFolder(eFolder_UserSupport, true, nullptr); }
+
+nuxo::VFile* VZqApplication::RetainPreferencesFile() const {
+    VRefPtr<nuxo::VFolder> product = VRefPtr<nuxo::VFolder>::Adopt(RetainProductFolder());
+    return product == nullptr ? nullptr
+                              : new nuxo::VFile(*product, VString("Zq Preferences v19.ZqPreferences"), nuxo::FPS_POSIX);
+}
+
+nuxo::VFolder* VZqApplication::RetainFavoritesFolder() const {
+    VRefPtr<nuxo::VFolder> product = VRefPtr<nuxo::VFolder>::Adopt(RetainProductFolder());
+    return product == nullptr ? nullptr : new nuxo::VFolder(*product, VString("Favorites v19/"), nuxo::FPS_POSIX);
+}
+
+nuxo::VFolder* VZqApplication::RetainWindowBoundsFolder(nuxo::VFolder* inParent) {
+    return inParent == nullptr ? nullptr : new nuxo::VFolder(*inParent, VString("Zq Window Bounds v19/"), nuxo::FPS_POSIX);
+}
+
 bool VZqApplication::DoInitPreferences() {
-    VRefPtr<nuxo::VFolder> product = VRefPtr<nuxo::VFolder>::Adopt(RetainZqFolder(eFolder_UserSupport, true, nullptr));
-    if (product == nullptr) return false;
-    VRefPtr<nuxo::VFile> file = VRefPtr<nuxo::VFile>::Adopt(
-        new nuxo::VFile(*product, VString("Zq Preferences v19.ZqPreferences"), nuxo::FPS_POSIX));
+    VRefPtr<nuxo::VFolder> product = VRefPtr<nuxo::VFolder>::Adopt(RetainProductFolder());
+    if (product == nullptr || !product->Exists()) return false;
+    const std::string productPath = PosixOf(*product);
+    MigrateFromEarlierVersion(productPath, "Zq Preferences v%d.ZqPreferences", 13);
+    MigrateFromEarlierVersion(productPath, "Zq Shortcuts v%d.xml", 13);
+    MigrateFromEarlierVersion(productPath, "Favorites v%d", 16);
+    VRefPtr<nuxo::VFile> file = VRefPtr<nuxo::VFile>::Adopt(RetainPreferencesFile());
     VRefPtr<nuxo::VFile> defaults =
         VRefPtr<nuxo::VFile>::Adopt(nuxo::VPreferences::RetainDefaultPreferencesFile(VString("ZqPreferences")));
     VRefPtr<nuxo::VPreferences> parent;
@@ -143,6 +225,18 @@ bool VZqApplication::DoInitPreferences() {
         VRefPtr<nuxo::VPreferences>::Adopt(nuxo::VPreferences::Create(file.Get(), parent.Get()));
     SetPreferences(preferences.Get());
     return GetPreferences() != nullptr;
+}
+
+bool VZqApplication::IsDialogLogged(const VString& inName) {
+    // The language context's frames join the entry once language processes keep contexts.
+    if (IsHeadLess()) LogInterceptedDialog(nullptr, inName, false);
+    return IsHeadLess();
+}
+
+VZqDatabase* VZqApplication::GetDatabaseFromID(const VString& inID) {
+    if (inID.EqualToString(VString("/dialZq"), false)) return gDatabase_dialzq;
+    // The application database and its components come with the opening of databases.
+    return nullptr;
 }
 
 bool VZqApplication::Start() {

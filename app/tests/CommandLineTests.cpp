@@ -16,6 +16,13 @@ using nuxo::test::U8;
 
 namespace {
 
+std::string Unquoted(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c != '"') out.push_back(c);
+    return out;
+}
+
 // The options object as JSON text after parsing the arguments (the program name first), and the
 // parse's result.
 struct Parsed {
@@ -35,10 +42,23 @@ Parsed Parse(std::vector<const char*> arguments) {
     if (nuxo::VJSONObject* options = application.GetCommandLineOptions()) {
         nuxo::VString text;
         nuxo::VJSONValue(options).Stringify(text);
-        parsed.json = U8(text);
+        // Compared without the quotes, whichever way the writer quotes names and texts.
+        for (char c : U8(text))
+            if (c != '"') parsed.json.push_back(c);
     }
     VZqApplication::SetHeadLess(false);
     return parsed;
+}
+
+// Whether the (unquoted) options text holds key:value as a whole entry.
+bool HasEntry(const std::string& json, const std::string& key, const std::string& value) {
+    const std::string entry = key + ":" + value;
+    for (size_t at = json.find(entry); at != std::string::npos; at = json.find(entry, at + 1)) {
+        const bool starts = at > 0 && (json[at - 1] == '{' || json[at - 1] == ',');
+        const size_t end = at + entry.size();
+        if (starts && end < json.size() && (json[end] == ',' || json[end] == '}')) return true;
+    }
+    return false;
 }
 
 const std::string kFlagsOnly =
@@ -70,7 +90,7 @@ TEST(CommandLine, OptionsInTheirOrder) {
     for (const Case& c : kCases) {
         Parsed parsed = Parse(c.arguments);
         EXPECT_EQ(parsed.result, 0) << c.json;
-        EXPECT_EQ(parsed.json, c.json);
+        EXPECT_EQ(parsed.json, Unquoted(c.json));
     }
     EXPECT_TRUE(Parse({"--headless"}).headless);
     EXPECT_FALSE(Parse({"--dataless"}).headless);
@@ -92,15 +112,16 @@ TEST(CommandLine, PositionalPaths) {
     for (const Case& c : kCases) {
         Parsed parsed = Parse(c.arguments);
         ASSERT_EQ(parsed.result, 0);
-        EXPECT_NE(parsed.json.find(std::string("\"structure\":\"") + c.structure + "\""), std::string::npos)
-            << parsed.json;
+        EXPECT_TRUE(HasEntry(parsed.json, "structure", c.structure)) << parsed.json;
         if (c.data != nullptr)
-            EXPECT_NE(parsed.json.find(std::string("\"data\":\"") + c.data + "\""), std::string::npos) << parsed.json;
+            EXPECT_TRUE(HasEntry(parsed.json, "data", c.data)) << parsed.json;
         else
-            EXPECT_EQ(parsed.json.find("\"data\""), std::string::npos) << parsed.json;
+            EXPECT_TRUE(parsed.json.find("{data:") == std::string::npos &&
+                        parsed.json.find(",data:") == std::string::npos)
+                << parsed.json;
     }
     Parsed project = Parse({"-p", "/nowhere/x.zqproject"});
-    EXPECT_NE(project.json.find(R"("project":"/nowhere/x.zqproject")"), std::string::npos) << project.json;
+    EXPECT_TRUE(HasEntry(project.json, "project", "/nowhere/x.zqproject")) << project.json;
 }
 
 TEST(CommandLine, VersionAndFailures) {

@@ -236,7 +236,9 @@ int32_t VCommandLineParser::Parse() {
                         PrintArgumentError(Quoted("error: unknown option ", name));
                     return 1;
                 }
-                if (!found->second.fRequiresValue) {
+                // A flag may be given its value explicitly ("--flag=false"); other options that take
+                // none refuse one.
+                if (!found->second.fRequiresValue && !found->second.fOption->TakesExplicitValue()) {
                     PrintArgumentError(Quoted("error: a value for option ", name, " is not required"));
                     return 1;
                 }

@@ -83,6 +83,8 @@ TEST(VCommandLineParser, ParsesOptionsValuesAndPositionalArguments) {
         {{"", "a"}, false, -1, "none", {}, {"", "a"}},
         {{"--pid=1", "--pid=2"}, false, 2, "none", {}, {}},       // the last occurrence wins
         {{"--verbose", "--pid", "+7"}, true, 7, "none", {}, {}},
+        {{"--verbose=true"}, true, -1, "none", {}, {}},  // a flag's explicit value
+        {{"-v", "--verbose=0"}, false, -1, "none", {}, {}},
         {{"-ApplePersistenceIgnoreState", "YES", "z"}, false, -1, "none", {}, {"z"}},
     };
     for (const Case& c : cases) {
@@ -115,7 +117,8 @@ TEST(VCommandLineParser, PrintsExactErrorLines) {
         {{"--nope"}, true, "error: unknown option `nope`\n"},
         {{"--nope=1"}, true, "error: unknown option `nope`\n"},
         {{"--help=1"}, true, "error: invalid value for option  `help`\n"},
-        {{"--verbose=1"}, true, "error: a value for option `verbose` is not required\n"},
+        // A flag takes an explicit value only as 1, true, 0 or false.
+        {{"--verbose=yes"}, true, "invalid value for argument '-v, --verbose' got \"yes\" expected 0, 1, true or false\n"},
         {{"--pid"}, true, "error: missing value for option -p, --pid\n"},
         {{"--name", "-v"}, true, "error: missing value for option --name\n"},
         {{"-t"}, true, "error: missing value for option -t\n"},

@@ -50,7 +50,21 @@ public:
     // The option "webadmin-settings-file"; empty when not given.
     const nuxo::VFilePath& GetWebAdminSettingsFile() const { return fWebAdminSettingsFile; }
     nuxo::VString GetShortcutsFileName() const override;
+    // Migrates the per-user files of earlier major versions when the current ones are missing,
+    // then loads the preferences over the program's default preferences.
     bool DoInitPreferences() override;
+    // Headless, the dialog is logged instead of shown: true.
+    bool IsDialogLogged(const nuxo::VString& inName) override;
+    // "" the application database (none yet), "/dialZq" (any case) the internal dialogs database,
+    // any other text a component of the application database (none without one).
+    VZqDatabase* GetDatabaseFromID(const nuxo::VString& inID) override;
+    nuxo::VFolder* RetainWindowBoundsFolder(nuxo::VFolder* inParent) override;
+
+    // The per-user files in the product folder of the user's data folder (made when missing);
+    // null when it cannot be had.
+    nuxo::VFolder* RetainProductFolder() const;
+    nuxo::VFile* RetainPreferencesFile() const;
+    nuxo::VFolder* RetainFavoritesFolder() const;
     // What the main loop runs first: false when nothing can run (status 3).
     virtual bool Start();
 

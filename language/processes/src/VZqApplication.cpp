@@ -1,13 +1,16 @@
 // What the layers below the application shell use of the application object without the shell
-// being linked: the singletons, the shell's flags, the headless answer and the intercepted-dialog
-// log line. The headless answer is read from any thread once the dictionary is built, so it is
-// atomic.
+// being linked: the singletons, the shell's flags, the headless answer (set from the command line's
+// "headless") and the intercepted-dialog log entry. The headless answer is read from any thread
+// once the dictionary is built, so it is atomic.
 #include "VZqApplication.h"
 
 #include <atomic>
 
 #include "nuxo/VLogger.h"
 #include "nuxo/VProcess.h"
+#include "nuxo/VRefPtr.h"
+#include "nuxo/VScalars.h"
+#include "nuxo/VValueBag.h"
 
 uint8_t application = 0, finuse = 0, inusermode = 0, quitglobal = 0, enback = 0, askquit = 0, quit = 0, peutquit = 0,
         fermepourquit = 0, escape = 0;
@@ -36,7 +39,14 @@ void VZqApplication::LogInterceptedDialog(VDBLanguageContext* /*context*/, const
     nuxo::VProcess* process = nuxo::VProcess::Get();
     nuxo::VLogger* logger = process != nullptr ? process->GetLogger() : nullptr;
     if (logger == nullptr) return;
+    // The context's stack frames follow the text once language contexts keep them.
     nuxo::VString line("(");
     line.AppendString(inText.IsEmpty() ? nuxo::VString("Intercepted dialog") : inText).AppendCString(")");
-    logger->LogMessage(inAsError ? nuxo::EML_Error : nuxo::EML_Warning, line, nuxo::VString("Zq"));
+    auto bag = nuxo::VRefPtr<nuxo::VValueBag>::Adopt(new nuxo::VValueBag);
+    nuxo::ILoggerBagKeys::SetLevel(*bag, inAsError ? nuxo::EML_Error : nuxo::EML_Warning);
+    bag->SetAttribute(nuxo::StPackedDictionaryKey(nuxo::ILoggerBagKeys::message), line);
+    nuxo::VLong signature;
+    signature.FromLong(int32_t(nuxo::MakeOsType("HDLS")));
+    bag->SetAttribute(nuxo::StPackedDictionaryKey(nuxo::ILoggerBagKeys::component_signature), signature);
+    logger->LogBag(bag.Get());
 }

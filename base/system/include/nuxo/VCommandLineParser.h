@@ -97,6 +97,8 @@ public:
     virtual int32_t AppendArgument(VCommandLineParser& parser, const VString& value);
     // Called when an option that takes no value is given.
     virtual void SetFlag() {}
+    // Whether an option that takes no value accepts one given with '=' (flags: 1, true, 0, false).
+    virtual bool TakesExplicitValue() const { return false; }
 
     // "-x, --long", "-x" or "--long"; false, nothing appended, without either name.
     bool AppendFullName(VString& ioText) const;
@@ -157,6 +159,7 @@ public:
         return 1;
     }
     void SetFlag() override { StoreGiven(*fVariable); }
+    bool TakesExplicitValue() const override { return std::is_same_v<T, bool>; }
 
 private:
     T* fVariable;

@@ -1,7 +1,7 @@
 // The windowing framework's application class: the process object of a program with a user
 // interface. This layer has no display: windows, menus and events are the headless backend's, and
-// the class adds to the command-line process only what the application shell relies on now, the
-// end of the daemon layer (DeInit) and the background state.
+// the class adds to the command-line process the window manager of the run and what the
+// application shell relies on: the end of the daemon layer (DeInit) and the background state.
 #pragma once
 
 #include "nuxo/VProcessIPC.h"
