@@ -13,6 +13,7 @@
 
 #include "ZqFolders.h"
 #include "ZqSignals.h"
+#include "corelay/VStandardOutputLog.h"
 #include "markfold/VPreferences.h"
 #include "nuxo/Kernel.h"
 #include "nuxo/VCommandLineParser.h"
@@ -30,21 +31,38 @@ using nuxo::VString;
 VZqApplication::VZqApplication() { sApplication = this; }
 
 VZqApplication::~VZqApplication() {
+    _RemoveStandardOutputLog();
     if (fCommandLineOptions != nullptr) fCommandLineOptions->Release();
     if (sApplication == this) sApplication = nullptr;
 }
 
 void VZqApplication::LogError(const VString& inText) {
-    std::string utf8 = nuxo::XMacFile::AllocatePosixPathFromString(inText);
-    std::fprintf(stderr, "ERROR %s\n", utf8.c_str());
-    std::fflush(stderr);
     nuxo::VProcess* process = nuxo::VProcess::Get();
-    if (nuxo::VLogger* logger = process != nullptr ? process->GetLogger() : nullptr)
+    nuxo::VLogger* logger = process != nullptr ? process->GetLogger() : nullptr;
+    // Once a headless run shows its log on the standard output, the line goes there.
+    const bool shown = sApplication != nullptr && sApplication->fStandardOutputLog != nullptr && logger != nullptr;
+    if (!shown) {
+        std::string utf8 = nuxo::XMacFile::AllocatePosixPathFromString(inText);
+        std::fprintf(stderr, "ERROR %s\n", utf8.c_str());
+        std::fflush(stderr);
+    }
+    if (logger != nullptr) {
         logger->LogMessage(nuxo::EML_Error, inText, VString("Zq"));
+        if (shown) logger->Flush();
+    }
 }
 
 bool VZqApplication::Init(uint32_t inFlags) {
-    if (VZqCoreApplication::Init(inFlags)) return true;
+    if (VZqCoreApplication::Init(inFlags)) {
+        // Headless, the log's INFO, WARN and ERROR lines go to the standard output.
+        nuxo::VLogger* logger = GetLogger();
+        if (IsHeadLess() && logger != nullptr && fStandardOutputLog == nullptr) {
+            fStandardOutputLog = new nuxo::VStandardOutputLog(true);
+            fStandardOutputLog->SetLevelMask(112);
+            logger->AddLogListener(fStandardOutputLog);
+        }
+        return true;
+    }
     if (fCommandLineAccepted) {
         SetExitStatus(kExitInitFailed);
         LogError(VString("Zq: start-up failed"));
@@ -237,6 +255,21 @@ VZqDatabase* VZqApplication::GetDatabaseFromID(const VString& inID) {
     if (inID.EqualToString(VString("/dialZq"), false)) return gDatabase_dialzq;
     // The application database and its components come with the opening of databases.
     return nullptr;
+}
+
+void VZqApplication::_RemoveStandardOutputLog() {
+    if (fStandardOutputLog == nullptr) return;
+    if (nuxo::VLogger* logger = GetLogger()) {
+        logger->Flush();
+        logger->RemoveLogListener(fStandardOutputLog);
+    }
+    fStandardOutputLog->Release();
+    fStandardOutputLog = nullptr;
+}
+
+void VZqApplication::DoDeInit() {
+    _RemoveStandardOutputLog();
+    VZqCoreApplication::DoDeInit();
 }
 
 bool VZqApplication::Start() {

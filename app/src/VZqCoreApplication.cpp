@@ -417,6 +417,11 @@ void VZqCoreApplication::_ChmodEmbeddedApps() {
     if (bundle == nullptr) return;
     VString posix;
     bundle->GetPath().GetPosixPath(posix);
+    // Only a program that runs from a bundle has one to repair: another (a test program in a
+    // build tree) would have the folders above its own walked.
+    struct stat info;
+    const std::string plist = nuxo::XMacFile::AllocatePosixPathFromString(posix) + "/Contents/Info.plist";
+    if (stat(plist.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
     ChmodEmbeddedApps(posix);
 }
 

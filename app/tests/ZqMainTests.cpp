@@ -76,9 +76,17 @@ TEST(ZqProgram, ExitStatusesAndTheirLines) {
     EXPECT_NE(RunZq("--headless=yes").err.find("expected 0, 1, true or false"), std::string::npos);
     {
         // Start-up succeeds; nothing can be opened yet, so the run ends at once.
-        Outcome o = RunZq("--headless /nowhere/a.4DB");
+        Outcome o = RunZq("/nowhere/a.4DB");
         EXPECT_EQ(o.status, 3);
         EXPECT_TRUE(HasErrorLine(o.err)) << o.err;
+    }
+    {
+        // Headless, the log shows on the standard output: INFO, WARN and ERROR lines, no DEBUG.
+        Outcome o = RunZq("--headless /nowhere/a.4DB");
+        EXPECT_EQ(o.status, 3);
+        EXPECT_NE(o.out.find("[Zq] ERROR - Zq: no database to open"), std::string::npos) << o.out;
+        EXPECT_EQ(o.out.find("DEBUG"), std::string::npos) << o.out;
+        EXPECT_FALSE(HasErrorLine(o.err)) << o.err;
     }
     {
         // The product folder cannot be made where a file stands: start-up fails after the

@@ -402,17 +402,21 @@ void VLog4jMsgFileLogger::VLog4jLogListener::Log(const VString& inSource, uint32
 void VLog4jMsgFileLogger::VLog4jLogListener::Log(const char* inSource, uint32_t inLevel, const char* inMessage) {
     if (!fLogger->ShouldLog(inLevel) || fLogger->fFile == nullptr)
         return;
+    fLogger->fFile->AppendFormattedString("%s", FormatLogLine(inSource, inLevel, inMessage).c_str());
+}
+
+std::string VLog4jMsgFileLogger::FormatLogLine(const char* inSource, uint32_t inLevel, const char* inMessage) {
     VSystemDate now;
     VSystem::GetSystemLocalTime(now);
     char time[64];
     std::snprintf(time, sizeof(time), "%04d-%02d-%02dT%02d:%02d:%02d.%03d", now[0], now[1], now[2], now[3], now[4],
                   now[5], now[6]);
+    std::string line;
     const unsigned long long sequence = ILogger::GetSequenceNumber();
-    if (sequence == 0)
-        fLogger->fFile->AppendFormattedString("%s [%s] %s - %s\n", time, inSource, GetLogLevelName(inLevel), inMessage);
-    else
-        fLogger->fFile->AppendFormattedString("%llu %s [%s] %s - %s\n", sequence, time, inSource,
-                                              GetLogLevelName(inLevel), inMessage);
+    if (sequence != 0) line = std::to_string(sequence) + " ";
+    line.append(time).append(" [").append(inSource).append("] ").append(GetLogLevelName(inLevel));
+    line.append(" - ").append(inMessage).append("\n");
+    return line;
 }
 
 }  // namespace nuxo

@@ -12,6 +12,7 @@ class VDBLanguageContext;
 namespace nuxo {
 class VCommandLineParser;
 class VJSONObject;
+class VStandardOutputLog;
 }
 
 class VZqApplication : public VZqCoreApplication {
@@ -73,10 +74,14 @@ public:
 
 protected:
     void DoRun() override;
+    void DoDeInit() override;
 
 private:
     static VZqApplication* sApplication;
+    void _RemoveStandardOutputLog();
+
     nuxo::VJSONObject* fCommandLineOptions = nullptr;  // retained
+    nuxo::VStandardOutputLog* fStandardOutputLog = nullptr;  // retained, headless only
     nuxo::VFilePath fWebAdminSettingsFile;
     bool fCommandLineSeen = false;
     bool fCommandLineAccepted = false;

@@ -5,6 +5,8 @@
 // A split file has no lock: its owner serialises every call.
 #pragma once
 
+#include <string>
+
 #include <cstdio>
 
 #include "nuxo/VFilePath.h"
@@ -97,6 +99,8 @@ public:
 
     // The parts of a log line.
     static void GetLogInfosFromBag(const VValueBag* inBag, VString& outSource, uint32_t& outLevel, VString& outMessage);
+    // One line of the log, end of line included: "[sequence ]time [source] LEVEL - message".
+    static std::string FormatLogLine(const char* inSource, uint32_t inLevel, const char* inMessage);
 
     class VLog4jLogListener : public VObject, public ILogListener {
     public:
