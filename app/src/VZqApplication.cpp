@@ -5,8 +5,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -52,8 +54,23 @@ void VZqApplication::LogError(const VString& inText) {
     }
 }
 
+void VZqApplication::RaiseOpenFileLimit() {
+    constexpr rlim_t kWanted = 4096;
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < kWanted) {
+        // The hard limit is raised only where the system allows it.
+        struct rlimit raised = limit;
+        raised.rlim_max = kWanted;
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit.rlim_max = kWanted;
+    }
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? kWanted : std::min(kWanted, limit.rlim_max);
+    setrlimit(RLIMIT_NOFILE, &limit);  // a refusal leaves the limit as it was
+}
+
 bool VZqApplication::Init(uint32_t inFlags) {
     if (VZqCoreApplication::Init(inFlags)) {
+        RaiseOpenFileLimit();
         // Headless, the log's INFO, WARN and ERROR lines go to the standard output.
         nuxo::VLogger* logger = GetLogger();
         if (IsHeadLess() && logger != nullptr && fStandardOutputLog == nullptr) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -113,6 +115,18 @@ TEST(ZqMain, AFailedStartUpInstallsNoHandler) {
     sigaction(SIGINT, nullptr, &after);
     EXPECT_NE(after.sa_handler, &Signal_Interrupt);
     EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+TEST(ZqMain, OpenFileLimit) {
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    VZqApplication::RaiseOpenFileLimit();
+    struct rlimit now;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &now), 0);
+    const rlim_t hard = now.rlim_max == RLIM_INFINITY ? 4096 : now.rlim_max;
+    EXPECT_EQ(now.rlim_cur, std::min<rlim_t>(4096, hard));
+    EXPECT_GE(now.rlim_max, saved.rlim_max);  // the hard limit is never lowered
+    setrlimit(RLIMIT_NOFILE, &saved);
 }
 
 TEST(ZqSignals, InterruptsAreCountedAndWakeTheEventAndAClosedPipeGivesEPIPE) {

@@ -69,6 +69,10 @@ public:
     // What the main loop runs first: false when nothing can run (status 3).
     virtual bool Start();
 
+    // Sets the soft limit of open files to min(4096, hard), raising the hard one to 4096 only
+    // where the system allows it; a refusal is ignored.
+    static void RaiseOpenFileLimit();
+
     // An ERROR line: on the standard error, and in the program's log when it exists.
     static void LogError(const nuxo::VString& inText);
 
