@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dbzq/DBZqTypes.h"
+#include "nuxo/VString.h"
 #include "nuxo/VUUID.h"
 #include "nuxo/VValue.h"
 
@@ -53,6 +54,22 @@ struct DBZqCounters {
     int64_t fNextSequence = 0;
 };
 
+// A condition on the rows of one table, as the engine hands it to the store to be answered in one
+// go. Comparisons follow the engine's rules (DBZqMatch.h): texts by the base's collator, reals
+// within kDBZqRealEpsilon, a null only matching codes 14 and 23.
+struct DBZqCondition {
+    enum EKind : int32_t { kAll, kAnd, kOr, kExcept, kCompare, kInList };
+    EKind fKind = kAll;
+    int32_t fField = 0;  // field number
+    int32_t fCode = 0;
+    nuxo::VString fPath;  // an attribute path of an object field ("a.b"), empty for the field itself
+    bool fDiacritical = false;
+    // kCompare: one value, of the field's kind (of any kind for a path); kInList: the list (codes
+    // 13 and 14 only).
+    std::vector<std::unique_ptr<nuxo::VValueSingle>> fValues;
+    std::unique_ptr<DBZqCondition> fLeft, fRight;
+};
+
 // Applied all or nothing.
 struct DBZqChangeSet {
     std::vector<DBZqChange> fRows;
@@ -91,6 +108,20 @@ public:
     virtual nuxo::VError FindEqual(const DBZqTableDesc& inTable, const std::vector<int32_t>& inFields,
                                    const std::vector<const nuxo::VValueSingle*>& inValues, bool inPrefix,
                                    int32_t inLimit, std::vector<DBZqRecordID>& outIDs) = 0;
+    // Whether SelectIDs answers the condition itself; otherwise the engine decides row by row.
+    virtual bool CanSelect(const DBZqTableDesc& inTable, const DBZqCondition& inCondition) const = 0;
+    // The committed ids that meet the condition, ascending.
+    virtual nuxo::VError SelectIDs(const DBZqTableDesc& inTable, const DBZqCondition& inCondition,
+                                   std::vector<DBZqRecordID>& outIDs) = 0;
+    // Committed ids ordered by the field (nulls first ascending, ids ascending among equals), at
+    // most inLimit (0: all).
+    virtual nuxo::VError SelectOrdered(const DBZqTableDesc& inTable, int32_t inField, bool inAscending,
+                                       int32_t inLimit, std::vector<DBZqRecordID>& outIDs) = 0;
+    // The committed rows of the ids (ascending) that exist, in order; with inFields only those
+    // fields are read (the others are null).
+    virtual nuxo::VError ReadRows(const DBZqTableDesc& inTable, const std::vector<DBZqRecordID>& inIDs,
+                                  const std::vector<int32_t>* inFields,
+                                  std::vector<std::pair<DBZqRecordID, DBZqRowRef>>& outRows) = 0;
     // A duplicate given to a unique column or index answers 1115 and changes nothing.
     virtual nuxo::VError Apply(const DBZqChangeSet& inChanges) = 0;
 

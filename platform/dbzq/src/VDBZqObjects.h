@@ -83,6 +83,8 @@ public:
                          nuxo::VError* outError) override;
     DBZqRecordID FindFirstKey(const nuxo::VValueSingle& inValue, CDBZqBaseContext* inContext,
                               nuxo::VError* outError) override;
+    CDBZqQueryResult* Scan(CDBZqBaseContext* inContext, bool inAscending, CDBZqQueryOptions* inOptions,
+                           nuxo::VProgressIndicator* inProgress, nuxo::VError* outError) override;
 
     VDBZqTable* fOwner;
     nuxo::VString fName;
@@ -135,6 +137,17 @@ public:
     CDBZqIndex* RetainIndexByName(const nuxo::VString& inName) const override;
     int32_t GetIndexCount() const override;
     CDBZqIndex* RetainIndex(int32_t inPosition) const override;
+    CDBZqSet* NewSet() override;
+    CDBZqSelection* NewSelection(int32_t inKind) override;
+    CDBZqSelection* SelectAllRecords(CDBZqBaseContext* inContext, bool inReadOnly, CDBZqRecord** outFirst,
+                                     nuxo::VError* outError) override;
+    CDBZqQuery* NewQuery() override;
+    CDBZqQueryResult* Query(CDBZqQuery* inQuery, CDBZqBaseContext* inContext, CDBZqQueryOptions* inOptions,
+                            nuxo::VProgressIndicator* inProgress, nuxo::VError* outError) override;
+    CDBZqSortingCriteria* NewSortingCriteria() override;
+    nuxo::VValueSingle* ComputeStatistic(CDBZqSelection* inSelection, CDBZqField* inField, int32_t inStatistic,
+                                         CDBZqBaseContext* inContext, nuxo::VProgressIndicator* inProgress,
+                                         nuxo::VError* outError) override;
 
     // The structure may change from another thread: its readers take the base's lock (none once
     // the base is gone).
@@ -247,6 +260,13 @@ public:
     void SetTimeAsMillisecondsInJSON(bool inValue) override { fTimeAsMilliseconds = inValue; }
     bool GetTimeAsMillisecondsInJSON() const override { return fTimeAsMilliseconds; }
     void NotifyRESTMethodsChanged() override {}
+    CDBZqQueryOptions* NewQueryOptions() override;
+    CDBZqQueryResult* NewQueryResult(CDBZqSelection* inSelection, CDBZqSet* inSet, CDBZqSet* inLocked,
+                                     CDBZqRecord* inFirst) override;
+    CDBZqSet* ReadSetFromStream(nuxo::VStream& ioStream, CDBZqTable* inTable, CDBZqBaseContext* inContext,
+                                nuxo::VError* outError) override;
+    CDBZqSelection* ReadSelectionFromStream(nuxo::VStream& ioStream, CDBZqTable* inTable, CDBZqBaseContext* inContext,
+                                            nuxo::VError* outError) override;
 
     // ---- used by the manager and the other objects
     // Makes the engine's "Resources" table and reads the stored structure of a structure file.

@@ -17,6 +17,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "DBZqMatch.h"
 #include "DBZqStore.h"
 #include "DBZqValues.h"
 #include "nuxo/VBlob.h"
@@ -95,11 +96,41 @@ std::string UriEscape(const std::string& inPath) {
     return out;
 }
 
+// zq_like(text, pattern) and zq_keyword(text, pattern): the engine's pattern and keyword rules
+// over the base's collator; 0 for a null text, never null.
+void TextFunction(sqlite3_context* ioContext, int, sqlite3_value** inArgs, int32_t inCode) {
+    if (sqlite3_value_type(inArgs[0]) == SQLITE_NULL || sqlite3_value_type(inArgs[1]) == SQLITE_NULL) {
+        sqlite3_result_int(ioContext, 0);
+        return;
+    }
+    const auto* text = static_cast<const UniChar*>(sqlite3_value_text16(inArgs[0]));
+    VIndex length = sqlite3_value_bytes16(inArgs[0]) / 2;
+    const auto* pattern = static_cast<const UniChar*>(sqlite3_value_text16(inArgs[1]));
+    VIndex patternLength = sqlite3_value_bytes16(inArgs[1]) / 2;
+    auto* collator = static_cast<const VCollator*>(sqlite3_user_data(ioContext));
+    bool match = DBZqTextMatches(collator, inCode, text != nullptr ? text : u"", length,
+                                 pattern != nullptr ? pattern : u"", patternLength, false);
+    sqlite3_result_int(ioContext, match ? 1 : 0);
+}
+
+void LikeFunction(sqlite3_context* ioContext, int inCount, sqlite3_value** inArgs) {
+    TextFunction(ioContext, inCount, inArgs, DBZQ_EQUAL);
+}
+
+void KeywordFunction(sqlite3_context* ioContext, int inCount, sqlite3_value** inArgs) {
+    TextFunction(ioContext, inCount, inArgs, DBZQ_KEYWORD);
+}
+
 void ConfigureConnection(sqlite3* inDB, const VCollator* inCollator) {
     sqlite3_db_config(inDB, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(inDB, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(inDB, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     sqlite3_create_collation_v2(inDB, "zq", SQLITE_UTF16LE, const_cast<VCollator*>(inCollator), CompareZq, nullptr);
+    auto* userData = const_cast<VCollator*>(inCollator);
+    sqlite3_create_function_v2(inDB, "zq_like", 2, SQLITE_UTF16LE | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, userData,
+                               LikeFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(inDB, "zq_keyword", 2, SQLITE_UTF16LE | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+                               userData, KeywordFunction, nullptr, nullptr, nullptr);
     sqlite3_exec(inDB, "PRAGMA cell_size_check=ON", nullptr, nullptr, nullptr);
 }
 
@@ -320,6 +351,119 @@ public:
         return rc == SQLITE_DONE ? VE_OK : _Fail(rc);
     }
 
+
+    bool CanSelect(const DBZqTableDesc& inTable, const DBZqCondition& inCondition) const override {
+        switch (inCondition.fKind) {
+            case DBZqCondition::kAll: return true;
+            case DBZqCondition::kAnd: case DBZqCondition::kOr: case DBZqCondition::kExcept:
+                return inCondition.fLeft && inCondition.fRight && CanSelect(inTable, *inCondition.fLeft) &&
+                       CanSelect(inTable, *inCondition.fRight);
+            default: break;
+        }
+        const DBZqFieldDesc* field = _FieldOf(inTable, inCondition.fField);
+        if (field == nullptr) return false;
+        int32_t code = inCondition.fCode;
+        if (code == DBZQ_IS_NULL || code == DBZQ_IS_NOT_NULL) return inCondition.fKind == DBZqCondition::kCompare;
+        EDBZqFieldType type = field->fType;
+        if (!inCondition.fPath.IsEmpty()) {
+            if (type != DBZQ_OBJECT || inCondition.fValues.size() != 1 || inCondition.fKind != DBZqCondition::kCompare)
+                return false;
+            type = EDBZqFieldType(DBZqAttributeCompareType(*inCondition.fValues[0]));
+            if (type == 0 || code == DBZQ_KEYWORD) return false;
+        }
+        // Packed decimals, pictures and blobs are compared by the engine itself.
+        if (type == DBZQ_FLOAT || type == DBZQ_PICTURE || type == DBZQ_BLOB || type == DBZQ_SUBTABLE) return false;
+        if (DBZqIsTextType(type) && (inCondition.fDiacritical || _Collator() == nullptr)) return false;
+        if (code == DBZQ_KEYWORD && !DBZqIsTextType(type)) return false;
+        if (inCondition.fKind == DBZqCondition::kInList)
+            return (code == DBZQ_EQUAL || code == DBZQ_NOT_EQUAL) && type != DBZQ_UUID;
+        return inCondition.fKind == DBZqCondition::kCompare && inCondition.fValues.size() == 1 &&
+               inCondition.fValues[0] && !inCondition.fValues[0]->IsNull();
+    }
+
+    VError SelectIDs(const DBZqTableDesc& inTable, const DBZqCondition& inCondition,
+                     std::vector<DBZqRecordID>& outIDs) override {
+        outIDs.clear();
+        if (!CanSelect(inTable, inCondition)) return PushStoreError(VE_DBZQ_INVALID_ARGUMENT);
+        SQLParams params;
+        std::string sql = "SELECT rid FROM " + DBZqStoreName('t', inTable.fUUID);
+        if (inCondition.fKind != DBZqCondition::kAll) sql += " WHERE " + _ConditionSQL(inTable, inCondition, params);
+        sql += " ORDER BY rid";
+        return _CollectIDs(sql, params, outIDs);
+    }
+
+    VError SelectOrdered(const DBZqTableDesc& inTable, int32_t inField, bool inAscending, int32_t inLimit,
+                         std::vector<DBZqRecordID>& outIDs) override {
+        outIDs.clear();
+        const DBZqFieldDesc* field = _FieldOf(inTable, inField);
+        if (field == nullptr) return PushStoreError(VE_DBZQ_INVALID_ARGUMENT);
+        SQLParams params;
+        params.emplace_back();
+        params.back().fKind = SQLParam::kInteger;
+        params.back().fInteger = inLimit > 0 ? inLimit : -1;
+        std::string sql = "SELECT rid FROM " + DBZqStoreName('t', inTable.fUUID) + " ORDER BY " +
+                          DBZqStoreName('f', field->fUUID) + (inAscending ? " ASC" : " DESC") + ", rid LIMIT ?1";
+        return _CollectIDs(sql, params, outIDs);
+    }
+
+    VError ReadRows(const DBZqTableDesc& inTable, const std::vector<DBZqRecordID>& inIDs,
+                    const std::vector<int32_t>* inFields,
+                    std::vector<std::pair<DBZqRecordID, DBZqRowRef>>& outRows) override {
+        outRows.clear();
+        if (inIDs.empty()) return VE_OK;
+        std::vector<size_t> slots;
+        std::string sql = "SELECT rid";
+        for (size_t i = 0; i < inTable.fFields.size(); ++i) {
+            bool wanted = inFields == nullptr;
+            if (inFields != nullptr)
+                for (int32_t number : *inFields)
+                    if (size_t(number) == i + 1) wanted = true;
+            if (!wanted || inTable.fFields[i].fDeleted) continue;
+            slots.push_back(i);
+            sql += "," + DBZqStoreName('f', inTable.fFields[i].fUUID);
+        }
+        sql += " FROM " + DBZqStoreName('t', inTable.fUUID);
+        // A dense run of ids reads as a range; a sparse one names its ids.
+        DBZqRecordID first = inIDs.front(), last = inIDs.back();
+        bool range = int64_t(last) - int64_t(first) < int64_t(inIDs.size()) * 4;
+        std::string list;
+        if (range) {
+            sql += " WHERE rid BETWEEN ?1 AND ?2";
+        } else {
+            sql += " WHERE rid IN (SELECT value FROM json_each(?1))";
+            list = "[";
+            for (size_t i = 0; i < inIDs.size(); ++i) list += (i > 0 ? "," : "") + std::to_string(inIDs[i]);
+            list += "]";
+        }
+        sql += " ORDER BY rid";
+        sqlite3_stmt* st = _Prepare(sql.c_str());
+        if (st == nullptr) return _Fail(SQLITE_ERROR);
+        if (range) {
+            sqlite3_bind_int64(st, 1, first);
+            sqlite3_bind_int64(st, 2, last);
+        } else {
+            sqlite3_bind_text(st, 1, list.c_str(), int(list.size()), SQLITE_STATIC);
+        }
+        size_t next = 0;
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            DBZqRecordID id = DBZqRecordID(sqlite3_column_int64(st, 0));
+            while (next < inIDs.size() && inIDs[next] < id) ++next;
+            if (next == inIDs.size()) break;
+            if (inIDs[next] != id) continue;  // inside the range, not asked for
+            auto row = std::make_shared<DBZqRow>();
+            row->fValues.resize(inTable.fFields.size());
+            for (size_t i = 0; i < inTable.fFields.size(); ++i)
+                row->fValues[i].reset(DBZqNewValueForType(inTable.fFields[i].fType));
+            for (size_t c = 0; c < slots.size(); ++c)
+                _ReadColumn(st, int(c) + 1, inTable.fFields[slots[c]].fType, *row->fValues[slots[c]]);
+            outRows.emplace_back(id, std::move(row));
+        }
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        return rc == SQLITE_DONE || rc == SQLITE_ROW ? VE_OK : _Fail(rc);
+    }
+
     VError Apply(const DBZqChangeSet& inChanges) override {
         if (inChanges.IsEmpty()) return VE_OK;
         if (fReadOnly) return PushStoreError(VE_DBZQ_BASE_READ_ONLY);
@@ -394,6 +538,8 @@ public:
         if (fDB != nullptr) {
             for (auto& entry : fStatements) sqlite3_finalize(entry.second);
             fStatements.clear();
+            for (auto& entry : fQueryStatements) sqlite3_finalize(entry.second);
+            fQueryStatements.clear();
             if (!fReadOnly) sqlite3_wal_checkpoint_v2(fDB, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
             sqlite3_close_v2(fDB);
             fDB = nullptr;
@@ -410,6 +556,267 @@ public:
     }
 
 private:
+    // ---- queries: every value is a bound parameter, never part of the text
+    struct SQLParam {
+        enum EKind { kInteger, kReal, kText, kBytes, kUTF8 } fKind = kInteger;
+        int64_t fInteger = 0;
+        double fReal = 0;
+        std::u16string fText;
+        std::vector<uint8_t> fBytes;
+        std::string fUTF8;
+    };
+    using SQLParams = std::vector<SQLParam>;
+
+    const VCollator* _Collator() const { return fCollator; }
+
+    static const DBZqFieldDesc* _FieldOf(const DBZqTableDesc& inTable, int32_t inField) {
+        if (inField < 1 || size_t(inField) > inTable.fFields.size() || inTable.fFields[size_t(inField) - 1].fDeleted)
+            return nullptr;
+        return &inTable.fFields[size_t(inField) - 1];
+    }
+
+    static std::string _Param(SQLParams& ioParams, SQLParam inParam) {
+        ioParams.push_back(std::move(inParam));
+        return "?" + std::to_string(ioParams.size());
+    }
+    static std::string _IntegerParam(SQLParams& ioParams, int64_t inValue) {
+        SQLParam p;
+        p.fKind = SQLParam::kInteger;
+        p.fInteger = inValue;
+        return _Param(ioParams, std::move(p));
+    }
+    static std::string _RealParam(SQLParams& ioParams, double inValue) {
+        SQLParam p;
+        p.fKind = SQLParam::kReal;
+        p.fReal = inValue;
+        return _Param(ioParams, std::move(p));
+    }
+    static std::string _TextParam(SQLParams& ioParams, const VString& inText) {
+        SQLParam p;
+        p.fKind = SQLParam::kText;
+        p.fText.assign(inText.GetCPointer(), size_t(inText.GetLength()));
+        return _Param(ioParams, std::move(p));
+    }
+    static std::string _UTF8Param(SQLParams& ioParams, std::string inText) {
+        SQLParam p;
+        p.fKind = SQLParam::kUTF8;
+        p.fUTF8 = std::move(inText);
+        return _Param(ioParams, std::move(p));
+    }
+
+    static void _AppendJSONString(std::string& ioJSON, const VString& inText) {
+        std::string utf8;
+        VSize size = VSize(inText.GetLength()) * 3 + 1;
+        utf8.resize(size);
+        utf8.resize(inText.ToBlock(utf8.data(), size, VTC_UTF_8, false, false));
+        ioJSON += '"';
+        for (unsigned char c : utf8) {
+            if (c == '"' || c == '\\') {
+                ioJSON += '\\';
+                ioJSON += char(c);
+            } else if (c < 0x20) {
+                char escape[8];
+                std::snprintf(escape, sizeof(escape), "\\u%04x", c);
+                ioJSON += escape;
+            } else {
+                ioJSON += char(c);
+            }
+        }
+        ioJSON += '"';
+    }
+
+    // An SQL expression that is never null: true exactly when the engine's rules say so.
+    std::string _ConditionSQL(const DBZqTableDesc& inTable, const DBZqCondition& inCondition, SQLParams& ioParams) {
+        switch (inCondition.fKind) {
+            case DBZqCondition::kAll: return "1";
+            case DBZqCondition::kAnd:
+                return "(" + _ConditionSQL(inTable, *inCondition.fLeft, ioParams) + " AND " +
+                       _ConditionSQL(inTable, *inCondition.fRight, ioParams) + ")";
+            case DBZqCondition::kOr:
+                return "(" + _ConditionSQL(inTable, *inCondition.fLeft, ioParams) + " OR " +
+                       _ConditionSQL(inTable, *inCondition.fRight, ioParams) + ")";
+            case DBZqCondition::kExcept:
+                return "(" + _ConditionSQL(inTable, *inCondition.fLeft, ioParams) + " AND NOT " +
+                       _ConditionSQL(inTable, *inCondition.fRight, ioParams) + ")";
+            default: break;
+        }
+        const DBZqFieldDesc* field = _FieldOf(inTable, inCondition.fField);
+        std::string column = DBZqStoreName('f', field->fUUID);
+        EDBZqFieldType type = field->fType;
+        std::string x = column;
+        if (!inCondition.fPath.IsEmpty()) {
+            // The attribute, or null when it is missing or of another kind than the value's.
+            std::string path = "$";
+            VString element;
+            VIndex start = 1;
+            const VString& fullPath = inCondition.fPath;
+            for (;;) {
+                VIndex dot = fullPath.FindUniChar(u'.', start);
+                VIndex end = dot > 0 ? dot : fullPath.GetLength() + 1;
+                fullPath.GetSubString(start, end - start, element);
+                path += ".";
+                _AppendJSONString(path, element);
+                if (dot <= 0) break;
+                start = end + 1;
+            }
+            std::string p = _UTF8Param(ioParams, path);
+            type = inCondition.fCode == DBZQ_IS_NULL || inCondition.fCode == DBZQ_IS_NOT_NULL
+                       ? DBZQ_TEXT
+                       : EDBZqFieldType(DBZqAttributeCompareType(*inCondition.fValues[0]));
+            const char* kinds = type == DBZQ_TEXT ? "('text')" : (type == DBZQ_REAL ? "('integer','real')" : "('true','false')");
+            if (inCondition.fCode == DBZQ_IS_NULL || inCondition.fCode == DBZQ_IS_NOT_NULL)
+                kinds = "('text','integer','real','true','false')";
+            x = "(CASE WHEN json_type(" + column + "," + p + ") IN " + kinds + " THEN json_extract(" + column + "," + p +
+                ") END)";
+            if (type == DBZQ_TEXT) x += " COLLATE zq";
+        }
+        int32_t code = inCondition.fCode;
+        if (code == DBZQ_IS_NULL) return "(" + x + " IS NULL)";
+        if (code == DBZQ_IS_NOT_NULL) return "(" + x + " IS NOT NULL)";
+        bool negate = code == DBZQ_NOT_EQUAL;
+        std::string test;
+        if (inCondition.fKind == DBZqCondition::kInList) {
+            test = _InListSQL(x, type, inCondition, ioParams);
+        } else {
+            const VValueSingle& value = *inCondition.fValues[0];
+            if (code == DBZQ_NOT_EQUAL) code = DBZQ_EQUAL;
+            test = _CompareSQL(x, type, code, value, ioParams);
+        }
+        if (negate) return "(" + x + " IS NULL OR NOT " + test + ")";
+        return "(" + x + " IS NOT NULL AND " + test + ")";
+    }
+
+    std::string _CompareSQL(const std::string& x, EDBZqFieldType inType, int32_t inCode, const VValueSingle& inValue,
+                            SQLParams& ioParams) {
+        static const char* kOps[] = {"=", "<>", ">", ">=", "<", "<="};
+        auto op = [&](int32_t code) -> std::string {
+            switch (code) {
+                case DBZQ_EQUAL_LITERAL: case DBZQ_EQUAL: return kOps[0];
+                case DBZQ_NOT_EQUAL_LITERAL: return kOps[1];
+                case DBZQ_GREATER: return kOps[2];
+                case DBZQ_GREATER_OR_EQUAL: return kOps[3];
+                case DBZQ_LOWER: return kOps[4];
+                default: return kOps[5];
+            }
+        };
+        if (DBZqIsTextType(inType)) {
+            VString text;
+            inValue.GetString(text);
+            if (inCode == DBZQ_KEYWORD) return "zq_keyword(" + x + "," + _TextParam(ioParams, text) + ")";
+            if (inCode == DBZQ_EQUAL && DBZqHasWildcard(fCollator, text.GetCPointer(), text.GetLength())) {
+                std::string like = "zq_like(" + x + "," + _TextParam(ioParams, text) + ")";
+                UniChar wild = fCollator->GetWildChar();
+                VIndex n = text.GetLength();
+                if (n > 1 && text.GetCPointer()[n - 1] == wild &&
+                    fCollator->IsPatternCompatibleWithDichotomyAndDiacritics(text.GetCPointer(), n)) {
+                    // "abc@": the index range "abc" to "abc"+U+FFFF, checked by the pattern.
+                    VString low, high;
+                    text.GetSubString(1, n - 1, low);
+                    high = low;
+                    high.AppendUniChar(UniChar(0xFFFF));
+                    return "(" + x + ">=" + _TextParam(ioParams, low) + " AND " + x + "<=" + _TextParam(ioParams, high) +
+                           " AND " + like + ")";
+                }
+                return like;
+            }
+            return "(" + x + op(inCode) + _TextParam(ioParams, text) + ")";
+        }
+        if (DBZqIsRealType(inType)) {
+            double v = inValue.GetReal();
+            switch (inCode) {
+                case DBZQ_EQUAL_LITERAL: case DBZQ_EQUAL:
+                    return "(" + x + " BETWEEN " + _RealParam(ioParams, v - kDBZqRealEpsilon) + " AND " +
+                           _RealParam(ioParams, v + kDBZqRealEpsilon) + ")";
+                case DBZQ_NOT_EQUAL_LITERAL:
+                    return "(" + x + " NOT BETWEEN " + _RealParam(ioParams, v - kDBZqRealEpsilon) + " AND " +
+                           _RealParam(ioParams, v + kDBZqRealEpsilon) + ")";
+                case DBZQ_GREATER: case DBZQ_LOWER_OR_EQUAL:
+                    return "(" + x + op(inCode) + _RealParam(ioParams, v + kDBZqRealEpsilon) + ")";
+                default:
+                    return "(" + x + op(inCode) + _RealParam(ioParams, v - kDBZqRealEpsilon) + ")";
+            }
+        }
+        if (inType == DBZQ_UUID) {
+            SQLParam p;
+            p.fKind = SQLParam::kBytes;
+            VUUID uuid;
+            inValue.GetVUUID(uuid);
+            p.fBytes.assign(uuid.GetBuffer().fBytes, uuid.GetBuffer().fBytes + 16);
+            return "(" + x + op(inCode) + _Param(ioParams, std::move(p)) + ")";
+        }
+        return "(" + x + op(inCode) + _IntegerParam(ioParams, DBZqIntegerKey(inValue, inType)) + ")";
+    }
+
+    // The list travels as one JSON text parameter.
+    std::string _InListSQL(const std::string& x, EDBZqFieldType inType, const DBZqCondition& inCondition,
+                           SQLParams& ioParams) {
+        std::string list = "[";
+        bool wildcards = false;
+        bool first = true;
+        for (const auto& value : inCondition.fValues) {
+            if (!value || value->IsNull()) continue;
+            if (!first) list += ",";
+            first = false;
+            if (DBZqIsTextType(inType)) {
+                VString text;
+                value->GetString(text);
+                if (DBZqHasWildcard(fCollator, text.GetCPointer(), text.GetLength())) wildcards = true;
+                _AppendJSONString(list, text);
+            } else if (DBZqIsRealType(inType)) {
+                char number[40];
+                std::snprintf(number, sizeof(number), "%.17g", value->GetReal());
+                list += number;
+            } else {
+                list += std::to_string(DBZqIntegerKey(*value, inType));
+            }
+        }
+        list += "]";
+        std::string p = _UTF8Param(ioParams, list);
+        if (DBZqIsRealType(inType))
+            return "EXISTS(SELECT 1 FROM json_each(" + p + ") WHERE abs(value - " + x + ") <= 1e-6)";
+        if (wildcards) return "EXISTS(SELECT 1 FROM json_each(" + p + ") WHERE zq_like(" + x + ", value))";
+        return "(" + x + " IN (SELECT value FROM json_each(" + p + ")))";
+    }
+
+    VError _CollectIDs(const std::string& inSQL, const SQLParams& inParams, std::vector<DBZqRecordID>& outIDs) {
+        // Statements of queries vary with their criteria: a bounded cache of their own.
+        sqlite3_stmt* st = nullptr;
+        auto it = fQueryStatements.find(inSQL);
+        if (it != fQueryStatements.end()) {
+            st = it->second;
+        } else {
+            if (sqlite3_prepare_v3(fDB, inSQL.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+                return _Fail(SQLITE_ERROR);
+            if (fQueryStatements.size() >= 64) {
+                for (auto& entry : fQueryStatements) sqlite3_finalize(entry.second);
+                fQueryStatements.clear();
+            }
+            fQueryStatements.emplace(inSQL, st);
+        }
+        for (size_t i = 0; i < inParams.size(); ++i) {
+            const SQLParam& p = inParams[i];
+            int index = int(i) + 1;
+            switch (p.fKind) {
+                case SQLParam::kInteger: sqlite3_bind_int64(st, index, p.fInteger); break;
+                case SQLParam::kReal: sqlite3_bind_double(st, index, p.fReal); break;
+                case SQLParam::kText:
+                    sqlite3_bind_text16(st, index, p.fText.empty() ? u"" : p.fText.data(), int(p.fText.size() * 2),
+                                        SQLITE_STATIC);
+                    break;
+                case SQLParam::kBytes:
+                    sqlite3_bind_blob(st, index, p.fBytes.empty() ? "" : static_cast<const void*>(p.fBytes.data()),
+                                      int(p.fBytes.size()), SQLITE_STATIC);
+                    break;
+                case SQLParam::kUTF8: sqlite3_bind_text(st, index, p.fUTF8.c_str(), int(p.fUTF8.size()), SQLITE_STATIC); break;
+            }
+        }
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) outIDs.push_back(DBZqRecordID(sqlite3_column_int64(st, 0)));
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        return rc == SQLITE_DONE ? VE_OK : _Fail(rc);
+    }
+
     sqlite3_stmt* _Prepare(const char* inSQL) {
         auto it = fStatements.find(inSQL);
         if (it != fStatements.end()) return it->second;
@@ -633,6 +1040,10 @@ private:
     EFileKind fKind;
     int32_t fFormat;
     std::unordered_map<std::string, sqlite3_stmt*> fStatements;
+    std::unordered_map<std::string, sqlite3_stmt*> fQueryStatements;
+
+public:
+    const VCollator* fCollator = nullptr;
 };
 
 // The first integer of a one-row statement.
@@ -781,6 +1192,7 @@ std::unique_ptr<IDBZqStore> OpenDBZqStore(const std::string& inPath, const DBZqS
     // A committed change survives a crash of the program; a checkpoint makes it durable.
     sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     auto store = std::make_unique<XSQLiteStore>(db, lockFD, identity, inOptions.fReadOnly, kind, format);
+    store->fCollator = inOptions.fCollator;
     if (inOptions.fCollator != nullptr && !inOptions.fReadOnly) {
         // Indexes of texts hold the collator's order: a file last written under another order
         // (another dialect, another ICU) has them rebuilt before anything reads them.

@@ -61,6 +61,18 @@ public:
     virtual void GetDataUUID(nuxo::VUUID& outUUID) const = 0;
     virtual nuxo::VError OpenJournal(const nuxo::VFile& inJournal) = 0;
 
+    // ---- collections
+    virtual CDBZqQueryOptions* NewQueryOptions() = 0;
+    // A result made by the caller from its parts (each retained, each may be null).
+    virtual CDBZqQueryResult* NewQueryResult(CDBZqSelection* inSelection, CDBZqSet* inSet, CDBZqSet* inLocked,
+                                             CDBZqRecord* inFirst) = 0;
+    // Read back what CDBZqSet::WriteToStream and CDBZqSelection::WriteToStream wrote, for the
+    // table: null and 1001 for malformed bytes, 1109 for an id the table never gave out.
+    virtual CDBZqSet* ReadSetFromStream(nuxo::VStream& ioStream, CDBZqTable* inTable, CDBZqBaseContext* inContext,
+                                        nuxo::VError* outError = nullptr) = 0;
+    virtual CDBZqSelection* ReadSelectionFromStream(nuxo::VStream& ioStream, CDBZqTable* inTable,
+                                                    CDBZqBaseContext* inContext, nuxo::VError* outError = nullptr) = 0;
+
     // ---- misc
     virtual void SetTimeAsMillisecondsInJSON(bool inValue) = 0;
     virtual bool GetTimeAsMillisecondsInJSON() const = 0;

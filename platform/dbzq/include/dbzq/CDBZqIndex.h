@@ -24,4 +24,9 @@ public:
     // wildcard), or -1; a pattern the index cannot serve gives 1001, the caller then queries.
     virtual DBZqRecordID FindFirstKey(const nuxo::VValueSingle& inValue, CDBZqBaseContext* inContext,
                                       nuxo::VError* outError = nullptr) = 0;
+    // The records in the order of the index's first field (ids ascending among equal keys, nulls
+    // first), as a selection; the options give the filter, the limit (the number to take) and the
+    // locks.
+    virtual CDBZqQueryResult* Scan(CDBZqBaseContext* inContext, bool inAscending, CDBZqQueryOptions* inOptions,
+                                   nuxo::VProgressIndicator* inProgress, nuxo::VError* outError = nullptr) = 0;
 };

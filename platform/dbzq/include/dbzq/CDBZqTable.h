@@ -62,4 +62,24 @@ public:
     virtual CDBZqIndex* RetainIndexByName(const nuxo::VString& inName) const = 0;
     virtual int32_t GetIndexCount() const = 0;
     virtual CDBZqIndex* RetainIndex(int32_t inPosition) const = 0;
+
+    // ---- collections
+    virtual CDBZqSet* NewSet() = 0;
+    // An empty selection. Kinds 3 and 4 (explicit id lists) are all there is; the kind is kept.
+    virtual CDBZqSelection* NewSelection(int32_t inKind = 4) = 0;
+    // Every record the context sees, ids ascending; with outFirst, the first record loaded (for
+    // writing unless inReadOnly) or null when there is none.
+    virtual CDBZqSelection* SelectAllRecords(CDBZqBaseContext* inContext, bool inReadOnly, CDBZqRecord** outFirst,
+                                             nuxo::VError* outError = nullptr) = 0;
+    virtual CDBZqQuery* NewQuery() = 0;
+    // Runs the query for the context: it sees the context's own uncommitted changes. Null with
+    // the error (1093 when the progress indicator stops it, a callback's error as it came).
+    virtual CDBZqQueryResult* Query(CDBZqQuery* inQuery, CDBZqBaseContext* inContext, CDBZqQueryOptions* inOptions,
+                                    nuxo::VProgressIndicator* inProgress, nuxo::VError* outError = nullptr) = 0;
+    virtual CDBZqSortingCriteria* NewSortingCriteria() = 0;
+    // A statistic (EDBZqStatistic) of the field over the selection: a new value, or null when it
+    // has none (the minimum or maximum of no value) or on error.
+    virtual nuxo::VValueSingle* ComputeStatistic(CDBZqSelection* inSelection, CDBZqField* inField, int32_t inStatistic,
+                                                 CDBZqBaseContext* inContext, nuxo::VProgressIndicator* inProgress,
+                                                 nuxo::VError* outError = nullptr) = 0;
 };

@@ -14,6 +14,7 @@ class VProgressIndicator;
 class VSyncEvent;
 class VUUID;
 class VString;
+class VStream;
 }  // namespace nuxo
 
 class CDBZqManager;
@@ -24,6 +25,15 @@ class CDBZqTable;
 class CDBZqField;
 class CDBZqIndex;
 class CDBZqRecord;
+class CDBZqSet;
+class CDBZqSelection;
+class CDBZqQuery;
+class CDBZqQueryOptions;
+class CDBZqQueryResult;
+class CDBZqSortingCriteria;
+class DBZqLanguageExpression;
+class DBZqArrayOfValues;
+class DBZqCollectionManager;
 
 using DBZqRecordID = int32_t;
 
@@ -46,6 +56,7 @@ constexpr nuxo::VError VE_DBZQ_CANNOT_OPEN = MakeDBZqError(1011);
 constexpr nuxo::VError VE_DBZQ_HELD_BY_ANOTHER_PROGRAM = MakeDBZqError(1014);
 constexpr nuxo::VError VE_DBZQ_READ_ONLY_FILE = MakeDBZqError(1024);
 constexpr nuxo::VError VE_DBZQ_ELEMENT_SKIPPED = MakeDBZqError(1030);
+constexpr nuxo::VError VE_DBZQ_CANNOT_STREAM = MakeDBZqError(1091);
 constexpr nuxo::VError VE_DBZQ_LOCKED_BY_ANOTHER_CONTEXT = MakeDBZqError(1066);
 constexpr nuxo::VError VE_DBZQ_INTERRUPTED = MakeDBZqError(1093);
 constexpr nuxo::VError VE_DBZQ_INVALID_NAME = MakeDBZqError(1095);
@@ -59,6 +70,7 @@ constexpr nuxo::VError VE_DBZQ_DATA_FILE_UNUSABLE = MakeDBZqError(1173);
 constexpr nuxo::VError VE_DBZQ_NO_DATA_FILE = MakeDBZqError(1180);
 constexpr nuxo::VError VE_DBZQ_NAME_ALREADY_USED = MakeDBZqError(1227);
 constexpr nuxo::VError VE_DBZQ_NOT_AVAILABLE = MakeDBZqError(1290);
+constexpr nuxo::VError VE_DBZQ_NOT_THIS_PROCESS = MakeDBZqError(1631);
 
 // Field type codes, as the structure definition writes them in "type".
 enum EDBZqFieldType : int16_t {
@@ -102,3 +114,49 @@ enum EDBZqFileAccess : int32_t {
     DBZQ_ACCESS_READ = 1,
     DBZQ_ACCESS_READ_WRITE = 3,
 };
+
+// Comparison codes of query criteria. "Literal" codes take the collator's wildcard as a plain
+// character; the others let it stand for any run of characters.
+enum EDBZqCompareCode : int32_t {
+    DBZQ_EQUAL_LITERAL = 1,
+    DBZQ_NOT_EQUAL_LITERAL = 2,
+    DBZQ_EQUAL = 13,
+    DBZQ_NOT_EQUAL = 14,
+    DBZQ_GREATER = 15,
+    DBZQ_GREATER_OR_EQUAL = 16,
+    DBZQ_LOWER = 17,
+    DBZQ_LOWER_OR_EQUAL = 18,
+    DBZQ_KEYWORD = 19,
+    DBZQ_IS_NULL = 23,
+    DBZQ_IS_NOT_NULL = 24,
+};
+
+// Conjunctions between criteria, read from left to right.
+enum EDBZqConjunction : int32_t {
+    DBZQ_AND = 1,
+    DBZQ_OR = 2,
+    DBZQ_EXCEPT = 3,
+};
+
+// What a query hands back.
+enum EDBZqResultKind : int32_t {
+    DBZQ_RESULT_SELECTION = 1,
+    DBZQ_RESULT_SET = 2,
+    DBZQ_RESULT_SELECTION_AND_SET = 3,
+    DBZQ_RESULT_COUNT = 4,
+    DBZQ_RESULT_COUNT_AND_SET = 6,
+};
+
+// Statistics over a selection. Nulls are skipped; over no value the sum, average and count are 0
+// and the minimum and maximum have no value.
+enum EDBZqStatistic : int32_t {
+    DBZQ_STAT_SUM = 1,
+    DBZQ_STAT_AVERAGE = 2,
+    DBZQ_STAT_MINIMUM = 3,
+    DBZQ_STAT_MAXIMUM = 4,
+    DBZQ_STAT_COUNT = 5,
+    DBZQ_STAT_SUM_OF_SQUARES = 6,
+};
+
+// Two reals are equal when they differ by at most this much.
+constexpr double kDBZqRealEpsilon = 1e-6;
