@@ -224,6 +224,57 @@ VError DBZqSortIDs(VDBZqTable* inTable, VDBZqBaseContext* inContext, std::vector
     if (!inAllowExpressions && inCriteria.HasExpression()) return DBZqThrow(VE_DBZQ_INVALID_ARGUMENT);
     const VCollator* collator = inTable->fBase != nullptr ? inTable->fBase->_Collator() : nullptr;
     size_t n = ioIDs.size();
+    // One field key over ids in ascending order that cover much of the table: the store's order of
+    // the field (an index when there is one) filtered by the ids gives the same stable order.
+    const auto& only = inCriteria.fKeys[0];
+    if (inCriteria.fKeys.size() == 1 && !only.fExpression && only.fPath.IsEmpty() &&
+        std::adjacent_find(ioIDs.begin(), ioIDs.end(), std::greater_equal<DBZqRecordID>()) == ioIDs.end()) {
+        std::vector<DBZqRecordID> ordered;
+        bool served = false;
+        {
+            StLocker<VCriticalSection> locker(inTable->fBase->fLock);
+            IDBZqStore* store = inTable->_Store();
+            bool touched = false;
+            if (inContext != nullptr && inContext->IsTransactionActive())
+                for (auto& layer : inContext->fLayers)
+                    for (auto& entry : layer.fRows)
+                        if (entry.first.first == inTable) touched = true;
+            int64_t rows = 0;
+            if (store != nullptr && !touched && store->CountRows(inTable->fDesc, rows) == VE_OK &&
+                int64_t(n) * 8 >= rows &&
+                store->SelectOrdered(inTable->fDesc, only.fField, only.fAscending, 0, ordered) == VE_OK)
+                served = true;
+        }
+        if (served) {
+            std::vector<DBZqRecordID> sorted;
+            sorted.reserve(n);
+            for (DBZqRecordID id : ordered)
+                if (std::binary_search(ioIDs.begin(), ioIDs.end(), id)) sorted.push_back(id);
+            // Ids the store no longer holds (deleted meanwhile) sort as null keys: first ascending.
+            if (sorted.size() != n) {
+                std::vector<DBZqRecordID> present(ordered), missing;
+                std::sort(present.begin(), present.end());
+                std::set_difference(ioIDs.begin(), ioIDs.end(), present.begin(), present.end(), std::back_inserter(missing));
+                std::vector<DBZqRecordID> all;
+                if (only.fAscending) {
+                    all = missing;
+                    all.insert(all.end(), sorted.begin(), sorted.end());
+                } else {
+                    all = sorted;
+                    all.insert(all.end(), missing.begin(), missing.end());
+                }
+                sorted = std::move(all);
+            }
+            if (sorted.size() == n) {
+                if (inProgress != nullptr) inProgress->BeginSession(int64_t(n), VString("Sorting"));
+                bool goOn = DBZqProgress(inProgress, int64_t(n));
+                if (inProgress != nullptr) inProgress->EndSession();
+                if (!goOn) return VE_DBZQ_INTERRUPTED;
+                ioIDs = std::move(sorted);
+                return VE_OK;
+            }
+        }
+    }
     // One column of keys per criterion, read in one chunked pass.
     std::vector<std::vector<std::unique_ptr<VValueSingle>>> keys(inCriteria.fKeys.size());
     std::vector<int32_t> fields;
