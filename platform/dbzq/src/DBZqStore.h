@@ -42,10 +42,15 @@ struct DBZqIndexDesc {
     bool fUnique = false;
 };
 
+using DBZqValues = std::vector<std::unique_ptr<nuxo::VValueSingle>>;
+
 struct DBZqChange {
     const DBZqTableDesc* fTable = nullptr;
     DBZqRecordID fID = 0;
-    DBZqRowRef fRow;  // null: the row is deleted
+    DBZqRowRef fRow;  // null: the row is deleted, unless fBorrowed is given
+    // Values written without a copy, owned by the caller for the time of the Apply.
+    const DBZqValues* fBorrowed = nullptr;
+    const DBZqValues* Values() const { return fBorrowed != nullptr ? fBorrowed : (fRow ? &fRow->fValues : nullptr); }
 };
 
 struct DBZqCounters {
@@ -65,8 +70,8 @@ struct DBZqCondition {
     nuxo::VString fPath;  // an attribute path of an object field ("a.b"), empty for the field itself
     bool fDiacritical = false;
     // kCompare: one value, of the field's kind (of any kind for a path); kInList: the list (codes
-    // 13 and 14 only).
-    std::vector<std::unique_ptr<nuxo::VValueSingle>> fValues;
+    // 13 and 14 only). Borrowed from the caller for the time of the call.
+    std::vector<const nuxo::VValueSingle*> fValues;
     std::unique_ptr<DBZqCondition> fLeft, fRight;
 };
 

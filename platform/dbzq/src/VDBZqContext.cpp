@@ -209,12 +209,13 @@ VError VDBZqBaseContext::_ReadRow(VDBZqTable* inTable, DBZqRecordID inID, DBZqRo
     return err;
 }
 
-VError VDBZqBaseContext::_WriteRow(VDBZqTable* inTable, DBZqRecordID inID, DBZqRowRef inRow, bool inKnownNew) {
+VError VDBZqBaseContext::_WriteRow(VDBZqTable* inTable, DBZqRecordID inID, DBZqRowRef inRow, bool inKnownNew,
+                                   const DBZqValues* inValues) {
     IDBZqStore* store = inTable->_Store();
     if (store == nullptr) return VE_DBZQ_NO_DATA_FILE;
     if (!IsTransactionActive()) {
         DBZqChangeSet changes;
-        changes.fRows.push_back({&inTable->fDesc, inID, std::move(inRow)});
+        changes.fRows.push_back({&inTable->fDesc, inID, std::move(inRow), inValues});
         changes.fCounters.push_back({&inTable->fDesc, inTable->fNextID, inTable->fNextSequence});
         return store->Apply(changes);
     }

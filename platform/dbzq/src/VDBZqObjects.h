@@ -207,6 +207,8 @@ public:
 
     // Fills the values from a stored row (or nulls), stamps 1, nothing modified.
     void _TakeRow(const DBZqRow* inRow);
+    // The same, taking the row's values over instead of copying them.
+    void _AdoptRow(DBZqRow& ioRow);
     void _EnsureFieldSlots();
     DBZqRowRef _MakeRow() const;
 
@@ -366,7 +368,9 @@ public:
     // The context's change of a row in its layers, or null when they do not touch it.
     const DBZqLayerRow* _LayerRow(VDBZqTable* inTable, DBZqRecordID inID) const;
     // Writes a row (null: deletes) into the top layer, or straight to the store outside a transaction.
-    nuxo::VError _WriteRow(VDBZqTable* inTable, DBZqRecordID inID, DBZqRowRef inRow, bool inExistedBefore);
+    // Outside a transaction inValues, when given, are written in place of the row, without a copy.
+    nuxo::VError _WriteRow(VDBZqTable* inTable, DBZqRecordID inID, DBZqRowRef inRow, bool inExistedBefore,
+                           const DBZqValues* inValues = nullptr);
     // Whether the paused layers hold the row (then it may not be changed).
     bool _PausedLayersHold(VDBZqTable* inTable, DBZqRecordID inID) const;
     void _CopyExtraDataTo(nuxo::VValueBag* outBag) const;

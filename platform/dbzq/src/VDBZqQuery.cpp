@@ -293,7 +293,7 @@ std::unique_ptr<DBZqCondition> ToCondition(const DBZqQueryNode& inNode) {
             condition->fCode = inNode.fCode;
             condition->fPath = inNode.fPath;
             condition->fDiacritical = inNode.fDiacritical;
-            for (auto& value : inNode.fValues) condition->fValues.emplace_back(static_cast<VValueSingle*>(value->Clone()));
+            for (auto& value : inNode.fValues) condition->fValues.push_back(value.get());
             return condition;
         default: return nullptr;
     }

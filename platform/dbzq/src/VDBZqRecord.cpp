@@ -6,7 +6,7 @@
 
 using namespace nuxo;
 
-VError DBZqCheckUnique(VDBZqTable* inTable, VDBZqBaseContext* inContext, const DBZqRow& inRow, DBZqRecordID inSelf);
+VError DBZqCheckUnique(VDBZqTable* inTable, VDBZqBaseContext* inContext, const DBZqValues& inValues, DBZqRecordID inSelf);
 
 namespace {
 
@@ -53,6 +53,16 @@ void VDBZqRecord::_TakeRow(const DBZqRow* inRow) {
         value->SetDirty(false);
         fValues.emplace_back(value);
     }
+}
+
+void VDBZqRecord::_AdoptRow(DBZqRow& ioRow) {
+    const auto& fields = fTable->fDesc.fFields;
+    fValues = std::move(ioRow.fValues);
+    for (size_t i = fValues.size(); i < fields.size(); ++i) fValues.emplace_back(DBZqNewValueForType(fields[i].fType));
+    fValues.resize(fields.size());
+    for (auto& value : fValues) value->SetDirty(false);
+    fStamps.assign(fields.size(), 1);
+    fModified.assign(fields.size(), false);
 }
 
 DBZqRowRef VDBZqRecord::_MakeRow() const {
@@ -128,8 +138,7 @@ VError VDBZqRecord::Save() {
         if (value->IsNull() && field->fNeverNull) DBZqSetEmptyValue(*value);
         if (value->IsNull() && field->fNotNull) return DBZqThrow(VE_DBZQ_NULL_REFUSED);
     }
-    DBZqRowRef row = _MakeRow();
-    err = DBZqCheckUnique(table, context, *row, fNew ? kDBZqNewRecordID : fID);
+    err = DBZqCheckUnique(table, context, fValues, fNew ? kDBZqNewRecordID : fID);
     if (err != VE_OK) return err;
     bool knownNew = fNew;
     if (fNew && fID < 0) {
@@ -139,7 +148,11 @@ VError VDBZqRecord::Save() {
         ++lock.fCount;
         fHoldsLock = true;
     }
-    err = context->_WriteRow(table, fID, row, knownNew);
+    // A transaction keeps a copy in its layer; outside one the values are written as they are.
+    if (context->IsTransactionActive())
+        err = context->_WriteRow(table, fID, _MakeRow(), knownNew);
+    else
+        err = context->_WriteRow(table, fID, nullptr, knownNew, &fValues);
     if (err != VE_OK) return err;
     fNew = false;
     fModified.assign(fModified.size(), false);

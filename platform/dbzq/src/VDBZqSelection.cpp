@@ -239,17 +239,18 @@ VError DBZqSortIDs(VDBZqTable* inTable, VDBZqBaseContext* inContext, std::vector
                 for (auto& layer : inContext->fLayers)
                     for (auto& entry : layer.fRows)
                         if (entry.first.first == inTable) touched = true;
-            int64_t rows = 0;
-            if (store != nullptr && !touched && store->CountRows(inTable->fDesc, rows) == VE_OK &&
-                int64_t(n) * 8 >= rows &&
+            // The ids given out bound the rows: no count is needed to know the ids cover much.
+            if (store != nullptr && !touched && inTable->_LoadCounters() == VE_OK && int64_t(n) * 8 >= inTable->fNextID &&
                 store->SelectOrdered(inTable->fDesc, only.fField, only.fAscending, 0, ordered) == VE_OK)
                 served = true;
         }
         if (served) {
+            std::vector<bool> wanted(size_t(ioIDs.back()) + 1, false);
+            for (DBZqRecordID id : ioIDs) wanted[size_t(id)] = true;
             std::vector<DBZqRecordID> sorted;
             sorted.reserve(n);
             for (DBZqRecordID id : ordered)
-                if (std::binary_search(ioIDs.begin(), ioIDs.end(), id)) sorted.push_back(id);
+                if (size_t(id) < wanted.size() && wanted[size_t(id)]) sorted.push_back(id);
             // Ids the store no longer holds (deleted meanwhile) sort as null keys: first ascending.
             if (sorted.size() != n) {
                 std::vector<DBZqRecordID> present(ordered), missing;

@@ -378,7 +378,10 @@ CDBZqRecord* VDBZqTable::LoadRecord(DBZqRecordID inID, EDBZqLockMode inMode, CDB
             record = new VDBZqRecord(this, context);
             record->fID = inID;
             record->fNew = false;
-            record->_TakeRow(row.get());
+            if (row.use_count() == 1)
+                record->_AdoptRow(const_cast<DBZqRow&>(*row));  // read just now: nobody else holds it
+            else
+                record->_TakeRow(row.get());
             if (inMode == DBZQ_LOCK_READ_ONLY) {
                 record->fLoadedReadOnly = true;
             } else {
@@ -520,12 +523,12 @@ CDBZqIndex* VDBZqTable::RetainIndex(int32_t inPosition) const {
 }
 
 // Used by records: the ids other than inSelf that hold the record's value in a unique field or index.
-VError DBZqCheckUnique(VDBZqTable* inTable, VDBZqBaseContext* inContext, const DBZqRow& inRow, DBZqRecordID inSelf) {
+VError DBZqCheckUnique(VDBZqTable* inTable, VDBZqBaseContext* inContext, const DBZqValues& inValues, DBZqRecordID inSelf) {
     auto conflicts = [&](const std::vector<int32_t>& inFields) -> VError {
         std::vector<const VValueSingle*> key;
         for (int32_t number : inFields) {
             size_t slot = size_t(number) - 1;
-            const VValueSingle* value = slot < inRow.fValues.size() ? inRow.fValues[slot].get() : nullptr;
+            const VValueSingle* value = slot < inValues.size() ? inValues[slot].get() : nullptr;
             if (value == nullptr || value->IsNull()) return VE_OK;  // nulls never collide
             key.push_back(value);
         }

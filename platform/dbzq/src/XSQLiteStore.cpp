@@ -175,6 +175,11 @@ public:
 
     VError SyncTable(const DBZqTableDesc& inTable) override {
         std::string name = DBZqStoreName('t', inTable.fUUID);
+        auto cached = fTableStatements.find(std::string(reinterpret_cast<const char*>(inTable.fUUID.GetBuffer().fBytes), 16));
+        if (cached != fTableStatements.end()) {
+            cached->second.Finalize();
+            fTableStatements.erase(cached);
+        }
         std::set<std::string> columns;
         {
             std::string sql = "SELECT name FROM pragma_table_info('" + name + "')";
@@ -259,17 +264,20 @@ public:
 
     VError ReadRow(const DBZqTableDesc& inTable, DBZqRecordID inID, DBZqRow& outRow, bool& outFound) override {
         outFound = false;
-        std::string sql = "SELECT rid";
-        for (const auto& field : inTable.fFields)
-            sql += field.fDeleted ? ",NULL" : "," + DBZqStoreName('f', field.fUUID);
-        sql += " FROM " + DBZqStoreName('t', inTable.fUUID) + " WHERE rid=?1";
-        sqlite3_stmt* st = _Prepare(sql.c_str());
+        TableStatements& table = _TableStatements(inTable);
+        sqlite3_stmt* st = _TableStatement(table, table.fRead, [&]() {
+            std::string sql = "SELECT rid";
+            for (const auto& field : inTable.fFields)
+                sql += field.fDeleted ? ",NULL" : "," + DBZqStoreName('f', field.fUUID);
+            return sql + " FROM " + table.fName + " WHERE rid=?1";
+        });
         if (st == nullptr) return _Fail(SQLITE_ERROR);
         sqlite3_bind_int64(st, 1, inID);
         int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) {
             outFound = true;
             outRow.fValues.clear();
+            outRow.fValues.reserve(inTable.fFields.size());
             for (size_t i = 0; i < inTable.fFields.size(); ++i) {
                 VValueSingle* value = DBZqNewValueForType(inTable.fFields[i].fType);
                 _ReadColumn(st, int(i) + 1, inTable.fFields[i].fType, *value);
@@ -283,7 +291,8 @@ public:
 
     VError RowExists(const DBZqTableDesc& inTable, DBZqRecordID inID, bool& outFound) override {
         outFound = false;
-        sqlite3_stmt* st = _Prepare(("SELECT 1 FROM " + DBZqStoreName('t', inTable.fUUID) + " WHERE rid=?1").c_str());
+        TableStatements& table = _TableStatements(inTable);
+        sqlite3_stmt* st = _TableStatement(table, table.fExists, [&]() { return "SELECT 1 FROM " + table.fName + " WHERE rid=?1"; });
         if (st == nullptr) return _Fail(SQLITE_ERROR);
         sqlite3_bind_int64(st, 1, inID);
         int rc = sqlite3_step(st);
@@ -470,26 +479,32 @@ public:
         int rc = _StepOnce("BEGIN IMMEDIATE");
         if (rc != SQLITE_DONE) return _Fail(rc);
         for (const DBZqChange& change : inChanges.fRows) {
-            rc = change.fRow ? _WriteRow(*change.fTable, change.fID, *change.fRow) : _DeleteRow(*change.fTable, change.fID);
+            const DBZqValues* values = change.Values();
+            rc = values != nullptr ? _WriteRow(*change.fTable, change.fID, *values) : _DeleteRow(*change.fTable, change.fID);
             if (rc != SQLITE_DONE) break;
         }
-        if (rc == SQLITE_DONE) {
-            for (const DBZqCounters& counters : inChanges.fCounters) {
-                sqlite3_stmt* st = _Prepare("INSERT INTO zq_tables(uuid,next_id,next_seq) VALUES(?1,?2,?3) "
-                                            "ON CONFLICT(uuid) DO UPDATE SET next_id=excluded.next_id,"
-                                            "next_seq=excluded.next_seq");
-                if (st == nullptr) {
-                    rc = SQLITE_ERROR;
-                    break;
-                }
-                std::string name = DBZqStoreName('t', counters.fTable->fUUID);
-                sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_int64(st, 2, counters.fNextID);
-                sqlite3_bind_int64(st, 3, counters.fNextSequence);
-                rc = sqlite3_step(st);
-                sqlite3_reset(st);
-                if (rc != SQLITE_DONE) break;
+        // Counters are written ahead: the file holds marks a block above the values given out, so
+        // most saves write no counters row (a second page in the log). A crash then leaves a gap
+        // below the marks, never a number given twice; a clean close writes the exact values.
+        std::vector<std::pair<CounterMarks*, CounterMarks>> marked;
+        for (const DBZqCounters& counters : inChanges.fCounters) {
+            if (rc != SQLITE_DONE) break;
+            const std::string& name = _TableStatements(*counters.fTable).fName;
+            CounterMarks& marks = fCounterMarks[name];
+            CounterMarks next = marks;
+            next.fRealID = counters.fNextID;
+            next.fRealSequence = counters.fNextSequence;
+            bool within = marks.fWritten && counters.fNextID >= marks.fIDBase && counters.fNextID <= marks.fIDMark &&
+                          counters.fNextSequence >= marks.fSequenceBase && counters.fNextSequence <= marks.fSequenceMark;
+            if (!within) {
+                next.fWritten = true;
+                next.fIDBase = counters.fNextID;
+                next.fIDMark = counters.fNextID + kCountersAhead;
+                next.fSequenceBase = counters.fNextSequence;
+                next.fSequenceMark = counters.fNextSequence + kCountersAhead;
+                rc = _WriteCounters(name, next.fIDMark, next.fSequenceMark);
             }
+            marked.emplace_back(&marks, next);
         }
         if (rc == SQLITE_DONE) rc = _StepOnce("COMMIT");
         if (rc != SQLITE_DONE) {
@@ -497,6 +512,7 @@ public:
             if (!sqlite3_get_autocommit(fDB)) _StepOnce("ROLLBACK");
             return err;
         }
+        for (auto& entry : marked) *entry.first = entry.second;
         return VE_OK;
     }
 
@@ -536,10 +552,13 @@ public:
 
     void Close() override {
         if (fDB != nullptr) {
+            if (!fReadOnly) _WriteExactCounters();
             for (auto& entry : fStatements) sqlite3_finalize(entry.second);
             fStatements.clear();
             for (auto& entry : fQueryStatements) sqlite3_finalize(entry.second);
             fQueryStatements.clear();
+            for (auto& entry : fTableStatements) entry.second.Finalize();
+            fTableStatements.clear();
             if (!fReadOnly) sqlite3_wal_checkpoint_v2(fDB, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
             sqlite3_close_v2(fDB);
             fDB = nullptr;
@@ -865,32 +884,110 @@ private:
 
     VError _Fail(int inCode) { return MapSQLiteError(inCode == SQLITE_ERROR ? sqlite3_errcode(fDB) : inCode, fDB); }
 
-    int _WriteRow(const DBZqTableDesc& inTable, DBZqRecordID inID, const DBZqRow& inRow) {
-        std::string columns = "rid", values = "?1", updates;
-        int param = 1;
-        for (const auto& field : inTable.fFields) {
-            if (field.fDeleted) continue;
-            std::string column = DBZqStoreName('f', field.fUUID);
-            columns += "," + column;
-            values += ",?" + std::to_string(++param);
-            updates += (updates.empty() ? "" : ",") + column + "=excluded." + column;
+    static constexpr int64_t kCountersAhead = 256;
+
+    struct CounterMarks {
+        bool fWritten = false;
+        int64_t fIDBase = 0, fIDMark = 0, fSequenceBase = 0, fSequenceMark = 0;
+        int64_t fRealID = 0, fRealSequence = 0;
+    };
+
+    int _WriteCounters(const std::string& inName, int64_t inNextID, int64_t inNextSequence) {
+        sqlite3_stmt* st = _Prepare("INSERT INTO zq_tables(uuid,next_id,next_seq) VALUES(?1,?2,?3) "
+                                    "ON CONFLICT(uuid) DO UPDATE SET next_id=excluded.next_id,next_seq=excluded.next_seq");
+        if (st == nullptr) return SQLITE_ERROR;
+        sqlite3_bind_text(st, 1, inName.c_str(), int(inName.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(st, 2, inNextID);
+        sqlite3_bind_int64(st, 3, inNextSequence);
+        int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        return rc;
+    }
+
+    // The exact counters in place of the marks, at a clean close.
+    void _WriteExactCounters() {
+        bool any = false;
+        for (auto& entry : fCounterMarks)
+            if (entry.second.fWritten) any = true;
+        if (!any || _StepOnce("BEGIN IMMEDIATE") != SQLITE_DONE) return;
+        int rc = SQLITE_DONE;
+        for (auto& entry : fCounterMarks)
+            if (entry.second.fWritten && rc == SQLITE_DONE)
+                rc = _WriteCounters(entry.first, entry.second.fRealID, entry.second.fRealSequence);
+        _StepOnce(rc == SQLITE_DONE ? "COMMIT" : "ROLLBACK");
+        fCounterMarks.clear();
+    }
+
+    // Statements of one table, made once for its shape (its columns, their types and which are
+    // deleted) and made again when the shape changes: no SQL text is built per row.
+    struct TableStatements {
+        std::vector<uint32_t> fShape;
+        std::string fName;
+        sqlite3_stmt* fRead = nullptr;
+        sqlite3_stmt* fWrite = nullptr;
+        sqlite3_stmt* fDelete = nullptr;
+        sqlite3_stmt* fExists = nullptr;
+        void Finalize() {
+            for (sqlite3_stmt* st : {fRead, fWrite, fDelete, fExists}) sqlite3_finalize(st);
+            fRead = fWrite = fDelete = fExists = nullptr;
         }
-        std::string name = DBZqStoreName('t', inTable.fUUID);
-        std::string sql = "INSERT INTO " + name + "(" + columns + ") VALUES(" + values + ") ON CONFLICT(rid) DO " +
-                          (updates.empty() ? std::string("NOTHING") : "UPDATE SET " + updates);
-        sqlite3_stmt* st = _Prepare(sql.c_str());
+    };
+
+    TableStatements& _TableStatements(const DBZqTableDesc& inTable) {
+        std::string key(reinterpret_cast<const char*>(inTable.fUUID.GetBuffer().fBytes), 16);
+        TableStatements& entry = fTableStatements[key];
+        bool same = entry.fShape.size() == inTable.fFields.size() && !entry.fName.empty();
+        for (size_t i = 0; same && i < inTable.fFields.size(); ++i)
+            same = entry.fShape[i] == (uint32_t(uint16_t(inTable.fFields[i].fType)) | (inTable.fFields[i].fDeleted ? 0x10000u : 0));
+        if (!same) {
+            entry.Finalize();
+            entry.fName = DBZqStoreName('t', inTable.fUUID);
+            entry.fShape.clear();
+            for (const auto& field : inTable.fFields)
+                entry.fShape.push_back(uint32_t(uint16_t(field.fType)) | (field.fDeleted ? 0x10000u : 0));
+        }
+        return entry;
+    }
+
+    template <class F>
+    sqlite3_stmt* _TableStatement(TableStatements&, sqlite3_stmt*& ioSlot, F inMakeSQL) {
+        if (ioSlot == nullptr) {
+            std::string sql = inMakeSQL();
+            if (sqlite3_prepare_v3(fDB, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &ioSlot, nullptr) != SQLITE_OK) {
+                sqlite3_finalize(ioSlot);
+                ioSlot = nullptr;
+            }
+        }
+        return ioSlot;
+    }
+
+    int _WriteRow(const DBZqTableDesc& inTable, DBZqRecordID inID, const DBZqValues& inValues) {
+        TableStatements& table = _TableStatements(inTable);
+        sqlite3_stmt* st = _TableStatement(table, table.fWrite, [&]() {
+            std::string columns = "rid", values = "?1", updates;
+            int param = 1;
+            for (const auto& field : inTable.fFields) {
+                if (field.fDeleted) continue;
+                std::string column = DBZqStoreName('f', field.fUUID);
+                columns += "," + column;
+                values += ",?" + std::to_string(++param);
+                updates += (updates.empty() ? "" : ",") + column + "=excluded." + column;
+            }
+            return "INSERT INTO " + table.fName + "(" + columns + ") VALUES(" + values + ") ON CONFLICT(rid) DO " +
+                   (updates.empty() ? std::string("NOTHING") : "UPDATE SET " + updates);
+        });
         if (st == nullptr) return SQLITE_ERROR;
         sqlite3_bind_int64(st, 1, inID);
-        param = 1;
-        std::vector<std::vector<uint8_t>> scratch(inTable.fFields.size());
+        int param = 1;
+        if (fScratch.size() < inTable.fFields.size()) fScratch.resize(inTable.fFields.size());
         for (size_t i = 0; i < inTable.fFields.size(); ++i) {
             if (inTable.fFields[i].fDeleted) continue;
             ++param;
-            const VValueSingle* value = i < inRow.fValues.size() ? inRow.fValues[i].get() : nullptr;
+            const VValueSingle* value = i < inValues.size() ? inValues[i].get() : nullptr;
             if (value == nullptr || value->IsNull())
                 sqlite3_bind_null(st, param);
             else
-                _Bind(st, param, inTable.fFields[i].fType, *value, scratch[i]);
+                _Bind(st, param, inTable.fFields[i].fType, *value, fScratch[i]);
         }
         int rc = sqlite3_step(st);
         sqlite3_reset(st);
@@ -899,7 +996,8 @@ private:
     }
 
     int _DeleteRow(const DBZqTableDesc& inTable, DBZqRecordID inID) {
-        sqlite3_stmt* st = _Prepare(("DELETE FROM " + DBZqStoreName('t', inTable.fUUID) + " WHERE rid=?1").c_str());
+        TableStatements& table = _TableStatements(inTable);
+        sqlite3_stmt* st = _TableStatement(table, table.fDelete, [&]() { return "DELETE FROM " + table.fName + " WHERE rid=?1"; });
         if (st == nullptr) return SQLITE_ERROR;
         sqlite3_bind_int64(st, 1, inID);
         int rc = sqlite3_step(st);
@@ -1041,6 +1139,9 @@ private:
     int32_t fFormat;
     std::unordered_map<std::string, sqlite3_stmt*> fStatements;
     std::unordered_map<std::string, sqlite3_stmt*> fQueryStatements;
+    std::unordered_map<std::string, TableStatements> fTableStatements;
+    std::unordered_map<std::string, CounterMarks> fCounterMarks;  // by table name
+    std::vector<std::vector<uint8_t>> fScratch;  // encoded values of the row being written
 
 public:
     const VCollator* fCollator = nullptr;
