@@ -6,6 +6,10 @@
 #include <cstring>
 #include <functional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "nuxo/VString.h"
 
 namespace nuxo {
@@ -19,6 +23,42 @@ inline void MoveUnits(UniChar* to, const UniChar* from, int64_t count) {
 inline bool IsHighSurrogate(UniChar unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 
 inline UniChar FoldASCII(UniChar unit) { return (unit >= u'A' && unit <= u'Z') ? UniChar(unit + 32) : unit; }
+
+// One-based place of the pattern in the text, 0 when absent; the pattern is not empty and not
+// longer than the text.
+int32_t FindByKMP(const UniChar* text, int32_t textLength, const UniChar* pattern, int32_t patternLength) {
+    // Knuth-Morris-Pratt: f[i] is the length of the longest proper prefix of the first i pattern
+    // units that is also their suffix. Short patterns need no heap.
+    constexpr int32_t kLocalTable = 256;
+    int32_t local[kLocalTable];
+    int32_t* failure = local;
+    if (patternLength >= kLocalTable) {
+        failure = static_cast<int32_t*>(malloc(sizeof(int32_t) * (size_t(patternLength) + 1)));
+        if (failure == nullptr) return 0;
+    }
+    failure[0] = -1;
+    for (int32_t i = 0, k = -1; i < patternLength;) {
+        while (k >= 0 && pattern[k] != pattern[i]) k = failure[k];
+        failure[++i] = ++k;
+    }
+
+    int32_t found = 0;
+    for (int32_t i = 0, j = 0; i < textLength;) {
+        if (text[i] == pattern[j]) {
+            ++i;
+            if (++j == patternLength) {
+                found = i - patternLength + 1;
+                break;
+            }
+        } else if (j >= 1) {
+            j = failure[j];
+        } else {
+            ++i;
+        }
+    }
+    if (failure != local) free(failure);
+    return found;
+}
 
 }  // namespace
 
@@ -208,38 +248,47 @@ int32_t VString::FindRawString(const UniChar* text, int32_t textLength, const Un
                                int32_t patternLength) {
     if (patternLength <= 0) return 1;
     if (patternLength > textLength) return 0;
-
-    // Knuth-Morris-Pratt: f[i] is the length of the longest proper prefix of the first i pattern
-    // units that is also their suffix. Short patterns need no heap.
-    constexpr int32_t kLocalTable = 256;
-    int32_t local[kLocalTable];
-    int32_t* failure = local;
-    if (patternLength >= kLocalTable) {
-        failure = static_cast<int32_t*>(malloc(sizeof(int32_t) * (size_t(patternLength) + 1)));
-        if (failure == nullptr) return 0;
+    const UniChar first = pattern[0];
+    const UniChar last = pattern[patternLength - 1];
+    const int32_t lastStart = textLength - patternLength;  // the last place a match can begin
+    // Candidates are places where the pattern's first and last units both stand; only they are
+    // compared whole. Comparisons that fail after a long common run are counted: when they
+    // outweigh the text passed (a periodic text such as "aaaa...ab"), the rest goes to KMP, which
+    // never reads a unit twice.
+    auto matchesAt = [&](int32_t at) {
+        return patternLength < 3 ||
+               memcmp(text + at + 1, pattern + 1, sizeof(UniChar) * size_t(patternLength - 2)) == 0;
+    };
+    int64_t wasted = 0;
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i firsts = _mm_set1_epi16(short(first));
+    const __m128i lasts = _mm_set1_epi16(short(last));
+    for (; i + 8 <= lastStart + 1; i += 8) {
+        __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + patternLength - 1));
+        uint32_t mask = uint32_t(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(heads, firsts),
+                                                                 _mm_cmpeq_epi16(tails, lasts))));
+        mask &= 0x5555u;  // one bit per unit
+        while (mask != 0) {
+            int32_t at = i + __builtin_ctz(mask) / 2;
+            if (matchesAt(at)) return at + 1;
+            wasted += patternLength;
+            mask &= mask - 1;
+        }
+        if (wasted > 4 * int64_t(i) + 4096) break;
     }
-    failure[0] = -1;
-    for (int32_t i = 0, k = -1; i < patternLength;) {
-        while (k >= 0 && pattern[k] != pattern[i]) k = failure[k];
-        failure[++i] = ++k;
-    }
-
-    int32_t found = 0;
-    for (int32_t i = 0, j = 0; i < textLength;) {
-        if (text[i] == pattern[j]) {
-            ++i;
-            if (++j == patternLength) {
-                found = i - patternLength + 1;
-                break;
-            }
-        } else if (j >= 1) {
-            j = failure[j];
-        } else {
-            ++i;
+#endif
+    for (; i <= lastStart; ++i) {
+        if (text[i] == first && text[i + patternLength - 1] == last) {
+            if (matchesAt(i)) return i + 1;
+            wasted += patternLength;
+            if (wasted > 4 * int64_t(i) + 4096) break;
         }
     }
-    if (failure != local) free(failure);
-    return found;
+    if (i > lastStart) return 0;
+    int32_t found = FindByKMP(text + i, textLength - i, pattern, patternLength);
+    return found == 0 ? 0 : found + i;
 }
 
 int32_t VString::ExchangeRawString(const VString& pattern, const VString& replacement, int32_t startPos,

@@ -154,6 +154,48 @@ TEST(VStringEditing, FindRawStringOfShortAndLongPatterns) {
     }
 }
 
+// The search skips to places where the pattern's first and last units stand, eight units at a
+// time: every place around those blocks, and periodic texts that make most candidates fail late,
+// must give what a plain scan gives.
+TEST(VStringEditing, FindRawStringAgreesWithAPlainScan) {
+    auto plain = [](const std::u16string& text, const std::u16string& pattern) {
+        size_t at = text.find(pattern);
+        return at == std::u16string::npos ? 0 : int32_t(at) + 1;
+    };
+    auto find = [](const std::u16string& text, const std::u16string& pattern) {
+        return VString::FindRawString(text.data(), int32_t(text.size()), pattern.data(), int32_t(pattern.size()));
+    };
+    const std::u16string patterns[] = {u"x", u"xy", u"xzy", u"needle", std::u16string(40, u'q') + u"x"};
+    for (const std::u16string& pattern : patterns) {
+        for (size_t length = pattern.size(); length < 64; ++length) {
+            for (size_t at = 0; at + pattern.size() <= length; ++at) {
+                std::u16string text(length, u'.');
+                text.replace(at, pattern.size(), pattern);
+                EXPECT_EQ(find(text, pattern), plain(text, pattern)) << pattern.size() << " " << length << " " << at;
+            }
+            // Absent, with the first and the last unit scattered around.
+            std::u16string text(length, u'.');
+            for (size_t i = 0; i < length; i += 3) text[i] = pattern.front();
+            for (size_t i = 1; i < length; i += 5) text[i] = pattern.back();
+            EXPECT_EQ(find(text, pattern), plain(text, pattern)) << pattern.size() << " " << length;
+        }
+    }
+    // Units above 0x7FFF compare as units, not as signed numbers.
+    std::u16string wide = u"\u00e9\uff21\u8000\uffff\u0041";
+    EXPECT_EQ(find(wide + wide, u"\uffff\u0041\u00e9"), 4);
+    // Periodic texts: almost every place is a candidate that fails at its end.
+    for (size_t size : {size_t(200), size_t(5000), size_t(100000)}) {
+        std::u16string text(size, u'a');
+        std::u16string pattern = std::u16string(60, u'a') + u"b" + std::u16string(60, u'a');
+        EXPECT_EQ(find(text, pattern), 0);
+        text.replace(size - pattern.size(), pattern.size(), pattern);
+        EXPECT_EQ(find(text, pattern), plain(text, pattern)) << size;
+        std::u16string abab;
+        while (abab.size() < size) abab += u"ab";
+        EXPECT_EQ(find(abab + u"abc", u"ababc"), int32_t(abab.size()) - 1) << size;
+    }
+}
+
 TEST(VStringEditing, ExchangeRawStringByLength) {
     struct Case { const char* text; const char* pattern; const char* with; int32_t start; int32_t max; const char* result; int32_t count; };
     static const Case kCases[] = {
