@@ -11,6 +11,10 @@
 
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "nuxo/VMemory.h"
 
 namespace nuxo {
@@ -47,13 +51,35 @@ inline bool IsWidthVariant(UniChar c) {
     return (c >= kWidthBlockFirst && c <= kWidthBlockLast) || c == kIdeographicSpace;
 }
 
+// The index of the first width variant, or the length when there is none. Every variant lies at or
+// above U+3000, so runs of units below it are passed over 32 at a time.
+VIndex FirstWidthVariant(const UniChar* text, VIndex length) {
+    VIndex i = 0;
+#if defined(__SSE2__)
+    const __m128i highestBelow = _mm_set1_epi16(short(kIdeographicSpace - 1));
+    const __m128i zero = _mm_setzero_si128();
+    // Unsigned saturating subtraction leaves 0 exactly for the units below U+3000.
+    auto above = [&](VIndex at) {
+        return _mm_subs_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at)), highestBelow);
+    };
+    for (; i + 32 <= length; i += 32) {
+        __m128i any = _mm_or_si128(_mm_or_si128(above(i), above(i + 8)), _mm_or_si128(above(i + 16), above(i + 24)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(any, zero)) != 0xFFFF) break;
+    }
+    for (; i + 8 <= length; i += 8)
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(above(i), zero)) != 0xFFFF) break;
+#endif
+    for (; i < length; ++i)
+        if (IsWidthVariant(text[i])) return i;
+    return length;
+}
+
 // A text as ICU should see it with diacritics: the caller's own buffer, or a folded copy (on the
 // stack when short). When a long copy cannot be had the text is compared unfolded.
 class StWidthFoldedText {
 public:
     StWidthFoldedText(const UniChar* text, VIndex length) : fText(text) {
-        VIndex first = 0;
-        while (first < length && !IsWidthVariant(text[first])) ++first;
+        VIndex first = FirstWidthVariant(text, length);
         if (first == length) return;
         UniChar* copy = fLocal;
         if (length > VIndex(kLocalSize)) {

@@ -64,6 +64,29 @@ TEST_F(CollatorTest, StrengthDecidesWhetherCaseAndDiacriticsCount) {
     }
 }
 
+// Long texts are scanned for width variants in blocks: a variant must be found wherever it stands,
+// also after other characters above U+3000 that are not variants.
+TEST_F(CollatorTest, WidthVariantsAnywhereInLongTexts) {
+    for (size_t length : {size_t(7), size_t(8), size_t(33), size_t(100), size_t(300)}) {
+        for (size_t at = 0; at < length; at += (length > 40 ? 7 : 1)) {
+            for (const std::u16string& prefix : {std::u16string(), std::u16string(u"\u6f22\u5b57")}) {
+                std::u16string plain = prefix + std::u16string(length, u'a');
+                std::u16string wide = plain;
+                wide[prefix.size() + at] = u'\uff41';  // full-width a
+                EXPECT_EQ(Compare(wide.c_str(), plain.c_str(), true), CR_EQUAL) << length << " " << at;
+                std::u16string blank = plain, spaced = plain;
+                blank[prefix.size() + at] = u' ';
+                spaced[prefix.size() + at] = u'\u3000';  // ideographic space
+                EXPECT_EQ(Compare(spaced.c_str(), blank.c_str(), true), CR_EQUAL) << length << " " << at;
+                // A real difference still counts, wherever the variant is.
+                std::u16string other = wide;
+                other.back() = u'b';
+                EXPECT_EQ(Compare(wide.c_str(), other.c_str(), true), CR_SMALLER) << length << " " << at;
+            }
+        }
+    }
+}
+
 TEST(CollatorDialect, OrderFollowsTheLanguage) {
     // "ä" sorts with "a" in German but after "z" in Swedish.
     auto german = VRefPtr<VIntlMgr>::Adopt(VIntlMgr::Create(1031, 1031, 1));
