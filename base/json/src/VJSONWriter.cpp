@@ -1,5 +1,5 @@
-// JSON text writer. Each container collects its element texts and joins them once; indentation
-// is inserted at the start of each element text, so nested texts indent themselves.
+// JSON text writer. Every container appends to the one text of the top-level call: its elements,
+// each preceded by the indentation, then the closing bracket.
 // The cut rule (option 16384) counts every element text at every level, nested texts included.
 #include "nuxo/VJSONWriter.h"
 
@@ -9,6 +9,7 @@
 #include "nuxo/VErrorBase.h"
 #include "nuxo/VJSONArray.h"
 #include "nuxo/VJSONObject.h"
+#include "nuxo/VStringJSONForm.h"
 #include "nuxo/VTime.h"
 
 namespace nuxo {
@@ -40,28 +41,78 @@ void VJSONWriter::AppendIndentString(VString& ioText) const {
     if (fOptions & kJSONWriteIndented) ioText.AppendString(fIndent);
 }
 
-bool VJSONWriter::_Count(const VString& inText) {
+bool VJSONWriter::_Count(int32_t inLength) {
     if (!(fOptions & kJSONWriteCut)) return true;
     if (fTotal > kCutLimit) return false;
-    fTotal += uint32_t(inText.GetLength());
+    fTotal += uint32_t(inLength);
     return true;
 }
 
+namespace {
+
+// Appends units and tells whether they all went in (a text at its longest size, or memory).
+bool Append(VString& ioText, const UniChar* inUnits, int32_t inCount) {
+    int32_t before = ioText.GetLength();
+    ioText.AppendUniChars(inUnits, inCount);
+    return ioText.GetLength() == before + inCount;
+}
+bool Append(VString& ioText, const VString& inText) { return Append(ioText, inText.GetCPointer(), inText.GetLength()); }
+bool Append(VString& ioText, UniChar inUnit) { return Append(ioText, &inUnit, 1); }
+
+}  // namespace
+
+// The public forms replace the output only once the whole text is made, so that a failure leaves
+// the output as it was; the text is appended to one growing buffer all the way down.
 VError VJSONWriter::StringifyValue(const VJSONValue& inValue, VString& outText) {
     switch (inValue.GetType()) {
+        case kJSONObject: return StringifyObject(inValue.GetObject(), outText);
+        case kJSONArray: return StringifyArray(inValue.GetArray(), outText);
         case kJSONNull:
-        case kJSONUndefined: outText.FromString(VJSONValue::sNullString); return VE_OK;
-        case kJSONFalse: outText.FromString(VJSONValue::sFalseString); return VE_OK;
-        case kJSONTrue: outText.FromString(VJSONValue::sTrueString); return VE_OK;
+        case kJSONUndefined:
+        case kJSONFalse:
+        case kJSONTrue:
+        case kJSONString:
+        case kJSONNumber:
+        case kJSONDate: {
+            VString text;
+            VError error = _AppendValue(inValue, text);
+            if (error == VE_OK) outText = std::move(text);
+            return error;
+        }
+        default: return VE_OK;
+    }
+}
+
+VError VJSONWriter::StringifyArray(const VJSONArray* inArray, VString& outText) {
+    VString text;
+    VError error = _AppendArray(inArray, text);
+    if (error == VE_OK) outText = std::move(text);
+    return error;
+}
+
+VError VJSONWriter::StringifyObject(const VJSONObject* inObject, VString& outText) {
+    VString text;
+    VError error = _AppendObject(inObject, text);
+    if (error == VE_OK) outText = std::move(text);
+    return error;
+}
+
+VError VJSONWriter::_AppendValue(const VJSONValue& inValue, VString& ioText) {
+    switch (inValue.GetType()) {
+        case kJSONNull:
+        case kJSONUndefined: return Append(ioText, VJSONValue::sNullString) ? VE_OK : VE_STRING_TOO_LONG;
+        case kJSONFalse: return Append(ioText, VJSONValue::sFalseString) ? VE_OK : VE_STRING_TOO_LONG;
+        case kJSONTrue: return Append(ioText, VJSONValue::sTrueString) ? VE_OK : VE_STRING_TOO_LONG;
         case kJSONString: {
             VString text;
             inValue.GetString(text);
-            return text.GetJSONString(outText, fOptions);
+            return AppendJSONStringForm(text, ioText, fOptions);
         }
-        case kJSONNumber:
-            outText.Clear();
-            json_internal::AppendNumberText(inValue.GetNumber(), outText);
-            return VE_OK;
+        case kJSONNumber: {
+            int32_t before = ioText.GetLength();
+            json_internal::AppendNumberText(inValue.GetNumber(), ioText);
+            return ioText.GetLength() > before ? VE_OK : VE_STRING_TOO_LONG;
+        }
         case kJSONDate: {
             // The time stamp's own JSON text reads the quote, date-only and "!!" options.
             VTime time;
@@ -72,67 +123,76 @@ VError VJSONWriter::StringifyValue(const VJSONValue& inValue, VString& outText) 
             } else {
                 inValue.GetTime(time);
             }
-            return time.GetJSONString(outText, fOptions);
+            VString text;
+            VError error = time.GetJSONString(text, fOptions);
+            if (error == VE_OK && !Append(ioText, text)) error = VE_STRING_TOO_LONG;
+            return error;
         }
-        case kJSONObject: return StringifyObject(inValue.GetObject(), outText);
-        case kJSONArray: return StringifyArray(inValue.GetArray(), outText);
+        case kJSONObject: return _AppendObject(inValue.GetObject(), ioText);
+        case kJSONArray: return _AppendArray(inValue.GetArray(), ioText);
         default: return VE_OK;
     }
 }
 
-VError VJSONWriter::StringifyArray(const VJSONArray* inArray, VString& outText) {
-    if (inArray == nullptr) {
-        outText.FromString(VJSONValue::sUndefinedString);
-        return VE_OK;
+VError VJSONWriter::_BeginElement(VString& ioText, size_t inIndex, int32_t& outStart) {
+    if (inIndex > 0 && !Append(ioText, UniChar(','))) return VE_STRING_TOO_LONG;
+    // The element's text, indentation included, is what counts for the cut rule.
+    outStart = ioText.GetLength();
+    if ((fOptions & kJSONWriteIndented) && !Append(ioText, fIndent)) return VE_STRING_TOO_LONG;
+    return VE_OK;
+}
+
+VError VJSONWriter::_AppendHeld(const VJSONValue& inValue, VString& ioText) {
+    if (!inValue.IsObject() && !inValue.IsArray()) return _AppendValue(inValue, ioText);
+    // A container is held while it is written: a delegate below may change the one that holds it.
+    VJSONValue held(inValue);
+    return _AppendValue(held, ioText);
+}
+
+VError VJSONWriter::_CloseContainer(VString& ioText, UniChar inClosing, bool inCut) {
+    if (fOptions & kJSONWriteIndented) {
+        if (!Append(ioText, fIndent)) return VE_STRING_TOO_LONG;
     }
-    std::vector<VJSONValue> values;
-    inArray->GetValues(values);
-    if (values.empty()) {
-        outText.FromString(VString("[]"));
-        return VE_OK;
-    }
-    if (std::find(fStack.begin(), fStack.end(), inArray) != fStack.end()) return json_internal::Throw(VE_JSON_CYCLE);
-    fStack.push_back(inArray);
-    IncrementLevel();
-    std::vector<VString> texts;
-    texts.reserve(values.size());
-    VError error = VE_OK;
-    bool cut = false;
-    for (const VJSONValue& value : values) {
-        texts.emplace_back();
-        VString& text = texts.back();
-        error = StringifyValue(value, text);
-        if (error != VE_OK) break;
-        InsertIndentString(text);
-        if (!_Count(text)) {
-            cut = true;
-            break;
-        }
-    }
-    DecrementLevel();
-    fStack.pop_back();
-    if (error != VE_OK) return error;
-    texts.front().Insert(UniChar('['), 1);
-    AppendIndentString(texts.back());
-    if (!cut) texts.back().AppendUniChar(']');
-    if (!json_internal::JoinTexts(texts, UniChar(','), outText)) return json_internal::Throw(VE_STRING_TOO_LONG);
-    if (cut && !fTruncated) {
-        outText.AppendCString("...");
+    if (!inCut) return Append(ioText, inClosing) ? VE_OK : VE_STRING_TOO_LONG;
+    if (!fTruncated) {
         fTruncated = true;
+        if (!Append(ioText, u"...", 3)) return VE_STRING_TOO_LONG;
     }
     return VE_OK;
 }
 
-VError VJSONWriter::StringifyObject(const VJSONObject* inObject, VString& outText) {
-    if (inObject == nullptr) {
-        outText.FromString(VJSONValue::sUndefinedString);
-        return VE_OK;
+VError VJSONWriter::_AppendArray(const VJSONArray* inArray, VString& ioText) {
+    if (inArray == nullptr) return Append(ioText, VJSONValue::sUndefinedString) ? VE_OK : VE_STRING_TOO_LONG;
+    // A shared array is read as a copy taken under its locks; a plain one belongs to this task.
+    std::vector<VJSONValue> copy;
+    const std::vector<VJSONValue>* values = &inArray->_GetValues();
+    if (inArray->IsShared()) {
+        inArray->GetValues(copy);
+        values = &copy;
     }
+    if (values->empty()) return Append(ioText, u"[]", 2) ? VE_OK : VE_STRING_TOO_LONG;
+    if (std::find(fStack.begin(), fStack.end(), inArray) != fStack.end()) return json_internal::Throw(VE_JSON_CYCLE);
+    fStack.push_back(inArray);
+    IncrementLevel();
+    VError error = Append(ioText, UniChar('[')) ? VE_OK : VE_STRING_TOO_LONG;
+    bool cut = false;
+    for (size_t i = 0; error == VE_OK && i < values->size(); ++i) {
+        int32_t start = 0;
+        error = _BeginElement(ioText, i, start);
+        if (error == VE_OK) error = _AppendHeld((*values)[i], ioText);
+        if (error == VE_OK && !_Count(ioText.GetLength() - start)) cut = true;
+        if (cut) break;
+    }
+    DecrementLevel();
+    fStack.pop_back();
+    if (error != VE_OK) return error;
+    return _CloseContainer(ioText, UniChar(']'), cut);
+}
+
+VError VJSONWriter::_AppendObject(const VJSONObject* inObject, VString& ioText) {
+    if (inObject == nullptr) return Append(ioText, VJSONValue::sUndefinedString) ? VE_OK : VE_STRING_TOO_LONG;
     if (std::find(fStack.begin(), fStack.end(), inObject) != fStack.end()) {
-        if (fOptions & kJSONWriteCircular) {
-            outText.FromString(VString("\"[circular]\""));
-            return VE_OK;
-        }
+        if (fOptions & kJSONWriteCircular) return Append(ioText, u"\"[circular]\"", 12) ? VE_OK : VE_STRING_TOO_LONG;
         return json_internal::Throw(VE_JSON_CYCLE);
     }
     if ((fOptions & kJSONWriteRefuseTwice) && !fWrittenObjects.insert(inObject).second)
@@ -150,50 +210,58 @@ VError VJSONWriter::StringifyObject(const VJSONObject* inObject, VString& outTex
         if ((fOptions & kJSONWriteRefuseBinary) && delegate->IJSON_GetBinarySignature() != 0)
             return json_internal::Throw(VE_JSON_BINARY_REFUSED);
         VError error = VE_OK;
-        EJSONStatus status = delegate->IJSON_Stringify(inObject, *this, outText, error);
-        if (status != kJSONNotHandled) return error;
+        VString text;
+        EJSONStatus status = delegate->IJSON_Stringify(inObject, *this, text, error);
+        if (status != kJSONNotHandled) {
+            if (error == VE_OK && !Append(ioText, text)) error = VE_STRING_TOO_LONG;
+            return error;
+        }
     }
 
-    // The delegate's names first, then the own properties in insertion order.
-    std::vector<std::pair<VString, VJSONValue>> properties;
-    json_internal::GetAllProperties(inObject, properties);
-    if (properties.empty()) {
-        outText.FromString(VString("{}"));
-        return VE_OK;
+    // The delegate's names first, then the own properties in insertion order. A plain object
+    // without a delegate is read in place: it belongs to this task.
+    using Entry = VJSONPropertyMap::value_type;
+    std::vector<std::pair<VString, VJSONValue>> copy;
+    // One ordering table per nesting level, kept from one object to the next.
+    if (fOrderScratch.size() <= size_t(fLevel)) fOrderScratch.resize(size_t(fLevel) + 1);
+    std::vector<const void*>& ordered = fOrderScratch[size_t(fLevel)];
+    ordered.clear();
+    size_t count;
+    if (inObject->GetDelegate() != nullptr || inObject->_GetStorageLocker() != nullptr) {
+        json_internal::GetAllProperties(inObject, copy);
+        count = copy.size();
+    } else {
+        const VJSONPropertyMap& properties = inObject->_GetProperties();
+        ordered.resize(properties.size(), nullptr);
+        for (const auto& entry : properties)
+            if (entry.second.second < ordered.size()) ordered[entry.second.second] = &entry;
+        // Order indexes are always 0 to count - 1; a gap would be a broken object, skipped.
+        ordered.erase(std::remove(ordered.begin(), ordered.end(), nullptr), ordered.end());
+        count = ordered.size();
     }
+    if (count == 0) return Append(ioText, u"{}", 2) ? VE_OK : VE_STRING_TOO_LONG;
 
     IncrementLevel();
-    std::vector<VString> texts;
-    texts.reserve(std::max<size_t>(properties.size(), 100));
-    VError error = VE_OK;
+    VError error = Append(ioText, UniChar('{')) ? VE_OK : VE_STRING_TOO_LONG;
     bool cut = false;
-    VString valueText;
-    for (const auto& property : properties) {
-        texts.emplace_back();
-        VString& text = texts.back();
-        error = property.first.GetJSONString(text, fOptions);
+    const UniChar* colon = (fOptions & kJSONWriteIndented) ? u": " : u":";
+    const int32_t colonLength = (fOptions & kJSONWriteIndented) ? 2 : 1;
+    for (size_t i = 0; error == VE_OK && i < count; ++i) {
+        int32_t start = 0;
+        error = _BeginElement(ioText, i, start);
         if (error != VE_OK) break;
-        InsertIndentString(text);
-        text.AppendCString((fOptions & kJSONWriteIndented) ? ": " : ":");
-        error = StringifyValue(property.second, valueText);
-        if (error != VE_OK) break;
-        text.AppendString(valueText);
-        if (!_Count(text)) {
-            cut = true;
-            break;
-        }
+        const Entry* entry = copy.empty() ? static_cast<const Entry*>(ordered[i]) : nullptr;
+        const VString& name = entry ? entry->first : copy[i].first;
+        const VJSONValue& value = entry ? entry->second.first : copy[i].second;
+        error = AppendJSONStringForm(name, ioText, fOptions);
+        if (error == VE_OK && !Append(ioText, colon, colonLength)) error = VE_STRING_TOO_LONG;
+        if (error == VE_OK) error = _AppendHeld(value, ioText);
+        if (error == VE_OK && !_Count(ioText.GetLength() - start)) cut = true;
+        if (cut) break;
     }
     DecrementLevel();
     if (error != VE_OK) return error;
-    texts.front().Insert(UniChar('{'), 1);
-    AppendIndentString(texts.back());
-    if (!cut) texts.back().AppendUniChar('}');
-    if (!json_internal::JoinTexts(texts, UniChar(','), outText)) return json_internal::Throw(VE_STRING_TOO_LONG);
-    if (cut && !fTruncated) {
-        outText.AppendCString("...");
-        fTruncated = true;
-    }
-    return VE_OK;
+    return _CloseContainer(ioText, UniChar('}'), cut);
 }
 
 }  // namespace nuxo

@@ -121,6 +121,40 @@ TEST(VJSONText, LongOutputIsCut) {
     EXPECT_LT((elements - 2) * 12, 512u + 24);
 }
 
+TEST(VJSONText, CutInsideNestedContainer) {
+    REQUIRE_ESCAPING();
+    // The inner array is cut first and writes the one "..."; the outer one then stops too, without
+    // its closing bracket and without a second "...".
+    VJSONValue inner(kJSONArray);
+    for (int i = 0; i < 100; ++i) inner.GetArray()->Push(VJSONValue(U("abcdefghij")));
+    VJSONValue outer(kJSONArray);
+    outer.GetArray()->Push(inner);
+    outer.GetArray()->Push(VJSONValue(1.0));
+    VString out;
+    VJSONWriter writer(kJSONWriteQuoted | kJSONWriteCut);
+    EXPECT_EQ(writer.StringifyValue(outer, out), VE_OK);
+    // Each element counts 12 units: 43 of them stay within 512 units, and the 44th is kept.
+    std::string expected = "[[";
+    for (int i = 0; i < 44; ++i) expected += i ? ",\"abcdefghij\"" : "\"abcdefghij\"";
+    expected += "...";
+    EXPECT_EQ(Std(out), expected);
+}
+
+TEST(VJSONText, FailedWriteLeavesTheOutput) {
+    REQUIRE_ESCAPING();
+    VJSONValue v = Parse("{\"a\":[1,{\"b\":2}]}");
+    VJSONValue array = v.GetProperty(U("a"));
+    array.GetArray()->Push(v);  // a cycle deep down
+    VString out(U("kept"));
+    VJSONWriter writer(kJSONWriteQuoted | kJSONWriteIndented);
+    EXPECT_EQ(writer.StringifyValue(v, out), VE_JSON_CYCLE);
+    EXPECT_EQ(Std(out), "kept");
+    // The writer is back at level 0 with an empty stack: a second value is written whole.
+    EXPECT_EQ(writer.StringifyValue(Parse("{\"c\":[true]}"), out), VE_OK);
+    EXPECT_EQ(Std(out), "{\n\t\"c\": [\n\t\ttrue\n\t]\n}");
+    array.GetArray()->RemoveAt(2);
+}
+
 TEST(VJSONText, LenientAndStrict) {
     VJSONValue v = Parse("{a:hello}");
     EXPECT_TRUE(v.GetProperty(U("a")).IsString());

@@ -13,6 +13,7 @@
 #include "nuxo/VMemory.h"
 #include "nuxo/VMemoryBuffer.h"
 #include "nuxo/VString.h"
+#include "nuxo/VStringJSONForm.h"
 #include "nuxo/VTextConverters.h"
 
 namespace nuxo {
@@ -201,32 +202,56 @@ VError VString::GetJSONString(VString& outJson, uint32_t options) const {
         VString copy(*this);
         return copy.GetJSONString(outJson, options);
     }
-    const bool quote = (options & kJSONQuote) != 0;
-    if ((options & kJSONVerbatim) != 0) {
-        if (!quote) {
-            outJson.FromString(*this);
-            return VE_OK;
-        }
-        if (!outJson._PrepareWrite(int64_t(fLength) + 2, false)) return VE_STRING_TOO_LONG;
-        outJson.fString[0] = '"';
-        if (fLength > 0) std::memcpy(outJson.fString + 1, fString, sizeof(UniChar) * size_t(fLength));
-        outJson.fString[fLength + 1] = '"';
-        outJson.Validate(fLength + 2);
+    if ((options & kJSONVerbatim) != 0 && (options & kJSONQuote) == 0) {
+        outJson.FromString(*this);
         return VE_OK;
     }
-    if (fLength > kMaxJSONSourceLength) {
+    // The output's own buffer is reused when it is not shared.
+    if (!outJson._PrepareWrite(0, false)) return VE_STRING_TOO_LONG;
+    outJson.fLength = 0;
+    outJson.fString[0] = 0;
+    return AppendJSONStringForm(*this, outJson, options);
+}
+
+VError AppendJSONStringForm(const VString& inText, VString& ioJson, uint32_t inOptions) {
+    if (&ioJson == &inText) {
+        VString copy(inText);
+        return AppendJSONStringForm(copy, ioJson, inOptions);
+    }
+    const bool quote = (inOptions & kJSONQuote) != 0;
+    const VIndex length = inText.GetLength();
+    const UniChar* text = inText.GetCPointer();
+    const VIndex start = ioJson.GetLength();
+    if ((inOptions & kJSONVerbatim) != 0) {
+        if (int64_t(start) + int64_t(length) + 2 > VString::kMaxLength) {
+            _ThrowError(VE_STRING_TOO_LONG);
+            return VE_STRING_TOO_LONG;
+        }
+        UniChar* out = ioJson.GetCPointerForWrite(start + length + 2);
+        if (out == nullptr) return VE_STRING_TOO_LONG;
+        out += start;
+        VIndex n = 0;
+        if (quote) out[n++] = '"';
+        if (length > 0) std::memcpy(out + n, text, sizeof(UniChar) * size_t(length));
+        n += length;
+        if (quote) out[n++] = '"';
+        ioJson.Validate(start + n);
+        return VE_OK;
+    }
+    if (length > kMaxJSONSourceLength || int64_t(start) + int64_t(length) * 6 + 4 > VString::kMaxLength) {
         _ThrowError(VE_STRING_TOO_LONG);
         return VE_STRING_TOO_LONG;
     }
-    if (!outJson._PrepareWrite(int64_t(fLength) * 6 + 4, false)) return VE_STRING_TOO_LONG;
+    UniChar* out = ioJson.GetCPointerForWrite(start + length * 6 + 4);
+    if (out == nullptr) return VE_STRING_TOO_LONG;
+    out += start;
 
     static const char kHex[] = "0123456789ABCDEF";
-    const bool escapeMarkup = (options & kJSONEscapeAmpersandApostrophe) != 0;
-    UniChar* out = outJson.fString;
+    const bool escapeMarkup = (inOptions & kJSONEscapeAmpersandApostrophe) != 0;
     VIndex n = 0;
     if (quote) out[n++] = '"';
-    for (VIndex i = 0; i < fLength; ++i) {
-        UniChar c = fString[i];
+    for (VIndex i = 0; i < length; ++i) {
+        UniChar c = text[i];
         UniChar escape = 0;
         switch (c) {
             case 0x08: escape = 'b'; break;
@@ -253,7 +278,7 @@ VError VString::GetJSONString(VString& outJson, uint32_t options) const {
         }
     }
     if (quote) out[n++] = '"';
-    outJson.Validate(n);
+    ioJson.Validate(start + n);
     return VE_OK;
 }
 

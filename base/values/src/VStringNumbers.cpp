@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <langinfo.h>
 #include <locale.h>
 #include <memory>
@@ -381,14 +382,81 @@ VString& VString::AppendULong8(uint64_t value) {
     return *this;
 }
 
+namespace {
+
+// printf's %.14G from the shortest digits that read back as the value, when there are at most 14 of
+// them: rounding the value to 14 digits then gives those very digits (a normal double holds more
+// than 15), and only the layout is left to do. 0 when there are more digits, and for infinities,
+// NaN and subnormal values (whose precision is lower).
+size_t FormatShortReal(double value, char* out) {
+    if (value != 0 && std::fabs(value) < std::numeric_limits<double>::min()) return 0;
+    char scientific[40];
+    std::to_chars_result result = std::to_chars(scientific, scientific + sizeof(scientific), value,
+                                                std::chars_format::scientific);
+    if (result.ec != std::errc()) return 0;
+    const char* p = scientific;
+    const char* end = result.ptr;
+    bool negative = *p == '-';
+    if (negative) ++p;
+    if (*p < '0' || *p > '9') return 0;  // inf, nan
+    char digits[20];
+    int count = 0;
+    for (; p < end && *p != 'e'; ++p) {
+        if (*p == '.') continue;
+        if (count == 14) return 0;
+        digits[count++] = *p;
+    }
+    if (p == end) return 0;
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
+    while (count > 1 && digits[count - 1] == '0') --count;
+
+    char* o = out;
+    if (negative) *o++ = '-';
+    if (exponent >= -4 && exponent < 14) {
+        if (exponent < 0) {
+            *o++ = '0';
+            *o++ = '.';
+            for (int i = -1; i > exponent; --i) *o++ = '0';
+            for (int i = 0; i < count; ++i) *o++ = digits[i];
+        } else {
+            for (int i = 0; i <= exponent; ++i) *o++ = i < count ? digits[i] : '0';
+            if (count > exponent + 1) {
+                *o++ = '.';
+                for (int i = exponent + 1; i < count; ++i) *o++ = digits[i];
+            }
+        }
+    } else {
+        *o++ = digits[0];
+        if (count > 1) {
+            *o++ = '.';
+            for (int i = 1; i < count; ++i) *o++ = digits[i];
+        }
+        *o++ = 'E';
+        *o++ = exponent < 0 ? '-' : '+';
+        int magnitude = exponent < 0 ? -exponent : exponent;
+        if (magnitude < 10) *o++ = '0';
+        o = std::to_chars(o, o + 4, magnitude).ptr;
+    }
+    return size_t(o - out);
+}
+
+}  // namespace
+
 VString& VString::AppendReal(double value) {
-    // to_chars with a precision follows printf's %.14g in the C locale; %G differs only in case.
-    char digits[40];
-    char* end = std::to_chars(digits, digits + sizeof(digits) - 1, value, std::chars_format::general, 14).ptr;
-    *end = 0;
-    for (char* p = digits; p < end; ++p)
-        if (*p >= 'a' && *p <= 'z') *p = char(*p - 'a' + 'A');
-    AppendCString(digits);
+    char digits[48];
+    size_t length = FormatShortReal(value, digits);
+    if (length == 0) {
+        // to_chars with a precision follows printf's %.14g in the C locale; %G differs only in case.
+        char* end = std::to_chars(digits, digits + sizeof(digits) - 1, value, std::chars_format::general, 14).ptr;
+        length = size_t(end - digits);
+        for (char* p = digits; p < end; ++p)
+            if (*p >= 'a' && *p <= 'z') *p = char(*p - 'a' + 'A');
+    }
+    // ASCII only: the units are the bytes.
+    if (!_PrepareWrite(int64_t(fLength) + int64_t(length), true)) return *this;
+    for (size_t i = 0; i < length; ++i) fString[fLength + VIndex(i)] = UniChar(uint8_t(digits[i]));
+    Validate(fLength + VIndex(length));
     return *this;
 }
 

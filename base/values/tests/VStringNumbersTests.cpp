@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "DialectTestSupport.h"
 #include "StringTestSupport.h"
@@ -102,6 +103,39 @@ TEST(VStringNumbers, RealTextsAreThoseOfPrintfPercentPoint14G) {
         s.FromReal(value);
         EXPECT_EQ(Ascii(s), expected) << value;
     }
+}
+
+// Most values are written from their shortest digits; across the whole range of doubles, short and
+// long decimals, integers and values at the limits of the fixed layout, the text is printf's.
+TEST(VStringNumbers, RealTextsFromShortDigitsMatchPrintf) {
+    uint64_t seed = 0x9E3779B97F4A7C15ull;
+    auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    std::vector<double> values;
+    for (int i = 0; i < 20000; ++i) {
+        uint64_t bits = next();
+        double any;
+        memcpy(&any, &bits, sizeof(any));
+        if (std::isfinite(any)) values.push_back(any);
+        values.push_back(double(int64_t(next() % 2000001) - 1000000) / 1000.0);      // short decimals
+        values.push_back(double(next() % 100000) * std::pow(10.0, int(next() % 41) - 20));  // any exponent
+        values.push_back(double(int64_t(next() >> 11)));                              // big integers
+    }
+    for (double edge : {1e-4, 9.9999e-5, 1e-5, 99999999999999.0, 1e14, 1e13, 12345678901234.5, 0.00012345678901234})
+        values.push_back(edge);
+    int mismatches = 0;
+    for (double value : values) {
+        char expected[64];
+        snprintf(expected, sizeof(expected), "%.14G", value);
+        VString s;
+        s.AppendReal(value);
+        if (Ascii(s) != expected && ++mismatches <= 10) ADD_FAILURE() << expected << " written " << Ascii(s);
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(VStringNumbers, ReadingIntegers) {

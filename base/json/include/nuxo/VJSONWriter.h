@@ -49,8 +49,18 @@ public:
     bool IsTruncated() const { return fTruncated; }
 
 private:
-    // Adds one element's text under the cut rule; false once the rest must be dropped.
-    bool _Count(const VString& inText);
+    // The texts appended to ioText.
+    VError _AppendValue(const VJSONValue& inValue, VString& ioText);
+    VError _AppendArray(const VJSONArray* inArray, VString& ioText);
+    VError _AppendObject(const VJSONObject* inObject, VString& ioText);
+    // Adds one element's text length under the cut rule; false once the rest must be dropped.
+    bool _Count(int32_t inLength);
+    // The separator and indentation before an element; outStart is where its text starts.
+    VError _BeginElement(VString& ioText, size_t inIndex, int32_t& outStart);
+    // An element's text; an object or array is held while it is written.
+    VError _AppendHeld(const VJSONValue& inValue, VString& ioText);
+    // The indentation and closing bracket, or "..." for the first container cut.
+    VError _CloseContainer(VString& ioText, UniChar inClosing, bool inCut);
 
     uint32_t fOptions;
     int32_t fLevel = 0;
@@ -60,6 +70,8 @@ private:
     std::unordered_set<const VJSONObject*> fWrittenObjects;
     uint32_t fTotal = 0;
     bool fTruncated = false;
+    // The properties of the object being written at each level, in insertion order.
+    std::vector<std::vector<const void*>> fOrderScratch;
 };
 
 }  // namespace nuxo
