@@ -48,7 +48,8 @@ VJSONArray::VJSONArray(VStorageLocker* inLocker) {
 VJSONArray::~VJSONArray() {
     if (fStorageLocker) fStorageLocker->Release();
     if (fStamp) fStamp->Release();
-    {
+    // Destroyed by its last Release under the graph lock (see ~VJSONObject).
+    if (fGraph) {
         StGraphLocker lock;
         if (fGraph) {
             for (const VJSONValue& value : fValues) LowerHolder(fGraph, value);
@@ -301,6 +302,19 @@ bool VJSONArray::Push(const VJSONValue& inValue) {
         return false;
     }
     if (IsContainer(inValue)) VJSONGraph::Connect(&fGraph, inValue, nullptr, this);
+    return true;
+}
+
+bool VJSONArray::_AdoptValues(std::vector<VJSONValue>& ioValues) {
+    try {
+        fValues.reserve(fValues.size() + ioValues.size());
+        for (VJSONValue& value : ioValues) {
+            if (IsContainer(value)) fLooseLinks = true;
+            fValues.push_back(std::move(value));
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     return true;
 }
 

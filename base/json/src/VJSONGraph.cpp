@@ -6,6 +6,7 @@
 #include "nuxo/VJSONGraph.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "nuxo/VJSONArray.h"
 #include "nuxo/VJSONObject.h"
@@ -73,6 +74,12 @@ void Attach(T* inContainer, VJSONGraph* inGraph) {
 
 void VJSONGraph::Connect(VJSONGraph** ioHolderGraph, VJSONGraph** ioHeldGraph, VJSONObject* inHolderObject,
                          VJSONArray* inHolderArray, VJSONObject* inHeldObject, VJSONArray* inHeldArray) {
+    const void* held = inHeldObject ? static_cast<const void*>(inHeldObject) : static_cast<const void*>(inHeldArray);
+    if (inHolderObject && inHolderObject->_HasLooseLinks()) AttachLoose(inHolderObject, nullptr, held);
+    if (inHolderArray && inHolderArray->_HasLooseLinks()) AttachLoose(nullptr, inHolderArray, held);
+    if (inHeldObject && inHeldObject->_HasLooseLinks()) AttachLoose(inHeldObject, nullptr, nullptr);
+    if (inHeldArray && inHeldArray->_HasLooseLinks()) AttachLoose(nullptr, inHeldArray, nullptr);
+
     if (inHeldObject)
         inHeldObject->_AddGraphHolder(1);
     else if (inHeldArray)
@@ -138,6 +145,112 @@ void VJSONGraph::Disconnect(VJSONGraph* inGraph, const VJSONValue& inValue) {
         inGraph->fHeldLinks -= 1;
         ReleaseArrayDependenciesIfNecessary(array);
     }
+}
+
+namespace {
+
+// Whether the container holds an object or an array, leaving out one link to inSkip.
+template <class Values>
+bool HoldsContainer(const Values& inValues, const void* inSkip) {
+    for (const VJSONValue& value : inValues) {
+        const void* container = value.GetObject() ? static_cast<const void*>(value.GetObject())
+                                                  : static_cast<const void*>(value.GetArray());
+        if (container == nullptr) continue;
+        if (container == inSkip) {
+            inSkip = nullptr;
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+struct PropertyValues {
+    const VJSONPropertyMap& fMap;
+    struct Iterator {
+        VJSONPropertyMap::const_iterator fAt;
+        const VJSONValue& operator*() const { return fAt->second.first; }
+        Iterator& operator++() {
+            ++fAt;
+            return *this;
+        }
+        bool operator!=(const Iterator& inOther) const { return fAt != inOther.fAt; }
+    };
+    Iterator begin() const { return {fMap.begin()}; }
+    Iterator end() const { return {fMap.end()}; }
+};
+
+}  // namespace
+
+void VJSONGraph::AttachLoose(VJSONObject* inObject, VJSONArray* inArray, const void* inSkip) {
+    // A loose container has no graph: a connection would have attached it, and attaching one
+    // counts its loose links at once.
+    if (inObject) {
+        inObject->_SetLooseLinks(false);
+        if (inObject->_GetGraph() != nullptr || !HoldsContainer(PropertyValues{inObject->_GetProperties()}, inSkip)) return;
+        VJSONGraph* graph = new VJSONGraph();
+        *inObject->_GetGraphField() = graph;  // the field holds the graph's first reference
+        graph->fObjects.insert(inObject);
+        graph->fReferenceTotal += inObject->GetRefCount();
+        graph->_AdoptLooseLinks(inObject, nullptr, inSkip);
+    } else if (inArray) {
+        inArray->_SetLooseLinks(false);
+        if (inArray->_GetGraph() != nullptr || !HoldsContainer(inArray->_GetValues(), inSkip)) return;
+        VJSONGraph* graph = new VJSONGraph();
+        *inArray->_GetGraphField() = graph;
+        graph->fArrays.insert(inArray);
+        graph->fReferenceTotal += inArray->GetRefCount();
+        graph->_AdoptLooseLinks(nullptr, inArray, inSkip);
+    }
+}
+
+void VJSONGraph::_AdoptLooseLinks(VJSONObject* inObject, VJSONArray* inArray, const void*& ioSkip) {
+    if (inObject) {
+        for (const auto& entry : inObject->_GetProperties()) _AdoptLooseLink(entry.second.first, ioSkip);
+    } else {
+        for (const VJSONValue& value : inArray->_GetValues()) _AdoptLooseLink(value, ioSkip);
+    }
+}
+
+template <class Container>
+void VJSONGraph::_AdoptLooseContainer(Container* inContainer, std::set<Container*>& ioMembers) {
+    // Counted as Connect counts a link: the holder count of the held and the graph's held links.
+    fHeldLinks += 1;
+    inContainer->_AddGraphHolder(1);
+    if (ioMembers.count(inContainer) != 0) {
+        fMayHoldCycles = true;  // a second path to a member
+        return;
+    }
+    if (VJSONGraph* other = inContainer->_GetGraph()) {
+        if (other != this) _Absorb(other);
+        return;
+    }
+    inContainer->_SetGraph(this);
+    ioMembers.insert(inContainer);
+    fReferenceTotal += inContainer->GetRefCount();
+    if (inContainer->_HasLooseLinks()) {
+        inContainer->_SetLooseLinks(false);
+        const void* none = nullptr;
+        if constexpr (std::is_same_v<Container, VJSONObject>)
+            _AdoptLooseLinks(inContainer, nullptr, none);
+        else
+            _AdoptLooseLinks(nullptr, inContainer, none);
+    }
+}
+
+void VJSONGraph::_AdoptLooseLink(const VJSONValue& inValue, const void*& ioSkip) {
+    VJSONObject* object = inValue.GetObject();
+    VJSONArray* array = inValue.GetArray();
+    const void* container = object ? static_cast<const void*>(object) : static_cast<const void*>(array);
+    if (container == nullptr) return;
+    if (container == ioSkip) {
+        ioSkip = nullptr;
+        return;
+    }
+    if (object)
+        _AdoptLooseContainer(object, fObjects);
+    else
+        _AdoptLooseContainer(array, fArrays);
 }
 
 void VJSONGraph::_Absorb(VJSONGraph* inOther) {

@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "JSONInternal.h"
@@ -120,6 +121,23 @@ VJSONImporter::~VJSONImporter() {
     if (fLocker) fLocker->Release();
 }
 
+void VJSONImporter::_ShareText(const VString& inToken, int32_t inMaxLength, VString& outText) {
+    const int32_t length = inToken.GetLength();
+    const UniChar* units = inToken.GetCPointer();
+    if (length == 0 || length > inMaxLength) {
+        // A copy of its own: the token's buffer stays with the importer for the next token.
+        outText.FromUniString(units, length);
+        return;
+    }
+    uint32_t hash = 2166136261u;
+    for (int32_t i = 0; i < length; ++i) hash = (hash ^ units[i]) * 16777619u;
+    if (fSharedTexts.empty()) fSharedTexts.resize(kSharedTextSlots);
+    VString& slot = fSharedTexts[hash % kSharedTextSlots];
+    if (slot.GetLength() != length || memcmp(slot.GetCPointer(), units, sizeof(UniChar) * size_t(length)) != 0)
+        slot.FromUniString(units, length);
+    outText.FromString(slot);  // shares the slot's buffer
+}
+
 VError VJSONImporter::ParseString(const VString& inText, VJSONValue& outValue, uint32_t inOptions) {
     VJSONImporter importer(inText, inOptions);
     return importer.Parse(outValue);
@@ -177,7 +195,11 @@ VJSONImporter::JsonToken VJSONImporter::GetNextJSONToken(VString& outString, boo
 }
 
 VJSONImporter::JsonToken VJSONImporter::_ReadToken(VString* outString, bool* outQuoted, VError* outError) {
-    if (outString) outString->Clear();
+    // The importer's own token keeps its buffer from one token to the next.
+    if (outString == &fToken)
+        fToken.Truncate(0);
+    else if (outString)
+        outString->Clear();
     *outQuoted = false;
     fTokenStart = fCursor;
     const UniChar* end = fStart + fSize;
@@ -404,10 +426,13 @@ VError VJSONImporter::_StringToValue(const VString& inText, bool inQuoted, const
                 isDate = BeginsAndEndsWithMarks(p, n) && json_internal::ReadDate(p + 2, n - 4, date);
         }
         if (!isDate && (fOptions & kJSONParseISODates)) isDate = n == 10 && json_internal::ReadDate(p, 10, date);
-        if (isDate)
+        if (isDate) {
             outValue.SetDate(int16_t(date >> 16), int16_t((date >> 8) & 0xFF), int16_t(date & 0xFF));
-        else
-            outValue.SetString(inText);
+        } else {
+            VString text;
+            _ShareText(inText, kMaxSharedValueLength, text);
+            outValue.SetString(text);
+        }
         return VE_OK;
     }
     if (n > 0 && (p[0] == '-' || IsDigit(p[0]))) {
@@ -432,6 +457,12 @@ VError VJSONImporter::_ParseObject(VJSONValue& outValue) {
     if (fDepth >= kMaxDepth) return _ThrowErrorTooDeep();
     ++fDepth;
     VJSONObject* object = new VJSONObject();
+    // A shared group is made the usual way; a private document is built in place: the properties are
+    // gathered at this depth and stored at once, without locks or graph connections (loose links).
+    const bool inPlace = !(fOptions & kJSONParseShared);
+    const size_t level = size_t(fDepth);
+    if (inPlace && fPropertyScratch.size() <= level) fPropertyScratch.resize(level + 1);
+    if (inPlace) fPropertyScratch[level].clear();
     VError error = VE_OK;
     bool quoted = false;
     bool empty = true;
@@ -450,7 +481,8 @@ VError VJSONImporter::_ParseObject(VJSONValue& outValue) {
             error = _ThrowErrorInvalidToken(fToken, kNameList);
             break;
         }
-        VString name(fToken);
+        VString name;
+        _ShareText(fToken, kMaxSharedNameLength, name);
         int32_t savedPathLength = fPath.GetLength();
         if (fPathsLines) {
             if (!fPath.IsEmpty() && name.GetUniChar(1) != '[') fPath.AppendUniChar('.');
@@ -463,7 +495,10 @@ VError VJSONImporter::_ParseObject(VJSONValue& outValue) {
         VJSONValue value;
         if (error == VE_OK) error = _ParseValue(value);
         if (error == VE_OK) {
-            object->SetProperty(name, value);
+            if (inPlace)
+                fPropertyScratch[level].emplace_back(std::move(name), std::move(value));
+            else
+                object->SetProperty(name, value);
             token = GetNextJSONToken(fToken, &quoted, &error);
             if (error == VE_OK && token != jsonEndObject && token != jsonSeparator)
                 error = _ThrowErrorInvalidToken(token == jsonString ? VString(fToken) : _TokenToString(token), "} ,");
@@ -471,6 +506,10 @@ VError VJSONImporter::_ParseObject(VJSONValue& outValue) {
         if (fPathsLines) fPath.Truncate(savedPathLength);
         if (error != VE_OK || token == jsonEndObject) break;
         empty = false;
+    }
+    if (inPlace) {
+        object->_AdoptProperties(fPropertyScratch[level]);
+        fPropertyScratch[level].clear();
     }
     if (fOptions & kJSONParseShared) _SetShared(object, nullptr);
     outValue.SetObject(object);
@@ -483,6 +522,11 @@ VError VJSONImporter::_ParseArray(VJSONValue& outValue) {
     if (fDepth >= kMaxDepth) return _ThrowErrorTooDeep();
     ++fDepth;
     VJSONArray* array = new VJSONArray();
+    const bool inPlace = !(fOptions & kJSONParseShared);
+    const size_t level = size_t(fDepth);
+    if (inPlace && fElementScratch.size() <= level) fElementScratch.resize(level + 1);
+    if (inPlace) fElementScratch[level].clear();
+    auto count = [&] { return inPlace ? fElementScratch[level].size() : array->GetCount(); };
     VError error = VE_OK;
     bool quoted = false;
     size_t index = 0;
@@ -505,19 +549,22 @@ VError VJSONImporter::_ParseArray(VJSONValue& outValue) {
                 case jsonBeginObject: error = _ParseObject(element); break;
                 case jsonBeginArray: error = _ParseArray(element); break;
                 case jsonEndArray:
-                    if (array->GetCount() != 0) error = _ThrowErrorExtraComma("]");
+                    if (count() != 0) error = _ThrowErrorExtraComma("]");
                     end = true;
                     break;
                 default:
                     if (!fErrorPending)
-                        error = _ThrowErrorInvalidToken(_TokenToString(token), array->GetCount() == 0 ? kElementList : kValueList);
+                        error = _ThrowErrorInvalidToken(_TokenToString(token), count() == 0 ? kElementList : kValueList);
                     else
                         error = VE_MALFORMED_JSON;
                     break;
             }
         }
         if (error == VE_OK && !end) {
-            array->Push(element);
+            if (inPlace)
+                fElementScratch[level].push_back(std::move(element));
+            else
+                array->Push(element);
             token = GetNextJSONToken(&error);
             if (error == VE_OK && token != jsonEndArray && token != jsonSeparator && !fErrorPending)
                 error = _ThrowErrorInvalidToken(_GetStartTokenFirstChar(), "] ,");
@@ -525,6 +572,10 @@ VError VJSONImporter::_ParseArray(VJSONValue& outValue) {
         }
         if (fPathsLines) fPath.Truncate(savedPathLength);
         if (error != VE_OK || end) break;
+    }
+    if (inPlace) {
+        array->_AdoptValues(fElementScratch[level]);
+        fElementScratch[level].clear();
     }
     if (fOptions & kJSONParseShared) _SetShared(nullptr, array);
     outValue.SetArray(array);

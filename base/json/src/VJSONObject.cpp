@@ -88,7 +88,9 @@ void VJSONObject::_SetDelegate(IJSONObject* inDelegate) {
 }
 
 VJSONObject::~VJSONObject() {
-    {
+    // The last Release destroys the object under the graph lock, so fGraph is read safely here; an
+    // object in no graph (most of them) takes the lock no further.
+    if (fGraph) {
         StGraphLocker lock;
         if (fGraph) {
             for (auto& entry : fProperties) LowerHolder(fGraph, entry.second.first);
@@ -331,6 +333,22 @@ bool VJSONObject::_SetOwnProperty(const VString& inName, const VJSONValue& inVal
             VJSONGraph::ReleaseArrayDependenciesIfNecessary(old.GetArray());
     }
     if (IsContainer(inValue)) VJSONGraph::Connect(&fGraph, inValue, this, nullptr);
+    return true;
+}
+
+bool VJSONObject::_AdoptProperties(std::vector<std::pair<VString, VJSONValue>>& ioProperties) {
+    try {
+        fProperties.reserve(fProperties.size() + ioProperties.size());
+        for (auto& property : ioProperties) {
+            if (IsContainer(property.second)) fLooseLinks = true;
+            auto [position, inserted] =
+                fProperties.try_emplace(std::move(property.first), std::move(property.second), uint64_t(fProperties.size()));
+            // The earlier value was loose too: nothing counted it.
+            if (!inserted) position->second.first = std::move(property.second);
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     return true;
 }
 

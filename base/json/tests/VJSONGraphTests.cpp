@@ -2,8 +2,12 @@
 // that is still held from outside is ever emptied.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "nuxo/VJSONArray.h"
 #include "nuxo/VJSONGraph.h"
+#include "nuxo/VJSONImporter.h"
 #include "nuxo/VJSONObject.h"
 
 using namespace nuxo;
@@ -129,6 +133,146 @@ TEST(VJSONGraph, FilledResizeKeepsCountsTrue) {
     holder->Release();
     EXPECT_TRUE(filler.GetObject()->GetProperty(kSelf).IsArray());  // held from outside: intact
     filler.SetNull();
+    EXPECT_EQ(live.NewObjects(), 0);
+    EXPECT_EQ(live.NewArrays(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Documents read by the text parser hold their objects and arrays by loose links, which join a
+// graph only when a container of theirs takes part in a connection.
+
+namespace {
+
+VJSONValue ParseDocument(const char* inText) {
+    VJSONValue value;
+    EXPECT_EQ(VJSONImporter::ParseString(VString(inText), value, 0), VE_OK);
+    return value;
+}
+
+// The same containers and values, stored one by one through the ordinary calls.
+VJSONValue BuildByHand(const VJSONValue& inValue) {
+    if (const VJSONObject* source = inValue.GetObject()) {
+        VJSONObject* object = new VJSONObject();
+        std::vector<std::pair<VString, VJSONValue>> properties;
+        source->GetOrderedProperties(properties);
+        for (const auto& property : properties) object->SetProperty(property.first, BuildByHand(property.second));
+        VJSONValue result(object);
+        object->Release();
+        return result;
+    }
+    if (const VJSONArray* source = inValue.GetArray()) {
+        VJSONArray* array = new VJSONArray();
+        for (const VJSONValue& element : source->_GetValues()) array->Push(BuildByHand(element));
+        VJSONValue result(array);
+        array->Release();
+        return result;
+    }
+    return inValue;
+}
+
+const char kDocument[] = "{\"records\":[{\"id\":1,\"address\":{\"geo\":{\"lat\":1}},\"tags\":[\"a\",[]]},"
+                         "{\"id\":2,\"address\":{\"geo\":{}},\"tags\":[]}],\"count\":2,\"empty\":{}}";
+
+}  // namespace
+
+TEST(VJSONGraph, ParsedTreeNeedsNoGraphAndIsFreed) {
+    LiveCounts live;
+    {
+        VJSONValue document = ParseDocument(kDocument);
+        EXPECT_EQ(document.GetObject()->_GetGraph(), nullptr);
+        EXPECT_GT(live.NewObjects(), 5);
+    }
+    EXPECT_EQ(live.NewObjects(), 0);
+    EXPECT_EQ(live.NewArrays(), 0);
+}
+
+TEST(VJSONGraph, ParsedTreeJoinsAGraphAsIfBuiltByHand) {
+    LiveCounts live;
+    {
+        VJSONValue parsed = ParseDocument(kDocument);
+        VJSONValue byHand = BuildByHand(parsed);
+        VJSONObject* holders[2] = {new VJSONObject(), new VJSONObject()};
+        holders[0]->SetProperty(kA, parsed);
+        holders[1]->SetProperty(kA, byHand);
+        VJSONGraph* graphs[2] = {holders[0]->_GetGraph(), holders[1]->_GetGraph()};
+        ASSERT_NE(graphs[0], nullptr);
+        ASSERT_NE(graphs[1], nullptr);
+        EXPECT_EQ(graphs[0]->GetObjectCount(), graphs[1]->GetObjectCount());
+        EXPECT_EQ(graphs[0]->GetArrayCount(), graphs[1]->GetArrayCount());
+        EXPECT_EQ(graphs[0]->GetHeldLinks(), graphs[1]->GetHeldLinks());
+        EXPECT_EQ(graphs[0]->GetReferenceTotal(), graphs[1]->GetReferenceTotal());
+        EXPECT_EQ(graphs[0]->MayHoldCycles(), graphs[1]->MayHoldCycles());
+        // Every container reached is attached to the one graph.
+        VJSONValue geo = parsed.GetObject()->GetPropertyWithPath(VString("records[0].address.geo"));
+        ASSERT_TRUE(geo.IsObject());
+        EXPECT_EQ(geo.GetObject()->_GetGraph(), graphs[0]);
+        EXPECT_EQ(geo.GetObject()->_GetGraphHolders(), 1);
+        for (VJSONObject* holder : holders) holder->Release();
+    }
+    EXPECT_EQ(live.NewObjects(), 0);
+    EXPECT_EQ(live.NewArrays(), 0);
+}
+
+TEST(VJSONGraph, CycleMadeInAParsedTreeIsFreed) {
+    LiveCounts live;
+    {
+        VJSONValue document = ParseDocument(kDocument);
+        VJSONValue geo = document.GetObject()->GetPropertyWithPath(VString("records[0].address.geo"));
+        ASSERT_TRUE(geo.IsObject());
+        geo.GetObject()->SetProperty(kSelf, document);  // the root, held again from deep inside
+        ASSERT_NE(document.GetObject()->_GetGraph(), nullptr);
+        EXPECT_TRUE(document.GetObject()->_GetGraph()->MayHoldCycles());
+        // Held from outside: nothing is emptied.
+        VJSONValue tags = document.GetObject()->GetPropertyWithPath(VString("records[0].tags"));
+        document.SetNull();
+        ASSERT_TRUE(tags.IsArray());
+        EXPECT_EQ(tags.GetArray()->GetCount(), 2u);
+        EXPECT_TRUE(geo.GetObject()->GetProperty(kSelf).IsObject());
+    }
+    EXPECT_EQ(live.NewObjects(), 0);
+    EXPECT_EQ(live.NewArrays(), 0);
+}
+
+TEST(VJSONGraph, LooseChildStoredElsewhereOutlivesItsDocument) {
+    LiveCounts live;
+    VJSONObject* other = new VJSONObject();
+    {
+        VJSONValue document = ParseDocument(kDocument);
+        VJSONValue record = document.GetObject()->GetPropertyWithPath(VString("records[1]"));
+        other->SetProperty(kA, record);
+        other->SetProperty(kSelf, VJSONValue(other));  // the other holder is in a cycle of its own
+        // The parsed array holds the record by a loose link; the record's graph does not count it.
+        VJSONValue records = document.GetObject()->GetProperty(VString("records"));
+        EXPECT_EQ(records.GetArray()->_GetGraph(), nullptr);
+        // Storing into the loose array connects it: the record it holds joins it in one graph.
+        records.GetArray()->Push(VJSONValue(kJSONObject));
+        EXPECT_EQ(records.GetArray()->_GetGraph(), other->_GetGraph());
+        EXPECT_EQ(record.GetObject()->_GetGraphHolders(), 2);
+    }
+    VJSONValue kept = other->GetProperty(kA);
+    ASSERT_TRUE(kept.IsObject());
+    EXPECT_EQ(kept.GetObject()->GetProperty(VString("id")).GetNumber(), 2.0);
+    kept.SetNull();
+    other->Release();
+    EXPECT_EQ(live.NewObjects(), 0);
+    EXPECT_EQ(live.NewArrays(), 0);
+}
+
+TEST(VJSONGraph, ParsedContainerStoringItselfIsFreed) {
+    LiveCounts live;
+    {
+        VJSONValue document = ParseDocument("[[1],{\"a\":[]},2]");
+        VJSONArray* array = document.GetArray();
+        // Replacing a loose child of a parsed object drops it without touching any count.
+        VJSONValue inner = array->GetAt(1);
+        inner.GetObject()->SetProperty(kA, VJSONValue(3.0));
+        EXPECT_EQ(inner.GetObject()->GetProperty(kA).GetNumber(), 3.0);
+        EXPECT_EQ(inner.GetObject()->_GetGraph(), nullptr);
+        array->Push(document);
+        ASSERT_NE(array->_GetGraph(), nullptr);
+        EXPECT_TRUE(array->_GetGraph()->MayHoldCycles());
+        EXPECT_EQ(inner.GetObject()->_GetGraph(), array->_GetGraph());
+    }
     EXPECT_EQ(live.NewObjects(), 0);
     EXPECT_EQ(live.NewArrays(), 0);
 }

@@ -79,6 +79,11 @@ public:
     int32_t _GetGraphHolders() const { return fGraphHolders; }
     void _AddGraphHolder(int32_t inDelta) { fGraphHolders += inDelta; }
     const std::vector<VJSONValue>& _GetValues() const { return fValues; }
+    // Loose links, as for objects (see VJSONGraph::AttachLoose).
+    bool _HasLooseLinks() const { return fLooseLinks; }
+    void _SetLooseLinks(bool inLoose) { fLooseLinks = inLoose; }
+    // Fills a new plain array that no other task can see yet, without locks and without connections.
+    bool _AdoptValues(std::vector<VJSONValue>& ioValues);
 
     static std::atomic<int32_t> sCount;
     static std::atomic<int32_t> sTaskToMonitor;
@@ -99,6 +104,7 @@ private:
     int32_t fGraphHolders = 0;
     VStorageLocker* fStorageLocker = nullptr;
     VJSONStamp* fStamp = nullptr;
+    bool fLooseLinks = false;
 };
 
 }  // namespace nuxo

@@ -45,6 +45,14 @@ public:
                         VJSONArray* inHolderArray);
     static void Disconnect(VJSONGraph* inGraph, const VJSONValue& inValue);
 
+    // The text parser stores the objects and arrays it builds without connecting them: a fresh
+    // document is a tree, which reference counting frees by itself, so it costs no graph. Such
+    // "loose" links are counted only when a container that holds them takes part in a connection:
+    // Connect first gives the container, and everything it reaches through loose links, the one
+    // graph it would have had if every link had been connected when made. inSkip is the container
+    // being connected, whose one new link Connect counts itself.
+    static void AttachLoose(VJSONObject* inObject, VJSONArray* inArray, const void* inSkip);
+
     void CollectReferences(VJSONObject* inObject, VJSONArray* inArray);
     static void CollectObjectReferences(VJSONObject* inObject, std::set<VJSONObject*>& ioObjects,
                                         std::set<VJSONArray*>& ioArrays, int32_t& ioTotal, int32_t& ioHeldLinks);
@@ -75,6 +83,11 @@ public:
 
 private:
     void _Absorb(VJSONGraph* inOther);
+    // Counts the loose links of a container just made a member, and makes members of what they reach.
+    void _AdoptLooseLinks(VJSONObject* inObject, VJSONArray* inArray, const void*& ioSkip);
+    void _AdoptLooseLink(const VJSONValue& inValue, const void*& ioSkip);
+    template <class Container>
+    void _AdoptLooseContainer(Container* inContainer, std::set<Container*>& ioMembers);
 
     bool fMayHoldCycles = false;
     int32_t fReferenceTotal = 0;

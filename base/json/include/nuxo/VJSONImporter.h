@@ -5,6 +5,9 @@
 // hostile text ("[[[[...") cannot exhaust the stack.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "nuxo/VJSONValue.h"
 
 namespace nuxo {
@@ -113,6 +116,18 @@ private:
     int32_t fErrorPosition = 0;
     bool fErrorPending = false;
     VString fToken;  // reused for every token
+
+    // Properties and elements gathered at each depth before their container is filled at once.
+    std::vector<std::vector<std::pair<VString, VJSONValue>>> fPropertyScratch;
+    std::vector<std::vector<VJSONValue>> fElementScratch;
+
+    // Names and short texts repeat through most documents: the last text met in each slot of a small
+    // table is shared (strings share their buffers by reference count) instead of copied again.
+    static constexpr size_t kSharedTextSlots = 1024;
+    static constexpr int32_t kMaxSharedNameLength = 64;
+    static constexpr int32_t kMaxSharedValueLength = 16;
+    std::vector<VString> fSharedTexts;
+    void _ShareText(const VString& inToken, int32_t inMaxLength, VString& outText);
 };
 
 }  // namespace nuxo

@@ -204,6 +204,13 @@ public:
     void _AddGraphHolder(int32_t inDelta) { fGraphHolders += inDelta; }
     const VJSONPropertyMap& _GetProperties() const { return fProperties; }
     void _SetGraph(VJSONGraph* inGraph);
+    // Loose links: objects and arrays that the text parser stored without connecting them (see
+    // VJSONGraph::AttachLoose); counted only once the object takes part in a connection.
+    bool _HasLooseLinks() const { return fLooseLinks; }
+    void _SetLooseLinks(bool inLoose) { fLooseLinks = inLoose; }
+    // Fills a new plain object that no other task can see yet, in the order given, without locks
+    // and without connections (a name met again keeps its first place and takes the later value).
+    bool _AdoptProperties(std::vector<std::pair<VString, VJSONValue>>& ioProperties);
 
     static std::atomic<int32_t> sCount;
     static std::atomic<int32_t> sTaskToMonitor;
@@ -229,6 +236,7 @@ private:
     int32_t fConstructionLevel = 0;
     int32_t fGraphHolders = 0;
     bool fUnderConstruction = false;
+    bool fLooseLinks = false;
 };
 
 }  // namespace nuxo
