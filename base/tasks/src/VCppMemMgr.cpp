@@ -10,12 +10,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "nuxo/VMemCppImpl.h"
 #include "nuxo/VMemory.h"
@@ -28,6 +31,22 @@
 #include "nuxo/XMacStackCrawl.h"
 
 namespace nuxo {
+
+namespace {
+
+// The fields that the common path reads without the manager's mutex are changed under it; both
+// sides go through atomic references.
+template <class T>
+std::atomic_ref<T> Atomic(T& inField) {
+    return std::atomic_ref<T>(inField);
+}
+
+void* MallocFromArena(VMemCppImpl* inArena, size_t size, uint8_t objectMark, int32_t tag) {
+    std::lock_guard<std::mutex> lock(inArena->GetLock());
+    return inArena->Malloc(size, 0, objectMark, tag);
+}
+
+}  // namespace
 
 // ---- the C library implementation
 
@@ -205,11 +224,11 @@ void VCppMemMgr::_Init(EAllocatorKind kind, bool option1, bool option2) {
         fStdlib.Init(this);
         fArenaCount = 0;
     }
-    fCursor = 0;
-    fPurgingArena = -1;
-    fMaxRequest = 0;
+    Atomic(fCursor).store(0);
+    Atomic(fPurgingArena).store(-1);
+    Atomic(fMaxRequest).store(0);
     fPurgeEvent = nullptr;
-    fRegionsGiven = false;
+    Atomic(fRegionsGiven).store(false);
     fOption1 = option1;
     fOption2 = option2;
 }
@@ -236,47 +255,109 @@ void* VCppMemMgr::Malloc(size_t size, bool isObject, int32_t tag, int32_t arenaH
 void VCppMemMgr::_GiveFirstRegions() {
     // Nobody gave the arenas regions before the first request: take them here, rather than refuse
     // every block, settling for less when the system refuses the full reservation.
-    fRegionsGiven = true;
+    Atomic(fRegionsGiven).store(true, std::memory_order_release);
     for (size_t total = kOwnFirstRegions; total >= kOwnFirstRegionsMinimum; total /= 2) {
         if (AddVirtualAllocation(total, nullptr, false)) return;
     }
 }
 
+
 void* VCppMemMgr::_TryArenasFromCursor(size_t size, uint8_t objectMark, int32_t tag, int32_t inSkip) {
-    int32_t index = fCursor;
+    const int32_t cursor = Atomic(fCursor).load(std::memory_order_relaxed);
+    int32_t index = cursor;
     do {
-        if (index != inSkip && index != fPurgingArena) {
-            if (void* block = fArenas[size_t(index)]->Malloc(size, 0, objectMark, tag)) return block;
+        if (index != inSkip && index != Atomic(fPurgingArena).load(std::memory_order_relaxed)) {
+            if (void* block = MallocFromArena(fArenas[size_t(index)], size, objectMark, tag)) return block;
         }
         index = (index + 1) % fArenaCount;
-    } while (index != fCursor);
+    } while (index != cursor);
     return nullptr;
 }
 
+namespace {
+
+// The arena a thread starts from, for one manager: the cursor's at first; a thread moves to another
+// arena only when it finds its own held by another thread, so that one thread alone always starts
+// where the cursor says.
+struct ThreadArena {
+    const VCppMemMgr* fManager = nullptr;
+    int32_t fIndex = 0;
+};
+thread_local ThreadArena tThreadArena;
+
+// The common path, without the manager's mutex: the hinted arena, then the calling thread's arena,
+// then any other that no thread holds at this moment; null when they are full (or all were held
+// and the one waited for is full).
+void* TryWithoutWaiting(const VCppMemMgr* inManager, const std::vector<VMemCppImpl*>& arenas, int32_t inCursor,
+                        int32_t inPurging, size_t size, uint8_t objectMark, int32_t tag, int32_t arenaHint) {
+    const int32_t count = int32_t(arenas.size());
+    const int32_t purging = inPurging;
+    const bool hinted = arenaHint >= 0 && arenaHint < count;
+    if (hinted && arenaHint != purging) {
+        if (void* block = MallocFromArena(arenas[size_t(arenaHint)], size, objectMark, tag)) return block;
+    }
+    ThreadArena& mine = tThreadArena;
+    if (mine.fManager != inManager) {
+        mine.fManager = inManager;
+        mine.fIndex = inCursor;
+    }
+    const int32_t first = mine.fIndex % count;
+    int32_t firstBusy = -1;
+    for (int32_t step = 0; step < count; ++step) {
+        const int32_t index = (first + step) % count;
+        if (index == purging || (hinted && index == arenaHint)) continue;
+        VMemCppImpl* arena = arenas[size_t(index)];
+        if (!arena->GetLock().try_lock()) {
+            if (firstBusy < 0) firstBusy = index;
+            continue;
+        }
+        void* block = arena->Malloc(size, 0, objectMark, tag);
+        arena->GetLock().unlock();
+        if (block != nullptr) {
+            if (firstBusy == first) mine.fIndex = index;  // its own was held: it moves
+            return block;
+        }
+    }
+    // The free ones were full: wait for the first that was held rather than for the manager.
+    if (firstBusy >= 0) return MallocFromArena(arenas[size_t(firstBusy)], size, objectMark, tag);
+    return nullptr;
+}
+
+}  // namespace
+
 void* VCppMemMgr::_OwnMalloc(size_t size, bool isObject, int32_t tag, int32_t arenaHint) {
     uint8_t objectMark = isObject ? 1 : 0;
-    _Lock();
-    if (!fRegionsGiven) _GiveFirstRegions();
-    if (size > fMaxRequest || fArenaCount == 0) {
+    if (!Atomic(fRegionsGiven).load(std::memory_order_acquire)) {
+        _Lock();
+        if (!Atomic(fRegionsGiven).load(std::memory_order_relaxed)) _GiveFirstRegions();
         _Unlock();
-        return nullptr;
     }
-    const int32_t startCursor = fCursor;
+    if (size > Atomic(fMaxRequest).load(std::memory_order_acquire) || fArenaCount == 0) return nullptr;
+    // The common path takes no process-wide lock: only the lock of the arena that serves.
+    if (void* block = TryWithoutWaiting(this, fArenas, Atomic(fCursor).load(std::memory_order_relaxed),
+                                        Atomic(fPurgingArena).load(std::memory_order_relaxed), size, objectMark,
+                                        tag, arenaHint))
+        return block;
+
+    // Every arena is full or was held: the full round, then purges, under the manager's mutex.
+    _Lock();
+    const int32_t startCursor = Atomic(fCursor).load(std::memory_order_relaxed);
     bool firstCall = true;
     int32_t purges = 0;
     void* block = nullptr;
     for (;;) {
         bool hinted = arenaHint >= 0 && arenaHint < fArenaCount;
-        if (hinted && arenaHint != fPurgingArena) block = fArenas[size_t(arenaHint)]->Malloc(size, 0, objectMark, tag);
+        if (hinted && arenaHint != Atomic(fPurgingArena).load(std::memory_order_relaxed))
+            block = MallocFromArena(fArenas[size_t(arenaHint)], size, objectMark, tag);
         if (block == nullptr) block = _TryArenasFromCursor(size, objectMark, tag, hinted ? arenaHint : -1);
         if (block != nullptr) break;
 
-        if (fPurgingArena == -1) {
+        if (Atomic(fPurgingArena).load(std::memory_order_relaxed) == -1) {
             // This request purges; the others that fail meanwhile wait for it.
             VSyncEvent* event = new VSyncEvent();
             fPurgeEvent = event;
-            const int32_t purging = fCursor;
-            fPurgingArena = purging;
+            const int32_t purging = Atomic(fCursor).load(std::memory_order_relaxed);
+            Atomic(fPurgingArena).store(purging, std::memory_order_relaxed);
             fPurgingThread = pthread_self();
             PurgeHandlerProc handler = fPurgeHandler;
             _Unlock();
@@ -288,9 +369,9 @@ void* VCppMemMgr::_OwnMalloc(size_t size, bool isObject, int32_t tag, int32_t ar
             event->Unlock();
             event->Release();
             if (fPurgeEvent == event) fPurgeEvent = nullptr;
-            fPurgingArena = -1;
+            Atomic(fPurgingArena).store(-1, std::memory_order_relaxed);
             ++purges;
-            fCursor = (fCursor + 1) % fArenaCount;
+            Atomic(fCursor).store((Atomic(fCursor).load(std::memory_order_relaxed) + 1) % fArenaCount, std::memory_order_relaxed);
             block = _TryArenasFromCursor(size, objectMark, tag, -1);
             if (block != nullptr) break;
         } else if (pthread_equal(fPurgingThread, pthread_self())) {
@@ -308,7 +389,7 @@ void* VCppMemMgr::_OwnMalloc(size_t size, bool isObject, int32_t tag, int32_t ar
         }
         arenaHint = -1;
         // Back at the start, or as many purges as arenas (other tasks may move the cursor too).
-        if (fCursor == startCursor || purges >= fArenaCount) break;
+        if (Atomic(fCursor).load(std::memory_order_relaxed) == startCursor || purges >= fArenaCount) break;
     }
     _Unlock();
     return block;
@@ -328,9 +409,11 @@ void VCppMemMgr::Free(void* block) {
         return;
     }
     if (block == nullptr || fArenaCount == 0) return;
-    _Lock();
-    fArenas[0]->Free(block);
-    _Unlock();
+    // Straight to the arena that owns the block, under that arena's lock only.
+    VMemCppImpl* owner = VMemCppImpl::OwnerOf(block);
+    if (owner == nullptr) return;
+    std::lock_guard<std::mutex> lock(owner->GetLock());
+    owner->Free(block);
 }
 
 void* VCppMemMgr::Realloc(void* block, size_t size) {
@@ -350,10 +433,8 @@ void* VCppMemMgr::Realloc(void* block, size_t size) {
 size_t VCppMemMgr::GetPtrSize(const char* block) {
     if (fUsesStdlib) return fStdlib.GetPtrSize(block);
     if (block == nullptr || fArenaCount == 0) return 0;
-    _Lock();
-    size_t size = fArenas[0]->GetPtrSize(block);
-    _Unlock();
-    return size;
+    // The size is read from the block's header, which does not change while the block is in use.
+    return fArenas[0]->GetPtrSize(block);
 }
 
 void* VCppMemMgr::TryToMalloc(size_t size, bool isObject, int32_t tag, int32_t arenaHint) {
@@ -361,8 +442,8 @@ void* VCppMemMgr::TryToMalloc(size_t size, bool isObject, int32_t tag, int32_t a
     if (fArenaCount == 0) return nullptr;
     uint8_t objectMark = isObject ? 1 : 0;
     bool hinted = arenaHint >= 0 && arenaHint < fArenaCount;
-    if (hinted && arenaHint != fPurgingArena) {
-        if (void* block = fArenas[size_t(arenaHint)]->Malloc(size, 0, objectMark, tag)) return block;
+    if (hinted && arenaHint != Atomic(fPurgingArena).load(std::memory_order_relaxed)) {
+        if (void* block = MallocFromArena(fArenas[size_t(arenaHint)], size, objectMark, tag)) return block;
     }
     return _TryArenasFromCursor(size, objectMark, tag, hinted ? arenaHint : -1);
 }
@@ -370,7 +451,7 @@ void* VCppMemMgr::TryToMalloc(size_t size, bool isObject, int32_t tag, int32_t a
 void VCppMemMgr::PurgeMem(int32_t arena) {
     if (fUsesStdlib) return;  // the C library has nothing to give back
     _Lock();
-    while (fPurgingArena != -1) {
+    while (Atomic(fPurgingArena).load(std::memory_order_relaxed) != -1) {
         VSyncEvent* event = fPurgeEvent;
         if (event == nullptr || pthread_equal(fPurgingThread, pthread_self())) {
             _Unlock();  // called from the purge handler: that purge is this one
@@ -385,7 +466,7 @@ void VCppMemMgr::PurgeMem(int32_t arena) {
     VSyncEvent* event = new VSyncEvent();
     fPurgeEvent = event;
     const int32_t purging = arena == -1 ? 0 : arena;
-    fPurgingArena = purging;
+    Atomic(fPurgingArena).store(purging, std::memory_order_relaxed);
     fPurgingThread = pthread_self();
     PurgeHandlerProc handler = fPurgeHandler;
     _Unlock();
@@ -394,7 +475,7 @@ void VCppMemMgr::PurgeMem(int32_t arena) {
     event->Unlock();
     event->Release();
     if (fPurgeEvent == event) fPurgeEvent = nullptr;
-    fPurgingArena = -1;
+    Atomic(fPurgingArena).store(-1, std::memory_order_relaxed);
     _Unlock();
 }
 
@@ -427,9 +508,12 @@ bool VCppMemMgr::AddVirtualAllocation(size_t total, const void* hint, bool physi
             ok = false;
             break;
         }
-        fArenas[size_t(i)]->AddAlreadyAllocatedMem(region, each, mark);
-        fRegionsGiven = true;
-        if (fMaxRequest < each) fMaxRequest = each;
+        {
+            std::lock_guard<std::mutex> lock(fArenas[size_t(i)]->GetLock());
+            fArenas[size_t(i)]->AddAlreadyAllocatedMem(region, each, mark);
+        }
+        Atomic(fRegionsGiven).store(true, std::memory_order_release);
+        if (Atomic(fMaxRequest).load(std::memory_order_relaxed) < each) Atomic(fMaxRequest).store(each, std::memory_order_release);
     }
     _Unlock();
     return ok;
@@ -438,23 +522,26 @@ bool VCppMemMgr::AddVirtualAllocation(size_t total, const void* hint, bool physi
 int32_t VCppMemMgr::CountVirtualAllocations() {
     if (fUsesStdlib) return fStdlib.CountAllocations();
     int32_t count = 0;
-    for (VMemCppImpl* arena : fArenas) count += arena->CountAllocations();
+    for (VMemCppImpl* arena : fArenas) {
+        std::lock_guard<std::mutex> lock(arena->GetLock());
+        count += arena->CountAllocations();
+    }
     return count;
 }
 
 int32_t VCppMemMgr::GetAllocationBlockNumber(void* block) {
     if (fUsesStdlib || block == nullptr || fArenaCount == 0) return 0;
-    _Lock();
-    int32_t index = fArenas[0]->GetAllocationBlockNumber(block);
-    _Unlock();
-    return index;
+    return fArenas[0]->GetAllocationBlockNumber(block);
 }
 
 size_t VCppMemMgr::GetAllocatedMem() {
     if (fUsesStdlib) return fStdlib.GetTotalAllocation();
     _Lock();
     size_t total = 0;
-    for (VMemCppImpl* arena : fArenas) total += arena->GetTotalAllocation();
+    for (VMemCppImpl* arena : fArenas) {
+        std::lock_guard<std::mutex> lock(arena->GetLock());
+        total += arena->GetTotalAllocation();
+    }
     _Unlock();
     return total;
 }
@@ -490,6 +577,7 @@ void VCppMemMgr::GetMemUsageInfo(size_t& reserved, size_t& used) {
     reserved = used = 0;
     for (VMemCppImpl* arena : fArenas) {
         size_t arenaReserved = 0, arenaUsed = 0;
+        std::lock_guard<std::mutex> lock(arena->GetLock());
         arena->GetMemUsageInfo(arenaReserved, arenaUsed);
         reserved += arenaReserved;
         used += arenaUsed;
@@ -500,11 +588,14 @@ void VCppMemMgr::GetStatistics(VMemStats& stats, int32_t arena) {
     _Lock();
     stats.Clear();
     if (!fUsesStdlib) {
+        // Every arena held for the whole walk: the figures are of one moment.
+        for (VMemCppImpl* each : fArenas) each->GetLock().lock();
         if (arena >= 0 && arena < fArenaCount) {
             fArenas[size_t(arena)]->GetStats(stats, int16_t(arena));
         } else {
             for (int32_t i = 0; i < fArenaCount; ++i) fArenas[size_t(i)]->GetStats(stats, int16_t(i));
         }
+        for (auto each = fArenas.rbegin(); each != fArenas.rend(); ++each) (*each)->GetLock().unlock();
     }
     _Unlock();
 }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -452,6 +453,21 @@ TEST(VCppMemMgrOwn, RequestsThatFailDuringAPurgeWaitForIt) {
     mgr->Free(blocks[1]);
 }
 
+namespace {
+
+// Every block was freed: no byte in use, and no block left, pages included.
+void ExpectNothingInUse(VCppMemMgr& inManager) {
+    size_t reserved = 0, used = 1;
+    inManager.GetMemUsageInfo(reserved, used);
+    EXPECT_EQ(used, 0u);
+    VMemStats stats;
+    inManager.GetStatistics(stats, -1);
+    EXPECT_EQ(stats.fNbBigBlocks, 0);
+    EXPECT_EQ(stats.fNbUsedSmallBlocks, 0);
+}
+
+}  // namespace
+
 TEST(VCppMemMgrOwn, ThreadsChurnThroughTheArenas) {
     std::unique_ptr<VCppMemMgr> mgr(new VCppMemMgr(eAllocatorOwn));
     ASSERT_TRUE(mgr->AddVirtualAllocation(64u << 20, nullptr, false));
@@ -489,10 +505,59 @@ TEST(VCppMemMgrOwn, ThreadsChurnThroughTheArenas) {
     }
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(failures.load(), 0);
-    size_t reserved = 0, used = 1;
-    mgr->GetMemUsageInfo(reserved, used);
-    EXPECT_EQ(used, 0u);
-    VMemStats stats;
-    mgr->GetStatistics(stats, -1);
-    EXPECT_EQ(stats.fNbBigBlocks, 0);
+    ExpectNothingInUse(*mgr);
+}
+
+// Each arena has its own lock: blocks made by one thread and freed by another go back to the arena
+// that owns them while the threads keep allocating, and the figures add up afterwards.
+TEST(VCppMemMgrOwn, BlocksFreedByAnotherThreadGoBackToTheirArena) {
+    std::unique_ptr<VCppMemMgr> mgr(new VCppMemMgr(eAllocatorOwn));
+    ASSERT_TRUE(mgr->AddVirtualAllocation(64u << 20, nullptr, false));
+    constexpr int kPairs = 3;
+    constexpr int kBlocks = 20000;
+    std::mutex handOverLock;
+    std::vector<std::vector<void*>> handedOver(kPairs);
+    std::atomic<int> producersDone{0};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int p = 0; p < kPairs; ++p) {
+        threads.emplace_back([&, p] {
+            for (int i = 0; i < kBlocks; ++i) {
+                size_t size = size_t(8 + (i * 53 + p) % 600);
+                if (i % 211 == 0) size += 9000;  // a big block now and then
+                auto* block = static_cast<unsigned char*>(mgr->Malloc(size, false, kTag));
+                if (block == nullptr) {
+                    ++failures;
+                    continue;
+                }
+                block[0] = static_cast<unsigned char>(p);
+                std::lock_guard<std::mutex> lock(handOverLock);
+                handedOver[size_t(p)].push_back(block);
+            }
+            ++producersDone;
+        });
+        threads.emplace_back([&, p] {
+            for (;;) {
+                std::vector<void*> taken;
+                {
+                    std::lock_guard<std::mutex> lock(handOverLock);
+                    taken.swap(handedOver[size_t(p)]);
+                }
+                for (void* block : taken) {
+                    if (static_cast<unsigned char*>(block)[0] != p) ++failures;
+                    mgr->Free(block);
+                }
+                if (taken.empty()) {
+                    if (producersDone.load() == kPairs) {
+                        std::lock_guard<std::mutex> lock(handOverLock);
+                        if (handedOver[size_t(p)].empty()) break;
+                    }
+                    std::this_thread::yield();
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    ExpectNothingInUse(*mgr);
 }

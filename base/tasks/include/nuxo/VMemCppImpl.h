@@ -2,11 +2,13 @@
 // boundary headers, and serve requests below 8 KiB from pages of equal-sized small blocks.
 // The header layouts below are the allocator's memory format: a data pointer is told apart by the
 // 32-bit word 8 bytes before it (negative only for a small block), and every header leads back to
-// its arena. An arena has no lock of its own: the memory manager's one mutex guards every call.
+// its arena. Each arena has a lock of its own, which the memory manager takes around every call
+// into it: threads that work in different arenas never wait for one another.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 #include "nuxo/VCppMemMgr.h"
 
@@ -181,8 +183,12 @@ public:
     // The free list of a free block of inSize bytes.
     static int GetExactStepFromSize(size_t inSize);
 
-    // The arena that owns a data pointer of this allocator.
+    // The arena that owns a data pointer of this allocator; read from the block's own headers,
+    // which do not change while the block is in use, so no lock is needed.
     static VMemCppImpl* OwnerOf(const void* inData);
+
+    // Taken by the manager around every call that reads or changes the arena.
+    std::mutex& GetLock() { return fLock; }
 
     void RemoveBlockFromChainList(VMemImplFreeBlock* inBlock);
     // Joins inFirst and the free block right after it when the result stays below 2 GiB.
@@ -199,6 +205,7 @@ private:
     void _FreeSmall(VMemImplSmallBlock* inBlock);
     void _SetUpRegion(void* inRegion, size_t inSize, uint8_t inPhysical);
 
+    std::mutex fLock;
     VMemThreadImpl fSmallBlocks;
     VCppMemMgr* fManager = nullptr;
     VMemImplAllocation* fRegions = nullptr;
