@@ -222,9 +222,11 @@ VError VJSONWriter::_AppendObject(const VJSONObject* inObject, VString& ioText) 
     // without a delegate is read in place: it belongs to this task.
     using Entry = VJSONPropertyMap::value_type;
     std::vector<std::pair<VString, VJSONValue>> copy;
-    // One ordering table per nesting level, kept from one object to the next.
-    if (fOrderScratch.size() <= size_t(fLevel)) fOrderScratch.resize(size_t(fLevel) + 1);
-    std::vector<const void*>& ordered = fOrderScratch[size_t(fLevel)];
+    // One ordering table per nesting level, kept from one object to the next; deeper levels may
+    // grow the list of tables, so this one is found again by its level after each element.
+    const size_t level = size_t(fLevel);
+    if (fOrderScratch.size() <= level) fOrderScratch.resize(level + 1);
+    std::vector<const void*>& ordered = fOrderScratch[level];
     ordered.clear();
     size_t count;
     if (inObject->GetDelegate() != nullptr || inObject->_GetStorageLocker() != nullptr) {
@@ -250,7 +252,7 @@ VError VJSONWriter::_AppendObject(const VJSONObject* inObject, VString& ioText) 
         int32_t start = 0;
         error = _BeginElement(ioText, i, start);
         if (error != VE_OK) break;
-        const Entry* entry = copy.empty() ? static_cast<const Entry*>(ordered[i]) : nullptr;
+        const Entry* entry = copy.empty() ? static_cast<const Entry*>(fOrderScratch[level][i]) : nullptr;
         const VString& name = entry ? entry->first : copy[i].first;
         const VJSONValue& value = entry ? entry->second.first : copy[i].second;
         error = AppendJSONStringForm(name, ioText, fOptions);
