@@ -2,13 +2,20 @@
 // that is still held from outside is ever emptied.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "TaskTestSupport.h"
 #include "nuxo/VJSONArray.h"
 #include "nuxo/VJSONGraph.h"
 #include "nuxo/VJSONImporter.h"
 #include "nuxo/VJSONObject.h"
+#include "nuxo/VJSONWriter.h"
 
 using namespace nuxo;
 
@@ -213,6 +220,55 @@ TEST(VJSONGraph, ParsedTreeJoinsAGraphAsIfBuiltByHand) {
     EXPECT_EQ(live.NewArrays(), 0);
 }
 
+// A parsed tree nested hundreds deep, and one where a loose member is stored a second time before
+// the tree joins a graph, are counted as the same trees built link by link.
+TEST(VJSONGraph, DeepAndSharingParsedTreesJoinAGraphAsIfBuiltByHand) {
+    std::string deep;
+    const int depth = 400;
+    for (int level = 0; level < depth; ++level) deep += level % 2 == 0 ? "{\"x\":[],\"k\":" : "[{},";
+    deep += "1";
+    for (int level = depth - 1; level >= 0; --level) deep += level % 2 == 0 ? "}" : "]";
+    auto noEdit = [](VJSONValue&) {};
+    auto storeTwice = [](VJSONValue& inRoot) {
+        VJSONValue tag = inRoot.GetObject()->GetPropertyWithPath(VString("records[0].tags[1]"));
+        VJSONValue record = inRoot.GetObject()->GetPropertyWithPath(VString("records[1]"));
+        ASSERT_TRUE(tag.IsArray());
+        ASSERT_TRUE(record.IsObject());
+        record.GetObject()->SetProperty(kB, tag);
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        std::function<void(VJSONValue&)> edit;
+    } cases[] = {
+        {"deep", deep, noEdit},
+        {"member stored twice", kDocument, storeTwice},
+    };
+    for (const Case& c : cases) {
+        LiveCounts live;
+        {
+            VJSONValue parsed = ParseDocument(c.text.c_str());
+            VJSONValue byHand = BuildByHand(parsed);
+            c.edit(parsed);
+            c.edit(byHand);
+            VJSONObject* holders[2] = {new VJSONObject(), new VJSONObject()};
+            holders[0]->SetProperty(kA, parsed);
+            holders[1]->SetProperty(kA, byHand);
+            VJSONGraph* graphs[2] = {holders[0]->_GetGraph(), holders[1]->_GetGraph()};
+            ASSERT_NE(graphs[0], nullptr) << c.name;
+            ASSERT_NE(graphs[1], nullptr) << c.name;
+            EXPECT_EQ(graphs[0]->GetObjectCount(), graphs[1]->GetObjectCount()) << c.name;
+            EXPECT_EQ(graphs[0]->GetArrayCount(), graphs[1]->GetArrayCount()) << c.name;
+            EXPECT_EQ(graphs[0]->GetHeldLinks(), graphs[1]->GetHeldLinks()) << c.name;
+            EXPECT_EQ(graphs[0]->GetReferenceTotal(), graphs[1]->GetReferenceTotal()) << c.name;
+            EXPECT_EQ(graphs[0]->MayHoldCycles(), graphs[1]->MayHoldCycles()) << c.name;
+            for (VJSONObject* holder : holders) holder->Release();
+        }
+        EXPECT_EQ(live.NewObjects(), 0) << c.name;
+        EXPECT_EQ(live.NewArrays(), 0) << c.name;
+    }
+}
+
 TEST(VJSONGraph, CycleMadeInAParsedTreeIsFreed) {
     LiveCounts live;
     {
@@ -273,6 +329,62 @@ TEST(VJSONGraph, ParsedContainerStoringItselfIsFreed) {
         EXPECT_TRUE(array->_GetGraph()->MayHoldCycles());
         EXPECT_EQ(inner.GetObject()->_GetGraph(), array->_GetGraph());
     }
+    EXPECT_EQ(live.NewObjects(), 0);
+    EXPECT_EQ(live.NewArrays(), 0);
+}
+
+// Tasks parse documents, make cycles in some, and hand every document to the next task, which
+// writes it and lets it go: containers in no graph and whole graphs are freed on other threads
+// than the ones that made them, while other tasks connect and free their own.
+class VJSONGraphTasks : public nuxo_test::TaskManagerTest {};
+
+TEST_F(VJSONGraphTasks, DocumentsMadeByOneTaskAreFreedByAnother) {
+    LiveCounts live;
+    constexpr int kTasks = 4, kRounds = 150;
+    std::mutex handOverLock;
+    std::vector<std::vector<VJSONValue>> handedOver(kTasks);
+    std::atomic<int> producing{kTasks};
+    std::atomic<int> failures{0};
+    std::vector<VTask*> tasks;
+    for (int t = 0; t < kTasks; ++t) {
+        tasks.push_back(StartTask([&, t] {
+            auto drain = [&] {
+                std::vector<VJSONValue> taken;
+                {
+                    std::lock_guard<std::mutex> lock(handOverLock);
+                    taken.swap(handedOver[size_t(t)]);
+                }
+                for (VJSONValue& document : taken) {
+                    VString text;
+                    VJSONWriter writer(kJSONWriteQuoted | kJSONWriteCircular);
+                    if (writer.StringifyValue(document, text) != VE_OK || text.GetLength() < 10) ++failures;
+                }
+                return !taken.empty();  // released here, on this task
+            };
+            for (int round = 0; round < kRounds; ++round) {
+                VJSONValue document;
+                if (VJSONImporter::ParseString(VString(kDocument), document, 0) != VE_OK) ++failures;
+                if (round % 2 == 1) {
+                    VJSONValue geo = document.GetObject()->GetPropertyWithPath(VString("records[0].address.geo"));
+                    geo.GetObject()->SetProperty(kSelf, document);
+                }
+                {
+                    std::lock_guard<std::mutex> lock(handOverLock);
+                    handedOver[size_t((t + 1) % kTasks)].push_back(std::move(document));
+                }
+                drain();
+            }
+            --producing;
+            // Whatever the others hand over until the last of them is done.
+            while (drain() || producing.load() > 0) std::this_thread::yield();
+            drain();
+        }));
+    }
+    for (VTask* task : tasks) {
+        EXPECT_TRUE(task->WaitForDeath(60000));
+        task->Release();
+    }
+    EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(live.NewObjects(), 0);
     EXPECT_EQ(live.NewArrays(), 0);
 }

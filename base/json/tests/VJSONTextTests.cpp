@@ -219,6 +219,28 @@ TEST(VJSONText, DeepNestingFailsCleanly) {
     EXPECT_EQ(VJSONImporter::ParseString(U(fine.c_str()), v, 0), VE_OK);
 }
 
+// Objects and arrays nested nearly as deep as the parser allows, with elements before and after each
+// nested one: the parser fills each level after the ones below it, the writer goes back to an outer
+// object's properties after deeper ones, and the shared and the private forms read the same text.
+TEST(VJSONText, DeepDocumentsRoundTrip) {
+    REQUIRE_ESCAPING();
+    const int depth = VJSONImporter::kMaxDepth - 2;
+    std::string text;
+    for (int level = 0; level < depth; ++level) {
+        std::string n = std::to_string(level);
+        text += level % 2 == 0 ? "{\"n\":" + n + ",\"name\":\"level\",\"k\":" : "[" + n + ",\"level\",";
+    }
+    text += "{}";
+    for (int level = depth - 1; level >= 0; --level)
+        text += level % 2 == 0 ? ",\"after\":[true,\"x\"]}" : ",null]";
+    for (uint32_t options : {0u, uint32_t(kJSONParseShared)}) {
+        VJSONValue v = Parse(text.c_str(), options);
+        EXPECT_EQ(Write(v), text) << options;
+        VJSONValue again = Parse(Write(v, kJSONWriteQuoted | kJSONWriteIndented).c_str(), options);
+        EXPECT_EQ(Write(again), text) << options;
+    }
+}
+
 TEST(VJSONText, DatesByOptions) {
     struct Case {
         const char* text;
