@@ -1,0 +1,113 @@
+// Bytes from stored or exchanged data read as a formula record (header and tokens): the four
+// readers, the string conversions both ways and the conversion of the oldest format. Every token
+// the readers hand out lies inside the block, every walk ends, and the conversions leave formulas
+// whose token length the block holds and the packed form can carry.
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "TokenStrings.h"
+#include "VUniToMacConverter.h"
+#include "vzqtokens.h"
+
+namespace {
+
+// The staged bundle beside the fuzz programs holds the Mac Roman converter.
+void UseStagedConverters() {
+    static bool done = [] {
+        char path[PATH_MAX];
+        ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+        if (n > 0) {
+            std::string exe(path, size_t(n));
+            std::string build = exe.substr(0, exe.rfind('/'));
+            build = build.substr(0, build.rfind('/'));
+            VUniToMacConverter::SetLanguageSupportFolder(build + "/Zq.app/Contents/Resources/Language Support/");
+        }
+        SetDefaultScript(0);
+        return true;
+    }();
+    (void)done;
+}
+
+// Walks the formula with one reader; checks each token lies in the block and the walk ends.
+void Walk(calcrec** formula, int reader) {
+    int32_t limit = GetFormulaTokenLength(formula);
+    FUZZ_CHECK(limit >= 0 && (limit == 0 || limit <= GetFormulaSize(formula) - kFormulaHeaderSize),
+               "token length %d in %d data bytes", int(limit), int(GetFormulaSize(formula)));
+    const uint8_t* tokens = limit > 0 ? FormulaTokens(formula) : nullptr;
+    int16_t position = 0;
+    champoper copy;
+    // Each token takes 2 bytes at least; a constant the reader cannot size jumps to the end.
+    for (int32_t steps = 0;; ++steps) {
+        FUZZ_CHECK(steps <= limit / 2 + 1, "walk %d did not end after %d tokens of %d bytes", reader, int(steps),
+                   int(limit));
+        int16_t before = position;
+        int type;
+        if (reader < 2) {
+            champoper* token;
+            if (reader == 0)
+                get2champ(formula, &token, &position);
+            else
+                get2champWithComment(formula, &token, &position);
+            type = token->type;
+            if (type != plusrien) {
+                const uint8_t* at = reinterpret_cast<const uint8_t*>(token);
+                FUZZ_CHECK(at >= tokens && at < tokens + limit, "token outside the tokens");
+                int32_t size = GetTokenSize(token);
+                FUZZ_CHECK(size == 0 || at + size <= tokens + limit, "token of %d bytes passes the end", int(size));
+            }
+        } else {
+            if (reader == 2)
+                getchamp(formula, &copy, &position);
+            else
+                getchampWithComment(formula, &copy, &position);
+            type = copy.type;
+        }
+        FUZZ_CHECK(position >= before && position <= limit, "position %d after %d (length %d)", int(position),
+                   int(before), int(limit));
+        if (type == plusrien && position == before) return;
+    }
+}
+
+void WalkAll(calcrec** formula) {
+    for (int reader = 0; reader < 4; ++reader) Walk(formula, reader);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize) {
+    nuxo::fuzz::EnsureProcess();
+    UseStagedConverters();
+    nuxo::StErrorContextInstaller errors(false, true);
+    if (inSize > 65536) return 0;
+
+    calcrec** formula = AllocateFormula(int32_t(inSize));
+    if (formula == nullptr) return 0;
+    if (inSize > 0) std::memcpy(*formula, inData, inSize);
+    WalkAll(formula);
+
+    for (TokenStringConverter converter : {MacPStringToUTF8, MacPStringFromUTF8}) {
+        calcrec** converted = DuplicateFormula(formula);
+        if (converted == nullptr) continue;
+        int32_t before = GetFormulaTokenLength(converted);
+        ConvertTokenStrings(converted, converter);
+        int32_t after = GetFormulaTokenLength(converted);
+        FUZZ_CHECK(after <= before || after <= kMaxFormulaTokenLength, "converted to %d bytes from %d", int(after),
+                   int(before));
+        WalkAll(converted);
+        DisposeFormula(converted);
+    }
+
+    calcrec** current = ConvertFormulaFrom55(formula);
+    if (current != nullptr) {
+        FUZZ_CHECK(GetFormulaTokenLength(current) <= kMaxFormulaTokenLength, "old format made %d bytes",
+                   int(GetFormulaTokenLength(current)));
+        WalkAll(current);
+        DisposeFormula(current);
+    }
+    DisposeFormula(formula);
+    return 0;
+}
