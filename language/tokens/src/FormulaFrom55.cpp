@@ -85,7 +85,7 @@ calcrec** ConvertFormulaFrom55(calcrec** formula) {
     if (formula == nullptr) return nullptr;
     VZqFormulaBuilder builder;
     int32_t limit = GetFormulaTokenLength(formula);
-    const uint8_t* tokens = FormulaTokens(formula);
+    const uint8_t* tokens = limit > 0 ? FormulaTokens(formula) : nullptr;
     champoper copy;
     for (int32_t position = 0; position < limit;) {
         const uint8_t* token = tokens + position;

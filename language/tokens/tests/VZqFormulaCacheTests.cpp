@@ -14,7 +14,7 @@ namespace {
 
 class CountingTokenizer : public IFormulaTokenizer {
 public:
-    calcrec** Tokenize(VDBZqTableProxy* table, const nuxo::VString& text, VZqDatabase* database,
+    calcrec** Tokenize(VDBZqTableProxy* /*table*/, const nuxo::VString& text, VZqDatabase* /*database*/,
                        bool webActionMethodsOnly, bool option) override {
         ++fCalls;
         fLastWebOnly = webActionMethodsOnly;
