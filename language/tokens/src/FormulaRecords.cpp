@@ -140,8 +140,16 @@ void getchampWithComment(calcrec** formula, champoper* token, int16_t* position)
 
 void get2champ(calcrec** formula, champoper** token, int16_t* position) {
     for (;;) {
-        get2champWithComment(formula, token, position);
-        if ((*token)->type != comment || !IsBlockCommentFlag((*token)->flag)) return;
+        int32_t size = 0;
+        const uint8_t* stored = ReadToken(formula, position, &size);
+        if (stored == nullptr) {
+            *token = NullToken();
+            return;
+        }
+        if (stored[0] != comment || !IsBlockCommentFlag(stored[1])) {
+            *token = reinterpret_cast<champoper*>(const_cast<uint8_t*>(stored));
+            return;
+        }
     }
 }
 
