@@ -180,11 +180,13 @@ TEST(FormulaBuilder, TextConstants) {
     VZqFormulaBuilder builder;
     ASSERT_TRUE(builder.PutConstant(long256));
     ASSERT_TRUE(builder.PutConstant(exact255));
+    ASSERT_TRUE(builder.PutConstant(nuxo::VString(std::string(256, 'c').c_str())));
     Built built(builder);
     std::vector<champoper> tokens = built.Tokens();
-    ASSERT_EQ(2u, tokens.size());
+    ASSERT_EQ(3u, tokens.size());
     EXPECT_EQ(254, tokens[0].payload[2]) << "cut before the character that does not fit";
     EXPECT_EQ(255, tokens[1].payload[2]);
+    EXPECT_EQ(255, tokens[2].payload[2]) << "a text of 256 characters is cut to 255";
 
     StValue text;
     SetText(text.get(), long256);
