@@ -31,15 +31,14 @@ inline std::vector<uint8_t> TokenBytes(calcrec** f) {
     return std::vector<uint8_t>(t, t + GetFormulaTokenLength(f));
 }
 
-// A token with a Pascal string at `at`: the type, the flag, bytes up to `at`, the string and its pad.
-inline std::vector<uint8_t> NamedToken(uint8_t type, const std::string& text, int at = 2, uint8_t flag = 0,
-                                       std::vector<uint8_t> between = {}) {
-    std::vector<uint8_t> token = {type, flag};
-    token.insert(token.end(), between.begin(), between.end());
-    while (int(token.size()) < at) token.push_back(0);
-    token.push_back(uint8_t(text.size()));
-    token.insert(token.end(), text.begin(), text.end());
-    if (token.size() % 2 != 0) token.push_back(0);
+// A token with a Pascal string at `at`: the type, the flag, zeros up to `at`, the string and its pad.
+inline std::vector<uint8_t> NamedToken(uint8_t type, const std::string& text, int at = 2, uint8_t flag = 0) {
+    std::vector<uint8_t> token(size_t(at) + 1 + text.size() + 1, 0);
+    token[0] = type;
+    token[1] = flag;
+    token[size_t(at)] = uint8_t(text.size());
+    for (size_t i = 0; i < text.size(); ++i) token[size_t(at) + 1 + i] = uint8_t(text[i]);
+    token.resize(token.size() & ~size_t(1));  // the pad only when the slot needs it
     return token;
 }
 
