@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ExtendedReals.h"
+#include "../../processes/tests/StagedConverters.h"
 #include "../../values/tests/ValueFixtures.h"
 #include "TokenStrings.h"
 #include "TokenTestSupport.h"
@@ -172,6 +173,7 @@ TEST(FormulaBuilder, CommentsArePiecesOfAtMost251Bytes) {
 }
 
 TEST(FormulaBuilder, TextConstants) {
+    UseStagedConverters();  // alpha values are legacy 8-bit text
     nuxo::VString long256;
     for (int i = 0; i < 254; ++i) long256.AppendUniChar('a');
     long256.AppendUniChar(u'\u00E9');  // 256 bytes in UTF-8
