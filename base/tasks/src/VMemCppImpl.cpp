@@ -24,10 +24,15 @@ constexpr uint64_t kAutoRegionSize = 20971520;
 uint64_t RoundUp(uint64_t inValue, uint64_t inStep) { return (inValue + inStep - 1) / inStep * inStep; }
 
 // The word 8 bytes before the data: a small block's position word, or a big block's previous size.
+// Frees read it without the arena's lock to find the owner, while a neighbour's split or merge may
+// rewrite a big block's previous size under the lock (its sign stays): both sides are atomic.
 int32_t KindWord(const void* inData) {
-    int32_t word;
-    memcpy(&word, static_cast<const char*>(inData) - 8, sizeof(word));
-    return word;
+    return __atomic_load_n(reinterpret_cast<const int32_t*>(static_cast<const char*>(inData) - 8), __ATOMIC_RELAXED);
+}
+
+// Rewrites the previous size of a block that may be in use (see KindWord).
+void SetPreviousSize(VMemImplBlock* inBlock, uint64_t inSize) {
+    __atomic_store_n(&inBlock->fPreviousSize, int32_t(inSize), __ATOMIC_RELAXED);
 }
 
 VMemImplBlock* BigHeader(const void* inData) {
@@ -355,7 +360,7 @@ void* VMemCppImpl::_TakeFreeBlock(VMemImplFreeBlock* inBlock, uint32_t inSize, i
         tail->fPreviousSize = int32_t(inSize);
         tail->fTag = 0;
         // A free block never ends at the carved end, so a block follows the tail.
-        if (!inBlock->fRegion->IsLastBlock(inBlock, size)) tail->Next(rest)->fPreviousSize = int32_t(rest);
+        if (!inBlock->fRegion->IsLastBlock(inBlock, size)) SetPreviousSize(tail->Next(rest), rest);
         _PushFreeBlock(tail, rest);
         size = inSize;
     }
@@ -444,7 +449,7 @@ void VMemCppImpl::_FreeBig(VMemImplBlock* inBlock) {
             RemoveBlockFromChainList(static_cast<VMemImplFreeBlock*>(previous));
             size += previous->GetSize();
             start = previous;
-            if (!region->IsLastBlock(start, size)) start->Next(size)->fPreviousSize = int32_t(size);
+            if (!region->IsLastBlock(start, size)) SetPreviousSize(start->Next(size), size);
         }
     }
 
@@ -470,7 +475,7 @@ void VMemCppImpl::_FreeBig(VMemImplBlock* inBlock) {
 
     // Forwards.
     if (MergeContiguousFreeBlock(start, size, region) && !region->IsLastBlock(start, size))
-        start->Next(size)->fPreviousSize = int32_t(size);
+        SetPreviousSize(start->Next(size), size);
     _PushFreeBlock(start, size);
 }
 
