@@ -6,6 +6,13 @@ if(ZQ_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER "${ZQ_CCACHE}")
 endif()
 
+# The program ships as RelWithDebInfo with its assertions kept: the optimised tests run the code that
+# ships, checks included.
+foreach(_lang C CXX)
+  string(REGEX REPLACE "(^| )[-/]DNDEBUG( |$)" " " CMAKE_${_lang}_FLAGS_RELWITHDEBINFO
+         "${CMAKE_${_lang}_FLAGS_RELWITHDEBINFO}")
+endforeach()
+
 add_library(zq_warnings INTERFACE)
 target_compile_options(zq_warnings INTERFACE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
