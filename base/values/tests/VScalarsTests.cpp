@@ -497,7 +497,7 @@ TEST(VScalars, PackedDecimals) {
         std::memcpy(bytes.data(), &exponent, 4);
         bytes[4] = uint8_t(sign);
         std::memcpy(bytes.data() + 5, &count, 4);
-        bytes.insert(bytes.end(), digits.begin(), digits.end());
+        for (uint8_t digit : digits) bytes.push_back(digit);  // g++ 12 -O2 misreads a range insert here
         return bytes;
     };
     EXPECT_DOUBLE_EQ(MAPM_FloatToReal(packed(3, 1, 5, {12, 34, 50}).data()), 123.45);
