@@ -25,9 +25,6 @@ namespace {
 // 2^63 as a double: every double below it and at least -2^63 converts to int64_t.
 constexpr double kTwo63 = 9223372036854775808.0;
 
-int32_t Low32(int64_t v) { return int32_t(uint32_t(uint64_t(v))); }
-int16_t Low16(int64_t v) { return int16_t(uint16_t(uint64_t(v))); }
-
 // The 8-bit characters of a text-like legacy value.
 bool LegacyBytes(const champvar* value, const uint8_t*& bytes, int32_t& length) {
     switch (value->kind) {

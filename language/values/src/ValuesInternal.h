@@ -19,6 +19,10 @@ inline void StoreAt(void* p, T v) {
     std::memcpy(p, &v, sizeof v);
 }
 
+// The low 32 (or 16) bits of an integer, cut through unsigned types.
+inline int32_t Low32(int64_t v) { return int32_t(uint32_t(uint64_t(v))); }
+inline int16_t Low16(int64_t v) { return int16_t(uint16_t(uint64_t(v))); }
+
 // The fixed element size of an array kind; 0 for string (per block) and boolean arrays and for
 // kinds that are not arrays.
 int32_t FixedElementSize(uint8_t kind);
@@ -39,6 +43,9 @@ inline void SetBit(uint8_t* data, int64_t i, bool on) {
 void ReleaseArrayElements(champvar_array* rec, int32_t first, int32_t last);
 // Record forms of the array operations (rows of 2D arrays are records inside a block).
 int32_t NewArrayRecord(champvar_array* rec, uint8_t kind, int16_t width, int32_t count);
+// Grows the block so that it holds count elements besides element 0, by the growth rule (rounded
+// sizes) or exactly; nothing changes when they already fit. The count is not changed.
+int32_t ReserveArrayRecord(champvar_array* rec, int64_t count, bool exact);
 int32_t InsertArrayRecordElems(champvar_array* rec, int32_t position, int32_t count);
 int32_t DeleteArrayRecordElems(champvar_array* rec, int32_t position, int32_t count);
 void ShrinkArrayRecord(champvar_array* rec);

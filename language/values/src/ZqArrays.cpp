@@ -233,6 +233,18 @@ int64_t GrownSize(int64_t needed) {
 
 }  // namespace
 
+int32_t ReserveArrayRecord(champvar_array* rec, int64_t count, bool exact) {
+    Handle block = rec->array.block;
+    if (block == nullptr) return eDS_Memory;
+    int64_t needed = ArrayBlockBytes(rec->kind, RecordElementSize(rec), count);
+    if (needed < 0) return eDS_BadKind;
+    if (GetHandleSize(block) >= needed) return eDS_OK;
+    int64_t size = exact ? needed : GrownSize(needed);
+    if (size > INT32_MAX) size = needed;
+    if (size > INT32_MAX || count > INT32_MAX) return eDS_Memory;
+    return sethsize(block, int32_t(size)) == 0 ? eDS_OK : eDS_Memory;
+}
+
 int32_t InsertArrayRecordElems(champvar_array* rec, int32_t position, int32_t n) {
     if (position < 0 || n < 0) return eDS_Negative;
     if (n == 0) return eDS_OK;
@@ -243,14 +255,8 @@ int32_t InsertArrayRecordElems(champvar_array* rec, int32_t position, int32_t n)
     int32_t count = rec->array.count;
     if (position > count) position = count + 1;
     int32_t slot = RecordElementSize(rec);
-    int64_t needed = ArrayBlockBytes(kind, slot, int64_t(count) + n);
-    int64_t current = GetHandleSize(block);
-    if (current < needed) {
-        int64_t size = (n > 1 && count == 0 && kind != typkind_arrayBoolean) ? needed : GrownSize(needed);
-        if (size > INT32_MAX) size = needed;
-        if (size > INT32_MAX || int64_t(count) + n > INT32_MAX) return eDS_Memory;
-        if (sethsize(block, int32_t(size)) != 0) return eDS_Memory;
-    }
+    int32_t code = ReserveArrayRecord(rec, int64_t(count) + n, n > 1 && count == 0 && kind != typkind_arrayBoolean);
+    if (code != eDS_OK) return code;
     uint8_t* data = reinterpret_cast<uint8_t*>(*block);
     if (kind == typkind_arrayBoolean) {
         for (int64_t i = count; i >= position; --i) SetBit(data, i + n, GetBit(data, i));
@@ -271,7 +277,7 @@ int32_t InsertArrayRecordElems(champvar_array* rec, int32_t position, int32_t n)
     int32_t rowCount = row0->array.count;
     for (int32_t i = 0; i < n; ++i) {
         auto* row = reinterpret_cast<champvar_array*>(RecordElementPtr(rec, position + i));
-        int32_t code = NewArrayRecord(row, rowKind, rowWidth, 0);
+        code = NewArrayRecord(row, rowKind, rowWidth, 0);
         if (code == eDS_OK) code = InsertArrayRecordElems(row, 1, rowCount);
         if (code != eDS_OK) {
             for (int32_t j = 0; j <= i; ++j) effcv(AsValue(reinterpret_cast<champvar_array*>(RecordElementPtr(rec, position + j))));
