@@ -1,7 +1,8 @@
 // The language context of a process: what a command reaches through its block. This holds what
 // running a command needs so far: the jump table taken at creation (the preemptive one for a
 // preemptive task other than the main task, read once, since the dictionary never changes after
-// start-up), the process's error code and its OK variable.
+// start-up), the process's error code and its OK variable, and the collator of the database's
+// international settings.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,9 @@
 #include "runtimezqLink.h"
 
 class VLegacyLanguage;
+namespace nuxo {
+class VCollator;
+}
 
 class VDBLanguageContext : public nuxo::VObject {
 public:
@@ -35,10 +39,16 @@ public:
     void SetOKVariable(bool ok) { fOK = ok ? 1 : 0; }
     int32_t GetOKVariable() const { return fOK; }
 
+    // The collator of the database's international settings, retained (null removes it).
+    void SetCollator(nuxo::VCollator* collator);
+    // That collator, else the current task's (null only without an international manager).
+    nuxo::VCollator* GetCollator() const;
+
 private:
     const CommandFunction* fJumpTable = nullptr;
     int32_t fJumpTableSize = 0;
     bool fPreemptive = false;
     int16_t fError = 0;
     int32_t fOK = 0;
+    nuxo::VCollator* fCollator = nullptr;
 };

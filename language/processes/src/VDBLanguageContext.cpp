@@ -4,7 +4,9 @@
 #include "LanguageErrors.h"
 #include "VLegacyLanguage.h"
 #include "calcblock.h"
+#include "nuxo/VCollator.h"
 #include "nuxo/VErrorContext.h"
+#include "nuxo/VIntlMgr.h"
 #include "nuxo/VTask.h"
 
 VDBLanguageContext::VDBLanguageContext() {
@@ -17,7 +19,19 @@ VDBLanguageContext::VDBLanguageContext(const VLegacyLanguage& language, bool pre
     language.GetJumpTable(preemptive, fJumpTable, fJumpTableSize);
 }
 
-VDBLanguageContext::~VDBLanguageContext() = default;
+VDBLanguageContext::~VDBLanguageContext() { SetCollator(nullptr); }
+
+void VDBLanguageContext::SetCollator(nuxo::VCollator* collator) {
+    if (collator != nullptr) collator->Retain();
+    if (fCollator != nullptr) fCollator->Release();
+    fCollator = collator;
+}
+
+nuxo::VCollator* VDBLanguageContext::GetCollator() const {
+    if (fCollator != nullptr) return fCollator;
+    nuxo::VIntlMgr* intl = nuxo::VTask::GetCurrentIntlManager();
+    return intl == nullptr ? nullptr : intl->GetCollator();
+}
 
 int16_t VDBLanguageContext::ExecuteCommand(runtimezqLink* link) {
     if (link->commandNo <= 0 || link->commandNo > fJumpTableSize || fJumpTable == nullptr)

@@ -50,7 +50,8 @@ bool LegacyBytes(const champvar* value, const uint8_t*& bytes, int32_t& length) 
 // Real, boolean, integer, longint, hour and long8 sources as the numeric destination's kind.
 bool AdjustNumber(const champvar* source, champvar* destination, bool acceptBool, bool acceptHour = true) {
     uint8_t s = source->kind;
-    if (s == typkind_bool && !acceptBool) return false;
+    // A boolean always goes into a boolean; acceptBool is about numbers.
+    if (s == typkind_bool && !acceptBool && destination->kind != typkind_bool) return false;
     if (s == typkind_hour && !acceptHour) return false;
     switch (destination->kind) {
         case typkind_real: {

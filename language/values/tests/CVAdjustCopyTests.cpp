@@ -37,6 +37,7 @@ TEST_F(AdjustCopy, NumbersPerDestination) {
         {typkind_bool, 1, typkind_real, true, true, 1},        {typkind_real, 70000, typkind_int, false, true, 4464},
         {typkind_real, 0.6, typkind_bool, true, true, 1},      {typkind_real, 0.6, typkind_bool, false, false, 0},
         {typkind_longint, 12, typkind_hour, false, true, 12},  {typkind_hour, 99, typkind_real, false, true, 99},
+        {typkind_bool, 1, typkind_bool, false, true, 1},  // a boolean into a boolean needs no acceptBool
     };
     for (const Case& c : cases) {
         StValue source, destination;
