@@ -319,16 +319,7 @@ int32_t AddCVToArray(champvar* array, const champvar* value) {
             temporary.FromVPicture_Retain(value->u.picture, false, false);
             return AddPictToArray(array, temporary);
         }
-        case typkind_legacyPointer: {
-            pointeurrec record;
-            std::memset(&record, 0, sizeof record);
-            Handle h = value->u.legacyPointer;
-            if (h != nullptr) {
-                int32_t size = GetHandleSize(h);
-                std::memcpy(&record, *h, size_t(size < 42 ? size : 42));
-            }
-            return AddPointerToArray(array, record);
-        }
+        case typkind_legacyPointer: return AddPointerToArray(array, LegacyPointerRecord(value->u.legacyPointer));
         case typkind_blob: return AddBlobToArray(array, value->u.blob.handle);
         case typkind_text: {
             if (!HasBlock(array)) return eDS_BadKind;

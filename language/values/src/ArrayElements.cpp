@@ -141,12 +141,8 @@ int32_t StoreElement(champvar* array, int32_t index, champvar* v, bool give, boo
             return eDS_OK;
         }
         case typkind_arrayLegacyPointer: {
-            Handle h = v->u.legacyPointer;
-            std::memset(p, 0, sizeof(pointeurrec));
-            if (h != nullptr) {
-                int32_t size = GetHandleSize(h);
-                std::memcpy(p, *h, size_t(size < 42 ? size : 42));
-            }
+            pointeurrec record = LegacyPointerRecord(v->u.legacyPointer);
+            std::memcpy(p, &record, sizeof record);
             return eDS_OK;
         }
         case typkind_arrayLegacyText:

@@ -156,16 +156,9 @@ private:
 class VPointerArrayAccessor {
 public:
     VPointerArrayAccessor(const VArrayAccess& access, const champvar* searched)
-        : fElements(access.elements), fContext(access.context) {
-        pointeurrec record;
-        std::memset(&record, 0, sizeof record);
-        Handle h = searched->u.legacyPointer;
-        if (h != nullptr) {
-            int32_t size = GetHandleSize(h);
-            std::memcpy(&record, *h, size_t(size < 42 ? size : 42));
-        }
-        fSearched = VZqPointer::CreateFromLegacy(record);
-    }
+        : fElements(access.elements),
+          fContext(access.context),
+          fSearched(VZqPointer::CreateFromLegacy(LegacyPointerRecord(searched->u.legacyPointer))) {}
     ~VPointerArrayAccessor() {
         if (fSearched != nullptr) fSearched->Release();
     }

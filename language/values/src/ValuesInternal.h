@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "calculs.h"
+#include "pointeurrec.h"
 
 template <class T>
 inline T LoadAt(const void* p) {
@@ -22,6 +23,18 @@ inline void StoreAt(void* p, T v) {
 // The low 32 (or 16) bits of an integer, cut through unsigned types.
 inline int32_t Low32(int64_t v) { return int32_t(uint32_t(uint64_t(v))); }
 inline int16_t Low16(int64_t v) { return int16_t(uint16_t(uint64_t(v))); }
+
+// The 42-byte record behind a legacy pointer handle (missing bytes zero); the nil record, all zero,
+// for a null handle.
+inline pointeurrec LegacyPointerRecord(Handle h) {
+    pointeurrec record;
+    std::memset(&record, 0, sizeof record);
+    if (h != nullptr) {
+        int32_t size = GetHandleSize(h);
+        std::memcpy(&record, *h, size_t(size < 42 ? size : 42));
+    }
+    return record;
+}
 
 // The fixed element size of an array kind; 0 for string (per block) and boolean arrays and for
 // kinds that are not arrays.
