@@ -182,6 +182,9 @@ void RetainInlineStringBuffer(const VInlineStringRecord& record);
 int32_t GetInlineStringRefCount(const VInlineStringRecord& record);
 // Length 0, no buffer, capacity 0, a new tag.
 void MakeEmptyInlineString(VInlineStringRecord& record);
+// Gives the record a buffer of its own of exactly its length (count 1, a new tag), releasing the
+// old one. When memory runs out the record is left empty (a new tag) and the result is false.
+bool CopyInlineString(VInlineStringRecord& record);
 
 // Kinds and widths.
 uint8_t GetCVKind(const champvar* value, int16_t* outWidth = nullptr);

@@ -3,6 +3,7 @@
 // deep copies; Unicode buffers, objects, collections and pointers are shared by counting. A failed
 // copy always leaves the destination a value that can be disposed.
 #include <atomic>
+#include <cstring>
 #include <type_traits>
 
 #include "LegacyText.h"
@@ -60,6 +61,24 @@ void MakeEmptyInlineString(VInlineStringRecord& record) {
     record.buffer = nullptr;
     record.capacity = 0;
     record.tag = NextInlineStringTag();
+}
+
+bool CopyInlineString(VInlineStringRecord& record) {
+    UniChar* old = record.buffer;
+    int32_t length = old == nullptr || record.length < 0 ? 0 : record.length;
+    int64_t units = ((int64_t(length) + 2) & ~int64_t(1)) + 2;
+    auto* buffer = static_cast<UniChar*>(nuxo::VMemory::NewPtr(sizeof(UniChar) * size_t(units), nuxo::kMemTagRetainedString));
+    if (buffer != nullptr) {
+        if (length > 0) std::memcpy(buffer, old, sizeof(UniChar) * size_t(length));
+        buffer[length] = 0;
+        BufferCounter(buffer, uint32_t(length)).store(1);
+    }
+    ReleaseInlineStringBuffer(record);
+    record.buffer = buffer;
+    record.length = buffer == nullptr ? 0 : length;
+    record.capacity = buffer == nullptr ? 0 : uint32_t(length);
+    record.tag = NextInlineStringTag();
+    return buffer != nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
