@@ -123,7 +123,7 @@ TEST_F(ArrayAppend, TextMembersAndTheStringRule) {
     nuxo::VString word(u"d\u00e9j\u00e0 vu");
     EXPECT_EQ(AddStringToArray(texts.get(), word), 0);
     VInlineStringRecord shared = LoadAt<VInlineStringRecord>(GetArrayElementPtr(texts.get(), 1));
-    EXPECT_EQ(shared.buffer, word.GetCPointer()) << "the element shares the string's buffer";
+    EXPECT_EQ(Copy(shared.buffer), word.GetCPointer()) << "the element shares the string's buffer";
     EXPECT_EQ(GetInlineStringRefCount(shared), 2);
     nuxo::VString back;
     GetStringFromArray(texts.get(), 1, back);
@@ -228,16 +228,16 @@ TEST_F(ArrayAppend, GenericAppendPerValueKind) {
          typkind_arrayBlob, 0,
          [](const champvar* a) {
              blobrecord b = LoadAt<blobrecord>(GetArrayElementPtr(a, 1));
-             EXPECT_EQ(b.size, 4);
-             ASSERT_NE(b.handle, nullptr);
+             EXPECT_EQ(Copy(b.size), 4);
+             ASSERT_NE(Copy(b.handle), nullptr);
              EXPECT_EQ(std::string(*b.handle, 4), "blob");
          }},
         {"null blob into blob", [](champvar* v) { v->kind = typkind_blob; v->u.blob = blobrecord{0, nullptr}; },
          typkind_arrayBlob, 0,
          [](const champvar* a) {
              blobrecord b = LoadAt<blobrecord>(GetArrayElementPtr(a, 1));
-             EXPECT_EQ(b.size, 0);
-             EXPECT_EQ(b.handle, nullptr);
+             EXPECT_EQ(Copy(b.size), 0);
+             EXPECT_EQ(Copy(b.handle), nullptr);
          }},
         {"blob into picture", [](champvar* v) {
              v->kind = typkind_blob;

@@ -111,7 +111,7 @@ TEST(LegacyForms, BuffersHandedToPlugins) {
     StoreAt(GetArrayElementPtr(array.get(), 1), element);
     EXPECT_TRUE(PrepareCVForExport(array.get()));
     element = LoadAt<VInlineStringRecord>(GetArrayElementPtr(array.get(), 1));
-    EXPECT_EQ(element.capacity, 2u);
+    EXPECT_EQ(Copy(element.capacity), 2u);
     EXPECT_EQ(GetInlineStringRefCount(element), 1);
     EXPECT_EQ(element.buffer[0], u's');
     EXPECT_EQ(element.buffer[2], 0);
@@ -121,9 +121,9 @@ TEST(LegacyForms, BuffersHandedToPlugins) {
     written.length = 13;
     written.buffer[11] = u'x';
     CheckInlineStringAfterPluginCall(written);
-    EXPECT_EQ(written.length, 11);
+    EXPECT_EQ(Copy(written.length), 11);
     EXPECT_EQ(written.buffer[11], 0);
     VInlineStringRecord none{7, nullptr, 0, 0};
     CheckInlineStringAfterPluginCall(none);
-    EXPECT_EQ(none.length, 0);
+    EXPECT_EQ(Copy(none.length), 0);
 }
