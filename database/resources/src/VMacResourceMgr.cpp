@@ -35,12 +35,17 @@ std::unique_ptr<VLegacyResourceFile> VLegacyResourceFile::Parse(const uint8_t* b
     const uint32_t typeCount = uint32_t(Read16(typeList) + 1) & 0xFFFF;  // 0xFFFF: no type
     if (!Inside(typeListOffset + 2, uint64_t(typeCount) * 8, mapLength)) return nullptr;
     auto file = std::unique_ptr<VLegacyResourceFile>(new VLegacyResourceFile);
+    // Reference lists and data blocks may not be shared: overlapping lists would let a small
+    // file expand into many copies of the same bytes.
+    uint64_t references = 0, copied = 0;
     for (uint32_t t = 0; t < typeCount; ++t) {
         const uint8_t* entry = typeList + 2 + t * 8;
         const uint32_t type = Read32(entry);
         const uint32_t count = uint32_t(Read16(entry + 4)) + 1;
         const uint64_t refOffset = uint64_t(typeListOffset) + Read16(entry + 6);
         if (!Inside(refOffset, uint64_t(count) * 12, mapLength)) return nullptr;
+        references += count;
+        if (references * 12 > mapLength) return nullptr;
         for (uint32_t r = 0; r < count; ++r) {
             const uint8_t* ref = map + refOffset + r * 12;
             const int16_t number = int16_t(Read16(ref));
@@ -48,6 +53,8 @@ std::unique_ptr<VLegacyResourceFile> VLegacyResourceFile::Parse(const uint8_t* b
             if (!Inside(at, 4, dataLength)) return nullptr;
             const uint32_t length = Read32(bytes + dataOffset + at);
             if (!Inside(uint64_t(at) + 4, length, dataLength)) return nullptr;
+            copied += uint64_t(length) + 4;
+            if (copied > dataLength) return nullptr;
             const uint8_t* data = bytes + dataOffset + at + 4;
             file->fResources[{type, number}] = std::vector<uint8_t>(data, data + length);
         }

@@ -68,6 +68,26 @@ TEST(LegacyResourceFile, RefusesOffsetsOutsideTheFile) {
     EXPECT_FALSE(parse(std::string()));
 }
 
+TEST(LegacyResourceFile, RefusesTypesThatShareAReferenceList) {
+    // Two types naming one reference list would copy the same data twice: a small file could
+    // expand into many copies of its bytes.
+    std::string bytes = BuildLegacyResourceFile({{"STR ", 1, "one"}, {"STR ", 2, "two"}, {"PICT", 1, "x"}});
+    auto at = [&](size_t offset, int width) {
+        uint32_t value = 0;
+        for (int i = 0; i < width; ++i) value = (value << 8) | uint8_t(bytes[offset + i]);
+        return value;
+    };
+    const size_t map = at(4, 4), typeList = map + at(map + 24, 2);
+    size_t stringEntry = 0, pictureEntry = 0;
+    for (size_t t = 0; t <= at(typeList, 2); ++t) {
+        const size_t entry = typeList + 2 + t * 8;
+        (at(entry, 4) == nuxo::MakeOsType("PICT") ? pictureEntry : stringEntry) = entry;
+    }
+    ASSERT_NE(VLegacyResourceFile::Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), nullptr);
+    bytes.replace(pictureEntry + 4, 4, bytes.substr(stringEntry + 4, 4));  // count and list of the texts
+    EXPECT_EQ(VLegacyResourceFile::Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), nullptr);
+}
+
 class ResourceChainTest : public nuxo_test::ProcessTest {};
 
 TEST_F(ResourceChainTest, OpensFilesUnderNumbersAndSearchesTheLastFileFirst) {
