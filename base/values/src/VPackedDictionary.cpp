@@ -51,11 +51,6 @@ ValueKind KindOf(const VValueSingle& value) {
 
 // ---- keys
 
-StPackedDictionaryKey::StPackedDictionaryKey(const char* text)
-    : fKey(text != nullptr ? text : ""), fKeyLength(text != nullptr ? strlen(text) : 0) {
-    fHashCode = GetHashCode(fKey, VSize(fKeyLength));
-}
-
 StPackedDictionaryKey::StPackedDictionaryKey(const char* bytes, VSize length) {
     if (bytes != nullptr && length > 0 && _Own(bytes, length)) fHashCode = GetHashCode(fKey, length);
 }
@@ -164,17 +159,6 @@ void StPackedDictionaryKey::GetString(VString& outText) const {
     }
 }
 
-uint64_t StPackedDictionaryKey::GetHashCode(const char* bytes, VSize length) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes);
-    uint32_t h = uint32_t(length);
-    if (length <= 16) {
-        for (VSize i = 0; i < length; ++i) h = h * 257u + p[i];
-    } else {
-        for (VSize i = 0; i < 8; ++i) h = h * 257u + p[i];
-        for (VSize i = length - 8; i < length; ++i) h = h * 257u + p[i];
-    }
-    return h;
-}
 
 // ---- hash index
 

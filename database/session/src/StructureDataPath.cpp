@@ -1,6 +1,7 @@
 // The data file path stored with a structure, and stored relative paths.
 #include "StructureDataPath.h"
 
+#include "dbzq/DBZqBagKeys.h"
 #include "VZqDatabase.h"
 #include "ZqFileExtensions.h"
 #include "dbzq/CDBZqManager.h"
@@ -10,8 +11,6 @@
 using namespace nuxo;
 
 namespace {
-
-const StPackedDictionaryKey kDataFilePath("data_file_path");
 
 bool IsProjectFile(const VFilePath& inPath) {
     return inPath.MatchExtension(kZqProjectExtension) || inPath.MatchExtension(kZqPackedProjectExtension);
@@ -40,7 +39,7 @@ int32_t SetStructPathToData(VZqDatabase* inDatabase, const VString& inPath) {
         return 0;
     }
     VRefPtr<VValueBag> copy = VRefPtr<VValueBag>::Adopt(inDatabase->CopyExtraProperties());
-    copy->SetAttribute(kDataFilePath, inPath);
+    copy->SetAttribute(DBZqBagKeys::data_file_path, inPath);
     inDatabase->SetExtraProperties(copy.Get());
     return 0;
 }
@@ -54,7 +53,7 @@ void GetStructPathToData(const VZqDatabase* inDatabase, VString& outPath) {
         return;
     }
     VRefPtr<VValueBag> extra = VRefPtr<VValueBag>::Adopt(inDatabase->RetainExtraProperties());
-    if (!extra || !extra->GetAttribute(kDataFilePath, outPath)) outPath.Clear();
+    if (!extra || !extra->GetAttribute(DBZqBagKeys::data_file_path, outPath)) outPath.Clear();
 }
 
 VError GetStructPathToData(const VFile& inStructure, VString& outPath, int32_t& outType, int32_t& outLastOpeningMode,
@@ -74,7 +73,7 @@ VError GetStructPathToData(const VFile& inStructure, VString& outPath, int32_t& 
         if (manager) bag = VRefPtr<VValueBag>::Adopt(manager->ReadStoredProperties(inStructure, nullptr, nullptr, &err));
     }
     if (bag) {
-        if (!bag->GetAttribute(kDataFilePath, outPath)) outPath.Clear();
+        if (!bag->GetAttribute(DBZqBagKeys::data_file_path, outPath)) outPath.Clear();
         outType = VZqDatabase::GetDatabaseTypeFromBag(bag.Get(), &outLastOpeningMode);
     } else {
         outType = inStructure.GetPathRef().MatchExtension(kZqCompiledStructureFileExtension) ? kZqDatabaseCompiledOnly

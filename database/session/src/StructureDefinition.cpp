@@ -1,6 +1,7 @@
 // Structure definition files and the engine bases made from them.
 #include "StructureDefinition.h"
 
+#include "dbzq/DBZqBagKeys.h"
 #include "dbzq/CDBZqManager.h"
 #include "nuxo/VCollator.h"
 #include "nuxo/VErrorContext.h"
@@ -18,15 +19,6 @@ using namespace nuxo;
 
 namespace {
 
-const StPackedDictionaryKey kUUID("uuid");
-const StPackedDictionaryKey kCollationLocale("collation_locale");
-const StPackedDictionaryKey kIgnoresMiddleWildChar("collator_ignores_middle_wildchar");
-const StPackedDictionaryKey kDeadCharsForKeywords("consider_only_dead_chars_for_keywords");
-const StPackedDictionaryKey kBaseExtra("base_extra");
-const StPackedDictionaryKey kTable("table");
-const StPackedDictionaryKey kField("field");
-const StPackedDictionaryKey kFieldExtra("field_extra");
-const StPackedDictionaryKey kEnumerationID("enumeration_id");
 // The public location definition files name for their DTD; the local DTD folder holds its files.
 const char kDefinitionDTDPrefix[] = "http://www.zq.example/dtd/";
 
@@ -43,7 +35,7 @@ bool BoolAttribute(const VValueBag* inBag, const StPackedDictionaryKey& inKey) {
 VUUID DefinitionUUID(const VValueBag* inDefinition, bool& outGenerated) {
     VString text;
     VUUID uuid;
-    outGenerated = !(inDefinition != nullptr && inDefinition->GetAttribute(kUUID, text) && VUUID::IsUUIDString(text));
+    outGenerated = !(inDefinition != nullptr && inDefinition->GetAttribute(DBZqBagKeys::uuid, text) && VUUID::IsUUIDString(text));
     if (outGenerated)
         uuid.Regenerate();
     else
@@ -54,14 +46,14 @@ VUUID DefinitionUUID(const VValueBag* inDefinition, bool& outGenerated) {
 }  // namespace
 
 void ResetFieldEnumerations(VValueBag& ioDefinition) {
-    VBagArray* tables = ioDefinition.GetElements(kTable);
+    VBagArray* tables = ioDefinition.GetElements(DBZqBagKeys::table);
     for (VIndex t = 1; tables != nullptr && t <= tables->GetCount(); ++t) {
-        VBagArray* fields = tables->GetNth(t)->GetElements(kField);
+        VBagArray* fields = tables->GetNth(t)->GetElements(DBZqBagKeys::field);
         for (VIndex f = 1; fields != nullptr && f <= fields->GetCount(); ++f) {
-            VBagArray* extras = fields->GetNth(f)->GetElements(kFieldExtra);
+            VBagArray* extras = fields->GetNth(f)->GetElements(DBZqBagKeys::field_extra);
             if (extras != nullptr && extras->GetCount() == 1) {
                 int32_t none = -1;
-                extras->GetNth(1)->SetAttribute(kEnumerationID, VLong(&none, false));
+                extras->GetNth(1)->SetAttribute(DBZqBagKeys::enumeration_id, VLong(&none, false));
             }
         }
     }
@@ -89,8 +81,8 @@ VValueBag* CreateBagFromFromXMLDefinitionFile(const VFile* inFile, VFolder* inDT
 
 uint8_t CollatorOptionsForDefinition(const VValueBag* inDefinition, DialectCode inDialect) {
     uint8_t options = 1;
-    if (BoolAttribute(inDefinition, kIgnoresMiddleWildChar)) options += 2;
-    if (BoolAttribute(inDefinition, kDeadCharsForKeywords)) options += 32;
+    if (BoolAttribute(inDefinition, DBZqBagKeys::collator_ignores_middle_wildchar)) options += 2;
+    if (BoolAttribute(inDefinition, DBZqBagKeys::consider_only_dead_chars_for_keywords)) options += 32;
     if (inDialect == 1041) options += 0x5C;  // Japanese
     return options;
 }
@@ -98,7 +90,7 @@ uint8_t CollatorOptionsForDefinition(const VValueBag* inDefinition, DialectCode 
 VIntlMgr* CreateIntlMgrForDatabase(const VValueBag* inDefinition, DialectCode inPreferredDialect) {
     DialectCode dialect = VIntlMgr::ResolveDialectCode(inPreferredDialect);
     VString locale;
-    if (inDefinition != nullptr && inDefinition->GetAttribute(kCollationLocale, locale) && !locale.IsEmpty()) {
+    if (inDefinition != nullptr && inDefinition->GetAttribute(DBZqBagKeys::collation_locale, locale) && !locale.IsEmpty()) {
         DialectCode fromLocale = DC_SYSTEM;
         if (VIntlMgr::GetDialectCodeWithRFC3066BisLanguageCode(locale, fromLocale) && fromLocale != DC_SYSTEM)
             dialect = fromLocale;
@@ -134,7 +126,7 @@ CDBZqBase* CreateDBZqBaseForProject(const VFile* inCatalogue, const VString& inP
         bool failed;
         {
             StErrorContextInstaller quiet(false, true);
-            VBagArray* extras = definition->GetElements(kBaseExtra);
+            VBagArray* extras = definition->GetElements(DBZqBagKeys::base_extra);
             if (extras != nullptr && extras->GetCount() == 1) base->SetExtraProperties(extras->GetNth(1));
             failed = base->CreateElementsFromBag(*definition, inCatalogue) != VE_OK;
         }

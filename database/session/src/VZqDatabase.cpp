@@ -3,6 +3,7 @@
 // project in its user preferences.
 #include "VZqDatabase.h"
 
+#include "dbzq/DBZqBagKeys.h"
 #include "dbzq/CDBZqManager.h"
 #include "nuxo/VBagKey.h"
 #include "nuxo/VIntlMgr.h"
@@ -11,28 +12,17 @@
 
 using namespace nuxo;
 
-namespace {
-
-const StBagKeyWithDefault<bool, VBoolean> kSourceCodeAvailable("source_code_available", true);
-const StBagKeyWithDefault<uint32_t, VLong8> kSourceCodeStamp("source_code_stamp", 0);
-const StBagKeyWithDefault<uint32_t, VLong8> kIntel64CodeStamp("intel64_code_stamp", 0);
-const StBagKeyWithDefault<int32_t, VLong> kLastOpeningMode("last_opening_mode", 0);
-const StPackedDictionaryKey kTaskID("task_id");
-const StPackedDictionaryKey kTaskName("task_name");
-
-}  // namespace
-
 int32_t VZqDatabase::GetDatabaseTypeFromBag(const VValueBag* inBag, int32_t* outLastOpeningMode) {
-    bool source = kSourceCodeAvailable.Get(inBag);
-    uint32_t compiled = kIntel64CodeStamp.Get(inBag);
-    bool current = compiled != 0 && compiled == kSourceCodeStamp.Get(inBag);
+    bool source = DBZqBagKeys::source_code_available.Get(inBag);
+    uint32_t compiled = DBZqBagKeys::intel64_code_stamp.Get(inBag);
+    bool current = compiled != 0 && compiled == DBZqBagKeys::source_code_stamp.Get(inBag);
     int32_t type, mode;
     if (!source) {
         type = kZqDatabaseCompiledOnly;
         mode = kLastOpeningCompiled;
     } else if (current) {
         type = kZqDatabaseBoth;
-        mode = kLastOpeningMode.Get(inBag);
+        mode = DBZqBagKeys::last_opening_mode.Get(inBag);
     } else {
         type = kZqDatabaseInterpretedOnly;
         mode = kLastOpeningInterpreted;
@@ -50,7 +40,7 @@ int32_t VZqDatabase::GetType() const {
 int32_t VZqDatabase::GetLastOpeningMode() const {
     if (fIsProject) return fUserPreferences ? int32_t(fUserPreferences->GetValue(SettingsGeneral::last_opening_mode)) : 0;
     VRefPtr<VValueBag> extra = VRefPtr<VValueBag>::Adopt(RetainExtraProperties());
-    return kLastOpeningMode.Get(extra.Get());
+    return DBZqBagKeys::last_opening_mode.Get(extra.Get());
 }
 
 void VZqDatabase::SetLastOpeningMode(int32_t inMode) {
@@ -64,9 +54,9 @@ void VZqDatabase::SetLastOpeningMode(int32_t inMode) {
     VRefPtr<VValueBag> extra = VRefPtr<VValueBag>::Adopt(CopyExtraProperties());
     if (!extra) return;
     if (inMode == kLastOpeningInterpreted)
-        extra->RemoveAttribute(kLastOpeningMode);
+        extra->RemoveAttribute(DBZqBagKeys::last_opening_mode);
     else
-        extra->SetAttribute(kLastOpeningMode, VLong(&inMode, false));
+        extra->SetAttribute(DBZqBagKeys::last_opening_mode, VLong(&inMode, false));
     SetExtraProperties(extra.Get());
 }
 
@@ -125,8 +115,8 @@ CDBZqBaseContext* VZqDatabase::CreateBaseContext(VRefPtr<CDBZqContext>& ioProces
     if (baseContext == nullptr) return nullptr;
     // What others see of this process when they meet its locks.
     VValueBag extra;
-    extra.SetAttribute(kTaskID, VLong(&inProcessNumber, false));
-    extra.SetAttribute(kTaskName, inProcessName);
+    extra.SetAttribute(DBZqBagKeys::task_id, VLong(&inProcessNumber, false));
+    extra.SetAttribute(DBZqBagKeys::task_name, inProcessName);
     baseContext->SetExtraData(&extra);
     return baseContext;
 }

@@ -16,15 +16,6 @@
 
 using namespace nuxo;
 
-namespace DBZqKeys {
-const StPackedDictionaryKey base("base"), table("table"), field("field"), index("index"), field_ref("field_ref"),
-    table_extra("table_extra"), field_extra("field_extra"), base_extra("base_extra"), uuid("uuid"), name("name"),
-    id("id"), type("type"), kind("kind"), limiting_length("limiting_length"), unique("unique"),
-    unique_keys("unique_keys"), never_null("never_null"), not_null("not_null"), autosequence("autosequence"),
-    autogenerate("autogenerate"), styled_text("styled_text"), hide_in_REST("hide_in_REST"),
-    journal_file("journal_file"), filepath("filepath"), datalink("datalink"), task_id("task_id");
-}
-
 std::string DBZqPosixPath(const VFile& inFile) {
     VString path;
     inFile.GetPathRef().GetPosixPath(path);
@@ -94,7 +85,7 @@ int32_t LongAttr(const VValueBag* inBag, const StPackedDictionaryKey& inKey, int
 
 bool UUIDAttr(const VValueBag* inBag, VUUID& outUUID) {
     VString text;
-    if (!GetAttr(inBag, DBZqKeys::uuid, text) || !VUUID::IsUUIDString(text)) return false;
+    if (!GetAttr(inBag, DBZqBagKeys::uuid, text) || !VUUID::IsUUIDString(text)) return false;
     outUUID.FromString(text);
     return true;
 }
@@ -266,13 +257,13 @@ VError VDBZqBase::_BuildFromBag(const VValueBag& inDefinition, bool inStored) {
         result = DBZqThrow(VE_DBZQ_ELEMENT_SKIPPED, inWhat);
     };
     if (!inStored) {
-        if (VValueBag* extra = CopyUniqueElement(&inDefinition, DBZqKeys::base_extra)) fExtra = VRefPtr<VValueBag>::Adopt(extra);
+        if (VValueBag* extra = CopyUniqueElement(&inDefinition, DBZqBagKeys::base_extra)) fExtra = VRefPtr<VValueBag>::Adopt(extra);
     }
-    VBagArray* tables = inDefinition.GetElements(DBZqKeys::table);
+    VBagArray* tables = inDefinition.GetElements(DBZqBagKeys::table);
     for (VIndex t = 1; tables != nullptr && t <= tables->GetCount(); ++t) {
         const VValueBag* tableBag = tables->GetNth(t);
         VString name;
-        GetAttr(tableBag, DBZqKeys::name, name);
+        GetAttr(tableBag, DBZqBagKeys::name, name);
         VUUID uuid;
         bool hasUUID = UUIDAttr(tableBag, uuid);
         VDBZqTable* table = nullptr;
@@ -295,7 +286,7 @@ VError VDBZqBase::_BuildFromBag(const VValueBag& inDefinition, bool inStored) {
         }
         VRefPtr<VDBZqTable> created;
         if (table == nullptr) {
-            int32_t number = LongAttr(tableBag, DBZqKeys::id, 0);
+            int32_t number = LongAttr(tableBag, DBZqBagKeys::id, 0);
             bool free = number >= 1 && number <= 32767 &&
                         (size_t(number) > fTables.size() || !fTables[size_t(number) - 1]);
             // A stored structure keeps the numbers of deleted tables out of use.
@@ -307,14 +298,14 @@ VError VDBZqBase::_BuildFromBag(const VValueBag& inDefinition, bool inStored) {
             fTables[size_t(number) - 1] = created;
         }
         table->fName = name;
-        table->fBoolOption = BoolAttr(tableBag, DBZqKeys::hide_in_REST);
-        if (VValueBag* extra = CopyUniqueElement(tableBag, DBZqKeys::table_extra)) table->fExtra = VRefPtr<VValueBag>::Adopt(extra);
-        VBagArray* fields = tableBag->GetElements(DBZqKeys::field);
+        table->fBoolOption = BoolAttr(tableBag, DBZqBagKeys::hide_in_REST);
+        if (VValueBag* extra = CopyUniqueElement(tableBag, DBZqBagKeys::table_extra)) table->fExtra = VRefPtr<VValueBag>::Adopt(extra);
+        VBagArray* fields = tableBag->GetElements(DBZqBagKeys::field);
         for (VIndex f = 1; fields != nullptr && f <= fields->GetCount(); ++f) {
             const VValueBag* fieldBag = fields->GetNth(f);
             VString fieldName;
-            GetAttr(fieldBag, DBZqKeys::name, fieldName);
-            int32_t type = LongAttr(fieldBag, DBZqKeys::type, 0);
+            GetAttr(fieldBag, DBZqBagKeys::name, fieldName);
+            int32_t type = LongAttr(fieldBag, DBZqBagKeys::type, 0);
             VUUID fieldUUID;
             bool hasFieldUUID = UUIDAttr(fieldBag, fieldUUID);
             VDBZqField* field = nullptr;
@@ -333,7 +324,7 @@ VError VDBZqBase::_BuildFromBag(const VValueBag& inDefinition, bool inStored) {
                 continue;
             }
             if (field == nullptr) {
-                int32_t number = LongAttr(fieldBag, DBZqKeys::id, 0);
+                int32_t number = LongAttr(fieldBag, DBZqBagKeys::id, 0);
                 bool free = number >= 1 && number <= 32767 &&
                             (size_t(number) > table->fFields.size() || !table->fFields[size_t(number) - 1]);
                 if (!free || (!inStored && size_t(number) <= table->fFields.size()))
@@ -348,23 +339,23 @@ VError VDBZqBase::_BuildFromBag(const VValueBag& inDefinition, bool inStored) {
             }
             field->fName = fieldName;
             field->fType = EDBZqFieldType(type);
-            field->fMaxLength = LongAttr(fieldBag, DBZqKeys::limiting_length, 0);
-            field->fUnique = BoolAttr(fieldBag, DBZqKeys::unique);
-            field->fNeverNull = BoolAttr(fieldBag, DBZqKeys::never_null);
-            field->fNotNull = BoolAttr(fieldBag, DBZqKeys::not_null);
-            field->fAutoSequence = BoolAttr(fieldBag, DBZqKeys::autosequence);
-            field->fAutoGenerate = BoolAttr(fieldBag, DBZqKeys::autogenerate);
-            field->fStyledText = BoolAttr(fieldBag, DBZqKeys::styled_text);
-            if (VValueBag* extra = CopyUniqueElement(fieldBag, DBZqKeys::field_extra)) field->fExtra = VRefPtr<VValueBag>::Adopt(extra);
+            field->fMaxLength = LongAttr(fieldBag, DBZqBagKeys::limiting_length, 0);
+            field->fUnique = BoolAttr(fieldBag, DBZqBagKeys::unique);
+            field->fNeverNull = BoolAttr(fieldBag, DBZqBagKeys::never_null);
+            field->fNotNull = BoolAttr(fieldBag, DBZqBagKeys::not_null);
+            field->fAutoSequence = BoolAttr(fieldBag, DBZqBagKeys::autosequence);
+            field->fAutoGenerate = BoolAttr(fieldBag, DBZqBagKeys::autogenerate);
+            field->fStyledText = BoolAttr(fieldBag, DBZqBagKeys::styled_text);
+            if (VValueBag* extra = CopyUniqueElement(fieldBag, DBZqBagKeys::field_extra)) field->fExtra = VRefPtr<VValueBag>::Adopt(extra);
         }
         table->_SyncDesc();
         table->_Touch();
         if (_SyncTableInStore(table) != VE_OK) result = VE_DBZQ_ELEMENT_SKIPPED;
     }
-    VBagArray* indexes = inDefinition.GetElements(DBZqKeys::index);
+    VBagArray* indexes = inDefinition.GetElements(DBZqBagKeys::index);
     for (VIndex i = 1; indexes != nullptr && i <= indexes->GetCount(); ++i) {
         const VValueBag* indexBag = indexes->GetNth(i);
-        VBagArray* refs = indexBag->GetElements(DBZqKeys::field_ref);
+        VBagArray* refs = indexBag->GetElements(DBZqBagKeys::field_ref);
         VDBZqTable* table = nullptr;
         std::vector<int32_t> numbers;
         bool bad = refs == nullptr || refs->GetCount() == 0;
@@ -396,11 +387,11 @@ VError VDBZqBase::_BuildFromBag(const VValueBag& inDefinition, bool inStored) {
             if (index->fDesc.fUUID == uuid) exists = true;
         if (exists) continue;
         auto index = VRefPtr<VDBZqIndex>::Adopt(new VDBZqIndex(table));
-        GetAttr(indexBag, DBZqKeys::name, index->fName);
-        index->fKind = LongAttr(indexBag, DBZqKeys::kind, 1);
+        GetAttr(indexBag, DBZqBagKeys::name, index->fName);
+        index->fKind = LongAttr(indexBag, DBZqBagKeys::kind, 1);
         index->fDesc.fUUID = uuid;
         index->fDesc.fFields = numbers;
-        index->fDesc.fUnique = BoolAttr(indexBag, DBZqKeys::unique_keys);
+        index->fDesc.fUnique = BoolAttr(indexBag, DBZqBagKeys::unique_keys);
         IDBZqStore* store = table->_Store(false);
         if (store != nullptr && store->SyncIndex(table->fDesc, index->fDesc) != VE_OK) {
             skip("index");
@@ -441,72 +432,72 @@ VValueBag* VDBZqBase::RetainStructureBag() const {
 }
 
 void VDBZqBase::_CollectStructureBag(VValueBag& outBag) const {
-    outBag.SetAttribute(DBZqKeys::uuid, fUUID);
+    outBag.SetAttribute(DBZqBagKeys::uuid, fUUID);
     for (auto& table : fTables) {
         if (!table) continue;
         auto* tableBag = new VValueBag;
-        tableBag->SetAttribute(DBZqKeys::name, table->fName);
-        tableBag->SetAttribute(DBZqKeys::uuid, table->fDesc.fUUID);
-        tableBag->SetAttribute(DBZqKeys::id, VLong(&table->fNumber, false));
-        if (table->fBoolOption) tableBag->SetAttribute(DBZqKeys::hide_in_REST, VString("true"));
+        tableBag->SetAttribute(DBZqBagKeys::name, table->fName);
+        tableBag->SetAttribute(DBZqBagKeys::uuid, table->fDesc.fUUID);
+        tableBag->SetAttribute(DBZqBagKeys::id, VLong(&table->fNumber, false));
+        if (table->fBoolOption) tableBag->SetAttribute(DBZqBagKeys::hide_in_REST, VString("true"));
         for (auto& field : table->fFields) {
             if (!field) continue;
             auto* fieldBag = new VValueBag;
-            fieldBag->SetAttribute(DBZqKeys::name, field->fName);
-            fieldBag->SetAttribute(DBZqKeys::uuid, field->fUUID);
-            fieldBag->SetAttribute(DBZqKeys::id, VLong(&field->fNumber, false));
+            fieldBag->SetAttribute(DBZqBagKeys::name, field->fName);
+            fieldBag->SetAttribute(DBZqBagKeys::uuid, field->fUUID);
+            fieldBag->SetAttribute(DBZqBagKeys::id, VLong(&field->fNumber, false));
             int32_t type = field->fType;
-            fieldBag->SetAttribute(DBZqKeys::type, VLong(&type, false));
-            if (field->fMaxLength != 0) fieldBag->SetAttribute(DBZqKeys::limiting_length, VLong(&field->fMaxLength, false));
+            fieldBag->SetAttribute(DBZqBagKeys::type, VLong(&type, false));
+            if (field->fMaxLength != 0) fieldBag->SetAttribute(DBZqBagKeys::limiting_length, VLong(&field->fMaxLength, false));
             const struct {
                 bool fOn;
                 const StPackedDictionaryKey& fKey;
-            } flags[] = {{field->fUnique, DBZqKeys::unique},         {field->fNeverNull, DBZqKeys::never_null},
-                         {field->fNotNull, DBZqKeys::not_null},       {field->fAutoSequence, DBZqKeys::autosequence},
-                         {field->fAutoGenerate, DBZqKeys::autogenerate}, {field->fStyledText, DBZqKeys::styled_text}};
+            } flags[] = {{field->fUnique, DBZqBagKeys::unique},         {field->fNeverNull, DBZqBagKeys::never_null},
+                         {field->fNotNull, DBZqBagKeys::not_null},       {field->fAutoSequence, DBZqBagKeys::autosequence},
+                         {field->fAutoGenerate, DBZqBagKeys::autogenerate}, {field->fStyledText, DBZqBagKeys::styled_text}};
             for (auto& flag : flags)
                 if (flag.fOn) fieldBag->SetAttribute(flag.fKey, VString("true"));
             if (field->fExtra) {
                 auto* extra = new VValueBag(*field->fExtra);
-                fieldBag->AddElement(DBZqKeys::field_extra, extra);
+                fieldBag->AddElement(DBZqBagKeys::field_extra, extra);
                 extra->Release();
             }
-            tableBag->AddElement(DBZqKeys::field, fieldBag);
+            tableBag->AddElement(DBZqBagKeys::field, fieldBag);
             fieldBag->Release();
         }
         if (table->fExtra) {
             auto* extra = new VValueBag(*table->fExtra);
-            tableBag->AddElement(DBZqKeys::table_extra, extra);
+            tableBag->AddElement(DBZqBagKeys::table_extra, extra);
             extra->Release();
         }
-        outBag.AddElement(DBZqKeys::table, tableBag);
+        outBag.AddElement(DBZqBagKeys::table, tableBag);
         tableBag->Release();
     }
     for (auto& table : fTables) {
         if (!table) continue;
         for (auto& index : table->fIndexes) {
             auto* indexBag = new VValueBag;
-            indexBag->SetAttribute(DBZqKeys::uuid, index->fDesc.fUUID);
-            if (!index->fName.IsEmpty()) indexBag->SetAttribute(DBZqKeys::name, index->fName);
-            indexBag->SetAttribute(DBZqKeys::kind, VLong(&index->fKind, false));
-            if (index->fDesc.fUnique) indexBag->SetAttribute(DBZqKeys::unique_keys, VString("true"));
+            indexBag->SetAttribute(DBZqBagKeys::uuid, index->fDesc.fUUID);
+            if (!index->fName.IsEmpty()) indexBag->SetAttribute(DBZqBagKeys::name, index->fName);
+            indexBag->SetAttribute(DBZqBagKeys::kind, VLong(&index->fKind, false));
+            if (index->fDesc.fUnique) indexBag->SetAttribute(DBZqBagKeys::unique_keys, VString("true"));
             for (int32_t number : index->fDesc.fFields) {
                 VDBZqField* field = table->_Field(number);
                 if (field == nullptr) continue;
                 auto* ref = new VValueBag;
-                ref->SetAttribute(DBZqKeys::uuid, field->fUUID);
-                ref->SetAttribute(DBZqKeys::name, field->fName);
-                indexBag->AddElement(DBZqKeys::field_ref, ref);
+                ref->SetAttribute(DBZqBagKeys::uuid, field->fUUID);
+                ref->SetAttribute(DBZqBagKeys::name, field->fName);
+                indexBag->AddElement(DBZqBagKeys::field_ref, ref);
                 ref->Release();
             }
-            outBag.AddElement(DBZqKeys::index, indexBag);
+            outBag.AddElement(DBZqBagKeys::index, indexBag);
             indexBag->Release();
         }
     }
     // A project keeps its extra properties in the structure its program writes to the catalogue.
     if (!fIsStructureFile && fExtra) {
         auto* extra = new VValueBag(*fExtra);
-        outBag.AddElement(DBZqKeys::base_extra, extra);
+        outBag.AddElement(DBZqBagKeys::base_extra, extra);
         extra->Release();
     }
 }

@@ -249,9 +249,9 @@ VValueBag* VDBZqManager::ReadStoredProperties(const VFile& inFile, VUUID* outUUI
         if (outUUID != nullptr) *outUUID = dataUUID;
         auto* bag = new VValueBag;
         auto* journal = new VValueBag;
-        journal->SetAttribute(DBZqKeys::filepath, VString(""));
-        journal->SetAttribute(DBZqKeys::datalink, dataUUID);
-        bag->AddElement(DBZqKeys::journal_file, journal);
+        journal->SetAttribute(LogFileBagKey::filepath, VString(""));
+        journal->SetAttribute(LogFileBagKey::datalink, dataUUID);
+        bag->AddElement(LogFileBagKey::journal_file, journal);
         journal->Release();
         return bag;
     }

@@ -14,6 +14,7 @@
 
 #include "DBZqStore.h"
 #include "dbzq/CDBZqBase.h"
+#include "dbzq/DBZqBagKeys.h"
 #include "dbzq/CDBZqContext.h"
 #include "dbzq/CDBZqField.h"
 #include "dbzq/CDBZqIndex.h"
@@ -461,13 +462,6 @@ public:
     struct FlushTimer;
     std::unique_ptr<FlushTimer> fTimer;
 };
-
-// Keys of the structure definition the engine reads and writes.
-namespace DBZqKeys {
-extern const nuxo::StPackedDictionaryKey base, table, field, index, field_ref, table_extra, field_extra, base_extra,
-    uuid, name, id, type, kind, limiting_length, unique, unique_keys, never_null, not_null, autosequence,
-    autogenerate, styled_text, hide_in_REST, journal_file, filepath, datalink, task_id;
-}
 
 // The POSIX path of a file object.
 std::string DBZqPosixPath(const nuxo::VFile& inFile);

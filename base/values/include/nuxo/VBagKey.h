@@ -51,12 +51,48 @@ private:
     VValueBag::StKeyPath fPath;
 };
 
+// How a typed key keeps its default. A scalar (a flag, a number, an enumeration) is kept as it is.
+// A value class (text, UUID) is kept as a UTF-8 literal made into a T at each read (null: T()), or
+// as a copy of a T given at run time. Keys given literal defaults are thus built at compile time
+// and can be read from any static initialiser, whatever the order in which files start.
+template <class T, bool kScalar = std::is_trivially_destructible_v<T>>
+class BagKeyDefault {
+public:
+    constexpr BagKeyDefault(const T& value) : fValue(value) {}
+    constexpr T Get() const { return fValue; }
+
+private:
+    T fValue;
+};
+
+template <class T>
+class BagKeyDefault<T, false> {
+public:
+    constexpr BagKeyDefault(const char* literal) : fLiteral(literal) {}
+    BagKeyDefault(const T& value) : fOwned(new T(value)) {}
+    BagKeyDefault(const BagKeyDefault& other)
+        : fLiteral(other.fLiteral), fOwned(other.fOwned != nullptr ? new T(*other.fOwned) : nullptr) {}
+    BagKeyDefault& operator=(const BagKeyDefault&) = delete;
+    ~BagKeyDefault() { delete fOwned; }
+
+    T Get() const {
+        if (fOwned != nullptr) return *fOwned;
+        return fLiteral != nullptr ? T(fLiteral) : T();
+    }
+
+private:
+    const char* fLiteral = nullptr;
+    T* fOwned = nullptr;
+};
+
 template <class T, class V>
 class StBagKeyWithDefault : public StPackedDictionaryKey {
 public:
-    StBagKeyWithDefault(const char* name, const T& defaultValue)
+    template <class D>
+    constexpr StBagKeyWithDefault(const char* name, const D& defaultValue)
         : StPackedDictionaryKey(name), fDefault(defaultValue) {}
-    StBagKeyWithDefault(const char* path, const char* name, const T& defaultValue)
+    template <class D>
+    StBagKeyWithDefault(const char* path, const char* name, const D& defaultValue)
         : StPackedDictionaryKey(name), fDefault(defaultValue) {
         VValueBag::GetKeysFromUTF8PathNoCopy(path, fPath);
     }
@@ -64,16 +100,16 @@ public:
     // The default for a null bag or an absent attribute.
     T Get(const VValueBag* bag) const {
         V value;
-        if (bag == nullptr || !bag->GetAttribute(*this, value)) return fDefault;
+        if (bag == nullptr || !bag->GetAttribute(*this, value)) return fDefault.Get();
         return BagKeyValueAs<T, V>(value);
     }
 
-    const T& GetDefault() const { return fDefault; }
+    T GetDefault() const { return fDefault.Get(); }
     const VValueBag::StKeyPath& GetPath() const { return fPath; }
 
 private:
     VValueBag::StKeyPath fPath;
-    T fDefault;
+    BagKeyDefault<T> fDefault;
 };
 
 }  // namespace nuxo

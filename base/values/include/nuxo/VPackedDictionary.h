@@ -6,6 +6,8 @@
 // caller's lock. Stream forms come from outside and are checked before anything is allocated.
 #pragma once
 
+#include <string>
+
 #include "nuxo/Kernel.h"
 #include "nuxo/VObject.h"
 #include "nuxo/VPodArray.h"
@@ -27,7 +29,12 @@ public:
     // The empty key.
     StPackedDictionaryKey() = default;
     // A zero-terminated UTF-8 text (a literal, a path): pointed at, not copied; it must outlive the key.
-    StPackedDictionaryKey(const char* text);
+    // Built at compile time from a literal, so that keys of static storage are usable from any
+    // other static initialiser.
+    constexpr StPackedDictionaryKey(const char* text)
+        : fKey(text != nullptr ? text : ""),
+          fKeyLength(text != nullptr ? std::char_traits<char>::length(text) : 0),
+          fHashCode(GetHashCode(fKey, VSize(fKeyLength))) {}
     // The bytes are copied.
     StPackedDictionaryKey(const char* bytes, VSize length);
     // The bytes are pointed at, not copied.
@@ -51,7 +58,16 @@ public:
 
     // Folds the length and at most 16 bytes (all of a short text, else the first and last 8) into
     // 32 bits; stored keys, keys read from streams and searched keys all hash this way.
-    static uint64_t GetHashCode(const char* bytes, VSize length);
+    static constexpr uint64_t GetHashCode(const char* bytes, VSize length) {
+        uint32_t h = uint32_t(length);
+        if (length <= 16) {
+            for (VSize i = 0; i < length; ++i) h = h * 257u + uint8_t(bytes[i]);
+        } else {
+            for (VSize i = 0; i < 8; ++i) h = h * 257u + uint8_t(bytes[i]);
+            for (VSize i = length - 8; i < length; ++i) h = h * 257u + uint8_t(bytes[i]);
+        }
+        return h;
+    }
 
     void _CopyFrom(const StPackedDictionaryKey& other);
 
