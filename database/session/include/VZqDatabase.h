@@ -1,8 +1,13 @@
-// The open database, as far as the session services built so far need it: its engine base, whether
-// it is a project (with the project's compiled mode), and the user preferences where a project
-// keeps what a binary database keeps in its engine base. The full object (catalogues, settings,
-// resources, language root) replaces this class; the operations below keep their names.
+// The open database, as far as the services built so far need it: its engine base, whether it is a
+// project (with the project's compiled mode), the user preferences where a project keeps what a
+// binary database keeps in its engine base, and its table list (one proxy per engine table, kept in
+// step with the engine). The full object (catalogues, settings, resources, language root) replaces
+// this class; the operations below keep their names.
+// The table lock guards the table list and every table proxy; it is recursive and owned by a task.
 #pragma once
+
+#include <memory>
+#include <vector>
 
 #include "SettingsKeys.h"
 #include "dbzq/CDBZqBase.h"
@@ -11,11 +16,15 @@
 #include "nuxo/IRefCountable.h"
 #include "nuxo/VObject.h"
 #include "nuxo/VRefPtr.h"
+#include "nuxo/VSyncObject.h"
 #include "nuxo/VValueBag.h"
 
 namespace nuxo {
 class VIntlMgr;
 }
+
+class VDBZqTableProxy;
+class VFormList;
 
 // Database types and last opening modes.
 enum EZqDatabaseType : int32_t {
@@ -29,8 +38,8 @@ constexpr ECompilerLastOpeningMode kLastOpeningCompiled = ECompilerLastOpeningMo
 
 class VZqDatabase : public nuxo::VObject, public nuxo::IRefCountable {
 public:
-    VZqDatabase() = default;
-    ~VZqDatabase() override = default;
+    VZqDatabase();
+    ~VZqDatabase() override;
 
     // ---- what the database holds
     CDBZqBase* GetDBZqBase() const { return fBase.Get(); }
@@ -101,7 +110,29 @@ public:
     // that of the related base "_OpenDBZq_locally", else the calling task's.
     nuxo::VIntlMgr* RetainIntlMgrForLanguageContext() const;
 
+    // ---- tables: one proxy per engine table at its number; a deleted table frees its place
+    nuxo::VCriticalSection& GetTablesLock() const { return fTablesLock; }
+    // The size of the table list (the highest table number, freed places included).
+    int16_t GetLastTableNo() const;
+    // The smallest greater number whose place holds a proxy, 0 when none (0 gives the first).
+    int16_t GetNextTableNo(int16_t inNumber) const;
+    // Null below 1, beyond the list or for a freed place.
+    VDBZqTableProxy* GetCritHandle(int16_t inNumber) const;
+    // The table's form list (a sub-table proxy's is its main proxy's), or null.
+    VFormList* GetTableFormList(const VDBZqTableProxy* inTable) const;
+    // At opening: one proxy per engine table, then the sub-table proxies.
+    void BuildTableProxies();
+    // After a structure change: new tables get a proxy, deleted ones are emptied and kept aside,
+    // changed ones are brought in step; compiled code is invalidated when a field changed.
+    void SynchronizeTableProxies();
+    // Compiled code stays unused from an invalidation until the code is compiled again.
+    void InvalidateCompiledCode() { fCompiledCodeValid = false; }
+    bool IsCompiledCodeValid() const { return fCompiledCodeValid; }
+    void SetCompiledCodeValid() { fCompiledCodeValid = true; }
+
 protected:
+    void _ClearTableProxies();
+
     nuxo::VRefPtr<CDBZqBase> fBase;
     bool fIsProject = false;
     int32_t fProjectCompiledMode = 0;
@@ -114,4 +145,11 @@ protected:
     uint16_t fProjectCompatibilityVersion = 0x1800;
     nuxo::VRefPtr<nuxo::VPreferences> fSettings;
     bool fIsRemote = false;
+    mutable nuxo::VCriticalSection fTablesLock;
+    std::vector<std::unique_ptr<VDBZqTableProxy>> fTables;
+    // Proxies of deleted tables, kept alive for whoever still points at them.
+    std::vector<std::unique_ptr<VDBZqTableProxy>> fDeletedTables;
+    // Engine objects the proxies dropped, kept until the database closes.
+    std::vector<nuxo::VRefPtr<nuxo::IRefCountable>> fReleased;
+    bool fCompiledCodeValid = true;
 };

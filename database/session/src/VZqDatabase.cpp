@@ -3,6 +3,12 @@
 // project in its user preferences.
 #include "VZqDatabase.h"
 
+#include <algorithm>
+
+#include "VDBZqTableProxy.h"
+#include "VFormList.h"
+#include "VZqDatabase_application.h"
+
 #include "dbzq/DBZqBagKeys.h"
 #include "dbzq/CDBZqManager.h"
 #include "nuxo/VBagKey.h"
@@ -11,6 +17,12 @@
 #include "nuxo/VTask.h"
 
 using namespace nuxo;
+
+VZqDatabase_application* gDatabase_application = nullptr;
+
+VZqDatabase::VZqDatabase() = default;
+
+VZqDatabase::~VZqDatabase() { _ClearTableProxies(); }
 
 int32_t VZqDatabase::GetDatabaseTypeFromBag(const VValueBag* inBag, int32_t* outLastOpeningMode) {
     bool source = DBZqBagKeys::source_code_available.Get(inBag);
@@ -138,4 +150,76 @@ uint16_t VZqDatabase::GetCompatibilityVersion() const {
     if (fHasParameterRecord && fParameterVersion >= 25)
         return fRecordCompatibilityVersion == 0 ? kDefault : fRecordCompatibilityVersion;
     return kDefault;
+}
+
+// ---- tables
+
+void VZqDatabase::_ClearTableProxies() {
+    StLocker<VCriticalSection> lock(fTablesLock);
+    fTables.clear();
+    fDeletedTables.clear();
+    fReleased.clear();
+}
+
+int16_t VZqDatabase::GetLastTableNo() const {
+    StLocker<VCriticalSection> lock(fTablesLock);
+    return int16_t(fTables.size());
+}
+
+int16_t VZqDatabase::GetNextTableNo(int16_t inNumber) const {
+    StLocker<VCriticalSection> lock(fTablesLock);
+    for (size_t n = size_t(std::max<int16_t>(inNumber, 0)) + 1; n <= fTables.size(); ++n)
+        if (fTables[n - 1]) return int16_t(n);
+    return 0;
+}
+
+VDBZqTableProxy* VZqDatabase::GetCritHandle(int16_t inNumber) const {
+    StLocker<VCriticalSection> lock(fTablesLock);
+    if (inNumber < 1 || size_t(inNumber) > fTables.size()) return nullptr;
+    return fTables[size_t(inNumber) - 1].get();
+}
+
+VFormList* VZqDatabase::GetTableFormList(const VDBZqTableProxy* inTable) const {
+    return inTable != nullptr ? inTable->GetFormList() : nullptr;
+}
+
+void VZqDatabase::BuildTableProxies() {
+    StLocker<VCriticalSection> lock(fTablesLock);
+    fTables.clear();
+    if (!fBase) return;
+    const int32_t count = fBase->GetTableCount();
+    fTables.resize(size_t(std::max(count, 0)));
+    for (int32_t n = 1; n <= count; ++n) {
+        VRefPtr<CDBZqTable> table = VRefPtr<CDBZqTable>::Adopt(fBase->RetainTable(n));
+        if (table) fTables[size_t(n) - 1] = std::make_unique<VDBZqTableProxy>(this, table.Get());
+    }
+    auto* application = dynamic_cast<VZqDatabase_application*>(this);
+    for (auto& proxy : fTables)
+        if (proxy) proxy->BuildSubTableProxies(application);
+}
+
+void VZqDatabase::SynchronizeTableProxies() {
+    if (!fBase) return;
+    StLocker<VCriticalSection> lock(fTablesLock);
+    std::vector<int32_t> stamps;
+    fBase->GetTableStamps(stamps);
+    if (stamps.size() > fTables.size()) fTables.resize(stamps.size());
+    int32_t changes = 0;
+    for (size_t i = 0; i < fTables.size(); ++i) {
+        const int32_t stamp = i < stamps.size() ? stamps[i] : 0;
+        std::unique_ptr<VDBZqTableProxy>& proxy = fTables[i];
+        if (proxy && stamp == 0) {
+            VRefPtr<CDBZqTable> table = VRefPtr<CDBZqTable>::Adopt(proxy->RetainDBZqTable());
+            VUUID uuid;
+            if (table) table->GetUUID(uuid);
+            proxy->SynchronizeDeletedDBZqTable(uuid, fReleased);
+            fDeletedTables.push_back(std::move(proxy));
+        } else if (!proxy && stamp != 0) {
+            VRefPtr<CDBZqTable> table = VRefPtr<CDBZqTable>::Adopt(fBase->RetainTable(int32_t(i + 1)));
+            if (table) proxy = std::make_unique<VDBZqTableProxy>(this, table.Get());
+        } else if (proxy && uint32_t(stamp) != proxy->GetDefinitionStamp()) {
+            proxy->SynchronizeFromDBZqTable(false, nullptr, &changes, fReleased);
+        }
+    }
+    if (changes > 0) InvalidateCompiledCode();
 }

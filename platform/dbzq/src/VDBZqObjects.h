@@ -56,6 +56,9 @@ public:
     nuxo::VValueBag* RetainExtraProperties() const override;
     nuxo::VError SetExtraProperties(const nuxo::VValueBag* inBag) override;
     int32_t GetDefinitionStamp() const override;
+    // The engine keeps no relations yet: no field has one.
+    CDBZqRelation* RetainManyToOneRelation() const override { return nullptr; }
+    CDBZqRelation* RetainSubTableRelation() const override { return nullptr; }
 
     VDBZqTable* fOwner;
     int32_t fNumber;

@@ -25,4 +25,8 @@ public:
     virtual nuxo::VValueBag* RetainExtraProperties() const = 0;
     virtual nuxo::VError SetExtraProperties(const nuxo::VValueBag* inBag) = 0;
     virtual int32_t GetDefinitionStamp() const = 0;
+    // The many-to-one relation that starts at the field, and for a sub-table link (type 15) the
+    // relation that ties it to its sub-table; retained, null when there is none.
+    virtual CDBZqRelation* RetainManyToOneRelation() const = 0;
+    virtual CDBZqRelation* RetainSubTableRelation() const = 0;
 };

@@ -24,6 +24,7 @@ class CDBZqBaseContext;
 class CDBZqTable;
 class CDBZqField;
 class CDBZqIndex;
+class CDBZqRelation;
 class CDBZqRecord;
 class CDBZqSet;
 class CDBZqSelection;
