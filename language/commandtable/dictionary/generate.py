@@ -5,6 +5,8 @@
                 parameter list, flags, function, and for private commands their exact prototype
   themes.tsv    theme number and name
   keywords.tsv  the 16 localizable control-flow keywords, in token order
+  strings.tsv   the program's other English strings: a group's ID (a string-list number, or
+                empty for a group known by name only), its resname, the item's ID and its text
 
 Outputs, in the folder given:
   gram.zqsyntax   line n is the prototype of command n (1 to 1781), LF between lines and none after
@@ -12,7 +14,7 @@ Outputs, in the folder given:
                   without a function and private numbers (declared with their own prototype at
                   start-up) get an empty line
   Language.xlf    string groups 4 (theme names), 8 (command names, equal to the file's), 34
-                  (keywords) and the help prototypes "cmd"+number
+                  (keywords), the help prototypes "cmd"+number, and the groups of strings.tsv
 
 Command names become part of method text, so the checks below refuse any table that would make a
 name unreachable or ambiguous; the build stops with the reason.
@@ -55,6 +57,34 @@ def loose(text):
     """The name as the dictionary's index compares it: without case and diacritics."""
     decomposed = unicodedata.normalize("NFD", text)
     return "".join(c for c in decomposed if not unicodedata.combining(c)).casefold()
+
+
+def string_groups(path):
+    """The XLIFF groups of the other strings, in the table's order; items keep their IDs."""
+    groups = {}
+    order = []
+    for number, row in read_table(path):
+        if len(row) != 4:
+            fail("strings.tsv line %d: a group ID, a resname, an item ID and a text are needed" % number)
+        group, resname, item, text = row
+        if (group and not group.isdigit()) or not item.isdigit() or int(item) < 1 or not resname:
+            fail("strings.tsv line %d: bad group or item" % number)
+        key = (group, resname)
+        if key not in groups:
+            groups[key] = {}
+            order.append(key)
+        if int(item) in groups[key]:
+            fail("strings.tsv line %d: item %s of %s given twice" % (number, item, resname))
+        groups[key][int(item)] = text
+    parts = []
+    for group, resname in order:
+        parts.append('  <group%s resname="%s">\n' % (' id="%s"' % group if group else "", escape(resname)))
+        for item in sorted(groups[(group, resname)]):
+            text = escape(groups[(group, resname)][item])
+            parts.append('    <trans-unit id="%d"><source>%s</source><target>%s</target></trans-unit>\n' % (
+                item, text, text))
+        parts.append('  </group>\n')
+    return parts
 
 
 def read_table(path):
@@ -177,7 +207,9 @@ def main():
     for number in sorted(helps):
         parts.append('    <trans-unit resname="cmd%d"><source>%s</source><target>%s</target></trans-unit>\n' % (
             number, escape(helps[number]), escape(helps[number])))
-    parts.append('  </group>\n</body>\n</file>\n</xliff>\n')
+    parts.append('  </group>\n')
+    parts += string_groups(os.path.join(args.source, "strings.tsv"))
+    parts.append('</body>\n</file>\n</xliff>\n')
     with open(os.path.join(args.output, "Language.xlf"), "w", encoding="utf-8", newline="\n") as out:
         out.write("".join(parts))
 
