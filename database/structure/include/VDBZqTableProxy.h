@@ -66,8 +66,9 @@ public:
     bool IsSubTableProxy() const { return fMaster != nullptr; }
     // On a main proxy its sub-table view, on a sub-table proxy the main proxy it presents.
     VDBZqTableProxy* GetCompanion() const;
-    // A main proxy's own list; a sub-table proxy's is its main proxy's (not owned).
-    VFormList* GetFormList() const { return fFormList; }
+    // A main proxy's own list; a sub-table proxy's is the one its main proxy holds now (null once
+    // detached).
+    VFormList* GetFormList() const;
     // A main proxy takes the list (owned), replacing any earlier one.
     void SetFormList(VFormList* inList);
     int16_t GetFieldCount() const { return fFieldCount.load(std::memory_order_acquire); }

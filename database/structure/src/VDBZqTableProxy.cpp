@@ -98,7 +98,6 @@ VDBZqTableProxy::VDBZqTableProxy(VDBZqTableProxy* inMaster, VDBZqTableProxy* inM
         entry.fStamp = source.fStamp;
     }
     fFieldCount = int16_t(fFields.size());
-    fFormList = inMain->fFormList;
     fTable = inMain->fTable;
     // A sub-table has no triggers of its own and is never reread.
 }
@@ -107,7 +106,15 @@ VDBZqTableProxy::~VDBZqTableProxy() {
     if (fMaster == nullptr) delete fFormList;
 }
 
+VFormList* VDBZqTableProxy::GetFormList() const {
+    Locker lock(_Lock());
+    if (fMaster == nullptr) return fFormList;
+    // Read through the main proxy, which may install another list at any time.
+    return fCompanion != nullptr && fCompanion->fCompanion == this ? fCompanion->fFormList : nullptr;
+}
+
 void VDBZqTableProxy::SetFormList(VFormList* inList) {
+    Locker lock(_Lock());
     if (fMaster != nullptr || inList == fFormList) return;
     delete fFormList;
     fFormList = inList;

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "StructureTestSupport.h"
+#include "VFormList.h"
 #include "dbzq/DBZqBagKeys.h"
 
 using namespace nuxo;
@@ -232,6 +233,11 @@ TEST_F(StructureProxyTest, SubTableProxiesAreBuiltOnceAndDetachedWhenTheirFieldC
     VString name;
     VDBZqTableProxy::GetFieldName(sub, 1, name);
     EXPECT_EQ(UTF8(name), "Qty");
+    // The view shares the form list its table's proxy holds, even one installed later.
+    auto* forms = new VFormList;
+    linesMain->SetFormList(forms);
+    EXPECT_EQ(sub->GetFormList(), forms);
+    EXPECT_EQ(database.GetTableFormList(sub), forms);
 
     EXPECT_FALSE(ordersProxy->BuildSubTableProxies(&database));  // already built
     EXPECT_FALSE(invoicesProxy->BuildSubTableProxies(&database));
@@ -261,6 +267,7 @@ TEST_F(StructureProxyTest, SubTableProxiesAreBuiltOnceAndDetachedWhenTheirFieldC
     EXPECT_EQ(VDBZqTableProxy::GetFieldKind(sub, 1), typkind_undefined);
     EXPECT_FALSE(sub->IsVisible());
     EXPECT_TRUE(sub->IsTrashed());
+    EXPECT_EQ(sub->GetFormList(), nullptr);
     // The main proxy of the table itself is untouched.
     EXPECT_EQ(VDBZqTableProxy::GetFieldKind(linesMain, 1), typkind_longint);
 }
