@@ -84,14 +84,19 @@ public:
     VRefPtr<FakeRelation> fSubTable;
 };
 
+// Held by the field it starts from or links (its owner), which it does not retain: the two would
+// otherwise keep each other alive. The field at the other end is retained.
 class FakeRelation : public CDBZqRelation {
 public:
-    FakeRelation(CDBZqField* inSource, CDBZqField* inDestination) : fSource(inSource), fDestination(inDestination) {}
+    FakeRelation(CDBZqField* inSource, CDBZqField* inDestination, CDBZqField* inOwner)
+        : fSource(inSource), fDestination(inDestination), fOther(inSource == inOwner ? inDestination : inSource) {}
     CDBZqField* RetainSource() const override { return VRefPtr<CDBZqField>(fSource).Forget(); }
     CDBZqField* RetainDestination() const override { return VRefPtr<CDBZqField>(fDestination).Forget(); }
     nuxo::VValueBag* RetainExtraProperties() const override { return VRefPtr<nuxo::VValueBag>(fExtra).Forget(); }
 
-    VRefPtr<CDBZqField> fSource, fDestination;
+    CDBZqField* fSource;
+    CDBZqField* fDestination;
+    VRefPtr<CDBZqField> fOther;
     VRefPtr<nuxo::VValueBag> fExtra;
 };
 
@@ -219,7 +224,7 @@ private:
 // Links a sub-table field of one table to the table that holds the sub-table's records: the
 // relation goes from the sub-table's key field to the link field.
 inline void LinkSubTable(FakeField* inLinkField, FakeTable* inSubTable, int32_t inKeyField) {
-    inLinkField->fSubTable = Adopt(new FakeRelation(inSubTable->Field(inKeyField), inLinkField));
+    inLinkField->fSubTable = Adopt(new FakeRelation(inSubTable->Field(inKeyField), inLinkField, inLinkField));
 }
 
 // An application database whose table list the test fills.

@@ -306,7 +306,7 @@ TEST_F(HelpersTest, RelationOptionsAndEnds) {
     auto customers = Adopt(new FakeTable(2, "Customers"));
     FakeField* id = customers->PutField(1, "ID", DBZQ_LONG);
     customers->PutField(2, "Name", DBZQ_STRING, 40);
-    customer->fManyToOne = Adopt(new FakeRelation(customer, id));
+    customer->fManyToOne = Adopt(new FakeRelation(customer, id, customer));
     auto options = Adopt(new VValueBag);
     options->SetAttribute(k::entry_autofill, VString("true"));
     options->SetAttribute(k::entry_create, VString("true"));
