@@ -85,6 +85,8 @@ public:
     // ---- engine objects (retained, or null)
     CDBZqTable* RetainDBZqTable() const;
     CDBZqField* RetainDBZqField(int16_t inField) const;
+    // A new empty engine set of the table, or null.
+    static CDBZqSet* CreateSet(const VDBZqTableProxy* inProxy);
     // The sub-table proxy of a field's entry, or null.
     VDBZqTableProxy* GetSubTableProxy(int16_t inField) const;
 

@@ -8,6 +8,7 @@
 #include "VZqDatabase_application.h"
 #include "dbzq/CDBZqIndex.h"
 #include "dbzq/CDBZqRelation.h"
+#include "dbzq/CDBZqSet.h"
 #include "dbzq/DBZqBagKeys.h"
 #include "nuxo/VScalars.h"
 #include "nuxo/VSyncObject.h"
@@ -162,6 +163,11 @@ VRefPtr<CDBZqField> VDBZqTableProxy::_Field(const VDBZqTableProxy* inProxy, int1
 }
 
 CDBZqField* VDBZqTableProxy::RetainDBZqField(int16_t inField) const { return _Field(this, inField).Forget(); }
+
+CDBZqSet* VDBZqTableProxy::CreateSet(const VDBZqTableProxy* inProxy) {
+    VRefPtr<CDBZqTable> table = inProxy != nullptr ? Adopt(inProxy->RetainDBZqTable()) : VRefPtr<CDBZqTable>();
+    return table ? table->NewSet() : nullptr;
+}
 
 VDBZqTableProxy* VDBZqTableProxy::GetSubTableProxy(int16_t inField) const {
     Locker lock(_Lock());

@@ -207,6 +207,19 @@ public:
     CDBZqIndex* RetainIndexByName(const nuxo::VString&) const override { return nullptr; }
     int32_t GetIndexCount() const override { return 0; }
     CDBZqIndex* RetainIndex(int32_t) const override { return nullptr; }
+    CDBZqSet* NewSet() override { return nullptr; }
+    CDBZqSelection* NewSelection(int32_t) override { return nullptr; }
+    CDBZqSelection* SelectAllRecords(CDBZqBaseContext*, bool, CDBZqRecord**, nuxo::VError*) override { return nullptr; }
+    CDBZqQuery* NewQuery() override { return nullptr; }
+    CDBZqQueryResult* Query(CDBZqQuery*, CDBZqBaseContext*, CDBZqQueryOptions*, nuxo::VProgressIndicator*,
+                            nuxo::VError*) override {
+        return nullptr;
+    }
+    CDBZqSortingCriteria* NewSortingCriteria() override { return nullptr; }
+    nuxo::VValueSingle* ComputeStatistic(CDBZqSelection*, CDBZqField*, int32_t, CDBZqBaseContext*,
+                                         nuxo::VProgressIndicator*, nuxo::VError*) override {
+        return nullptr;
+    }
 
     int32_t fNumber;
     nuxo::VUUID fUUID;

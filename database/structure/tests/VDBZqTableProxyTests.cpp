@@ -5,6 +5,7 @@
 
 #include "StructureTestSupport.h"
 #include "VFormList.h"
+#include "dbzq/CDBZqSet.h"
 #include "dbzq/DBZqBagKeys.h"
 
 using namespace nuxo;
@@ -377,4 +378,10 @@ TEST_F(TableListTest, TheListFollowsTablesAddedAndDeleted) {
     EXPECT_FALSE(c->IsVisible());
     EXPECT_EQ(c->RetainDBZqTable(), nullptr);
     EXPECT_TRUE(fDatabase->IsCompiledCodeValid());  // no field changed
+
+    // Sets are made over live tables only.
+    VRefPtr<CDBZqSet> set = Adopt(VDBZqTableProxy::CreateSet(Table(4)));
+    ASSERT_TRUE(set);
+    EXPECT_EQ(VDBZqTableProxy::CreateSet(c), nullptr);
+    EXPECT_EQ(VDBZqTableProxy::CreateSet(nullptr), nullptr);
 }
