@@ -75,11 +75,12 @@ private:
     std::vector<char> fSaved;
 };
 
-void BM_SortLongints_Zq(benchmark::State& state) {
-    auto values = RandomLongs();
+// One array of numbers sorted by the language and, beside it, a copy sorted by std::stable_sort.
+template <class T, class NewArray, class Add>
+void SortNumbersZq(benchmark::State& state, const std::vector<T>& values, NewArray newArray, Add add) {
     StArray array;
-    NewLongArray(array.get(), 0);
-    for (int32_t v : values) AddLongToArray(array.get(), v);
+    newArray(array.get(), 0);
+    for (T v : values) add(array.get(), v);
     array.Keep();
     for (auto _ : state) {
         state.PauseTiming();
@@ -87,48 +88,32 @@ void BM_SortLongints_Zq(benchmark::State& state) {
         state.ResumeTiming();
         SortOneArrayCV(array.get(), true, nullptr);
     }
+}
+
+template <class T>
+void SortNumbersStableSort(benchmark::State& state, const std::vector<T>& values) {
+    std::vector<T> work;
+    for (auto _ : state) {
+        state.PauseTiming();
+        work = values;
+        state.ResumeTiming();
+        std::stable_sort(work.begin(), work.end());
+        benchmark::DoNotOptimize(work.data());
+    }
+}
+
+void BM_SortLongints_Zq(benchmark::State& state) {
+    SortNumbersZq(state, RandomLongs(), NewLongArray, AddLongToArray);
 }
 BENCHMARK(BM_SortLongints_Zq)->Unit(benchmark::kMillisecond);
 
-void BM_SortLongints_StableSort(benchmark::State& state) {
-    auto values = RandomLongs();
-    std::vector<int32_t> work;
-    for (auto _ : state) {
-        state.PauseTiming();
-        work = values;
-        state.ResumeTiming();
-        std::stable_sort(work.begin(), work.end());
-        benchmark::DoNotOptimize(work.data());
-    }
-}
+void BM_SortLongints_StableSort(benchmark::State& state) { SortNumbersStableSort(state, RandomLongs()); }
 BENCHMARK(BM_SortLongints_StableSort)->Unit(benchmark::kMillisecond);
 
-void BM_SortReals_Zq(benchmark::State& state) {
-    auto values = RandomReals();
-    StArray array;
-    NewRealArray(array.get(), 0);
-    for (double v : values) AddRealToArray(array.get(), v);
-    array.Keep();
-    for (auto _ : state) {
-        state.PauseTiming();
-        array.Restore();
-        state.ResumeTiming();
-        SortOneArrayCV(array.get(), true, nullptr);
-    }
-}
+void BM_SortReals_Zq(benchmark::State& state) { SortNumbersZq(state, RandomReals(), NewRealArray, AddRealToArray); }
 BENCHMARK(BM_SortReals_Zq)->Unit(benchmark::kMillisecond);
 
-void BM_SortReals_StableSort(benchmark::State& state) {
-    auto values = RandomReals();
-    std::vector<double> work;
-    for (auto _ : state) {
-        state.PauseTiming();
-        work = values;
-        state.ResumeTiming();
-        std::stable_sort(work.begin(), work.end());
-        benchmark::DoNotOptimize(work.data());
-    }
-}
+void BM_SortReals_StableSort(benchmark::State& state) { SortNumbersStableSort(state, RandomReals()); }
 BENCHMARK(BM_SortReals_StableSort)->Unit(benchmark::kMillisecond);
 
 void BM_SortTexts_Zq(benchmark::State& state) {

@@ -75,34 +75,21 @@ TEST_F(CollectionCrashTest, BulkJobsLeaveNoHalfWrittenRecord) {
     }
     std::mt19937 random(std::random_device{}());
     for (int run = 0; run < 4; ++run) {
-        int pipeFDs[2];
-        ASSERT_EQ(::pipe(pipeFDs), 0);
-        std::string pipeText = std::to_string(pipeFDs[1]);
-        setenv(kFolderVariable, fFolder.c_str(), 1);
-        setenv(kPipeVariable, pipeText.c_str(), 1);
-        pid_t child = fork();
-        if (child == 0) {
-            ::close(pipeFDs[0]);
-            const char* args[] = {"/proc/self/exe", "--gtest_filter=CollectionCrashChild.Writer", nullptr};
-            execv("/proc/self/exe", const_cast<char* const*>(args));
-            _exit(2);
-        }
-        unsetenv(kFolderVariable);
-        unsetenv(kPipeVariable);
-        ::close(pipeFDs[1]);
-        ASSERT_GT(child, 0);
+        StartedChild started = StartCrashChild("CollectionCrashChild.Writer", kFolderVariable, kPipeVariable, fFolder);
+        ASSERT_GT(started.pid, 0);
+        pid_t child = started.pid;
         // Some jobs done, then a kill in the middle of the next.
         size_t wanted = 2 + random() % 6;
         size_t done = 0;
         char buffer[64];
         while (done < wanted) {
-            ssize_t n = ::read(pipeFDs[0], buffer, sizeof(buffer));
+            ssize_t n = ::read(started.readFD, buffer, sizeof(buffer));
             if (n <= 0) break;
             done += size_t(n);
         }
         ::usleep(useconds_t(random() % 20000));
         ::kill(child, SIGKILL);
-        ::close(pipeFDs[0]);
+        ::close(started.readFD);
         int status = 0;
         ::waitpid(child, &status, 0);
         ASSERT_GE(done, wanted) << "the child stopped by itself, status " << status;

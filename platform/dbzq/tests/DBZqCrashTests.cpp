@@ -80,22 +80,9 @@ TEST_F(CrashTest, CommittedSavesSurviveKill) {
     std::map<DBZqRecordID, std::string> reported;
     std::mt19937 random(std::random_device{}());
     for (int run = 0; run < 6; ++run) {
-        int pipeFDs[2];
-        ASSERT_EQ(::pipe(pipeFDs), 0);
-        std::string pipeText = std::to_string(pipeFDs[1]);
-        setenv(kFolderVariable, fFolder.c_str(), 1);
-        setenv(kPipeVariable, pipeText.c_str(), 1);
-        pid_t child = fork();
-        if (child == 0) {
-            ::close(pipeFDs[0]);
-            const char* args[] = {"/proc/self/exe", "--gtest_filter=CrashChild.Writer", nullptr};
-            execv("/proc/self/exe", const_cast<char* const*>(args));
-            _exit(2);
-        }
-        unsetenv(kFolderVariable);
-        unsetenv(kPipeVariable);
-        ::close(pipeFDs[1]);
-        ASSERT_GT(child, 0);
+        StartedChild started = StartCrashChild("CrashChild.Writer", kFolderVariable, kPipeVariable, fFolder);
+        ASSERT_GT(started.pid, 0);
+        pid_t child = started.pid;
         // Let the child commit a random number of lines, then kill it in the middle of its work.
         size_t wanted = 5 + random() % 60;
         std::string pending;
@@ -103,7 +90,7 @@ TEST_F(CrashTest, CommittedSavesSurviveKill) {
         char buffer[4096];
         bool killed = false;
         for (;;) {
-            ssize_t n = ::read(pipeFDs[0], buffer, sizeof(buffer));
+            ssize_t n = ::read(started.readFD, buffer, sizeof(buffer));
             if (n <= 0) break;
             pending.append(buffer, size_t(n));
             size_t end;
@@ -121,7 +108,7 @@ TEST_F(CrashTest, CommittedSavesSurviveKill) {
                 killed = true;  // keep reading what the child wrote before it died
             }
         }
-        ::close(pipeFDs[0]);
+        ::close(started.readFD);
         int status = 0;
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(killed) << "the child stopped by itself, status " << status;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -121,5 +122,41 @@ protected:
     std::string fFolder;
     VRefPtr<CDBZqManager> fManager;
 };
+
+// Starts this test program again as a child that runs only the test named by inFilter, with the
+// test's folder and the write end of a pipe passed in the environment; answers the child's ID
+// (0 when the fork failed) and the pipe's read end. The crash tests kill the child at random.
+struct StartedChild {
+    pid_t pid = 0;
+    int readFD = -1;
+};
+
+inline StartedChild StartCrashChild(const char* inFilter, const char* inFolderVariable, const char* inPipeVariable,
+                                  const std::string& inFolder) {
+    StartedChild started;
+    int pipeFDs[2];
+    if (::pipe(pipeFDs) != 0) return started;
+    std::string pipeText = std::to_string(pipeFDs[1]);
+    std::string filter = std::string("--gtest_filter=") + inFilter;
+    setenv(inFolderVariable, inFolder.c_str(), 1);
+    setenv(inPipeVariable, pipeText.c_str(), 1);
+    pid_t child = fork();
+    if (child == 0) {
+        ::close(pipeFDs[0]);
+        const char* args[] = {"/proc/self/exe", filter.c_str(), nullptr};
+        execv("/proc/self/exe", const_cast<char* const*>(args));
+        _exit(2);
+    }
+    unsetenv(inFolderVariable);
+    unsetenv(inPipeVariable);
+    ::close(pipeFDs[1]);
+    if (child < 0) {
+        ::close(pipeFDs[0]);
+        return started;
+    }
+    started.pid = child;
+    started.readFD = pipeFDs[0];
+    return started;
+}
 
 }  // namespace dbzq_test
