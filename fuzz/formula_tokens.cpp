@@ -1,13 +1,17 @@
 // Bytes from stored or exchanged data read as a formula record (header and tokens): the four
 // readers, the string conversions both ways and the conversion of the oldest format. Every token
 // the readers hand out lies inside the block, every walk ends, and the conversions leave formulas
-// whose token length the block holds and the packed form can carry.
+// whose token length the block holds and the packed form can carry. The same bytes read as UTF-16
+// method text go through the lexer: every read moves forward and stays inside the text.
 #include <unistd.h>
 
 #include <climits>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "CLex.h"
+#include "LanguageDatabase.h"
 #include "FuzzSupport.h"
 #include "TokenStrings.h"
 #include "VUniToMacConverter.h"
@@ -76,6 +80,53 @@ void WalkAll(calcrec** formula) {
     for (int reader = 0; reader < 4; ++reader) Walk(formula, reader);
 }
 
+// A database that only answers its two language settings.
+class SettingsOnlyDatabase : public ILanguageDatabase {
+public:
+    explicit SettingsOnlyDatabase(bool on) : fOn(on) {}
+    bool WithDotSyntax() const override { return fOn; }
+    bool WithUnicodeTokens() const override { return fOn; }
+    int16_t GetLastTableNo() const override { return 0; }
+    ILanguageTable* GetCritHandle(int16_t) const override { return nullptr; }
+    int16_t FindTableNoByEngineName(const nuxo::VString&) const override { return 0; }
+    ILanguageConstants* GetConstantsManager() const override { return nullptr; }
+    ILanguagePlugins* GetPluginList() const override { return nullptr; }
+    ILanguageMethod* RetainRunnableMethodInfo(const nuxo::VString&) const override { return nullptr; }
+    void GetMethodNames(std::vector<nuxo::VString>&) const override {}
+
+private:
+    bool fOn;
+};
+
+// The bytes as a line of UTF-16 text through the lexer, as the parser reads it: each unit read,
+// mapped, asked whether it ends a name, and through operator recognition.
+void Lex(const uint8_t* data, size_t size, bool settings) {
+    std::u16string text(size / 2, u'\0');
+    if (!text.empty()) std::memcpy(text.data(), data, text.size() * 2);
+    SettingsOnlyDatabase database(settings);
+    CLex lex(reinterpret_cast<const nuxo::UniChar*>(text.data()), int32_t(text.size()), &database);
+    int32_t length = lex.GetLength();
+    nuxo::UniChar unit;
+    for (int32_t steps = 0; lex.Read(unit); ++steps) {
+        FUZZ_CHECK(steps < length, "lexer read %d units of %d", int(steps), int(length));
+        int32_t before = lex.GetPosition();
+        (void)lex.IsIdentifierSeparator(unit, steps % 3);
+        nuxo::UniChar mapped = lex.ToMacTokenChar(unit);
+        int32_t lexeme = lex.GetOperFromString(mapped, settings);
+        FUZZ_CHECK(lexeme == mapped || lexeme > kLexemeBase, "lexeme %d for unit %d", int(lexeme), int(mapped));
+        FUZZ_CHECK(lex.GetPosition() >= before && lex.GetPosition() <= length, "position %d after %d of %d",
+                   int(lex.GetPosition()), int(before), int(length));
+        (void)lex.Peek();
+        // Stored tokens and brackets as a parse would leave them, from the units themselves.
+        if ((unit & 7) == 0) lex.PushContext(CLex::contexts(unit % 3));
+        if ((unit & 7) == 1) lex.PopContext();
+        lex.NoteStoredToken(calctyp(unit % 61), uint8_t(unit >> 8));
+        int32_t accepted = lex.AcceptTableOrSbscript();
+        FUZZ_CHECK(accepted >= 0 && accepted <= 2, "bracket answer %d", int(accepted));
+    }
+    FUZZ_CHECK(lex.AtEnd() && lex.Peek() == 0, "lexer stopped before the end");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize) {
@@ -109,5 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize) {
         DisposeFormula(current);
     }
     DisposeFormula(formula);
+
+    Lex(inData, inSize, false);
+    Lex(inData, inSize, true);
     return 0;
 }

@@ -1,0 +1,123 @@
+// What the language asks of the open database: its language settings, its structure (tables,
+// fields, subtables and their virtual-structure names), its named constants, its project methods
+// and the loaded plug-ins. The language sits below the database module, so it reads through these
+// interfaces; the database module implements them over its own objects (the open database, its
+// table proxies, its constants manager, the plug-in host) and installs the open database here.
+// Tests give fakes.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "nuxo/IRefCountable.h"
+#include "nuxo/VString.h"
+
+struct champoper;
+
+// One table (or the subtable of a subtable field).
+class ILanguageTable {
+public:
+    virtual ~ILanguageTable() = default;
+
+    // The subtable of a subtable field answers its master table's number.
+    virtual int16_t GetTableNo() const = 0;
+    virtual int32_t CountFields() const = 0;
+    virtual bool FieldExists(int16_t field) const = 0;
+    // The valid field numbers in order.
+    virtual void GetValidFields(std::vector<int16_t>& outFields) const = 0;
+    // Deleted (trashed) tables are not offered.
+    virtual bool IsDeleted() const = 0;
+    virtual bool IsFieldSubTable(int16_t field) const = 0;
+    // The subtable a subtable field holds; null otherwise.
+    virtual ILanguageTable* GetSubTable(int16_t field) = 0;
+    virtual void GetName(nuxo::VString& outName) const = 0;
+    virtual void GetFieldName(int16_t field, nuxo::VString& outName) const = 0;
+    // The names of the database's virtual structure; the structure's own names where it has none.
+    virtual void GetVirtualName(nuxo::VString& outName) const { GetName(outName); }
+    virtual void GetVirtualFieldName(int16_t field, nuxo::VString& outName) const { GetFieldName(field, outName); }
+
+    // The subtable of a field, the table itself for field 0; null for none.
+    static ILanguageTable* SubTableOf(ILanguageTable* table, int16_t field);
+    // "[" name "]" (empty for none), and that followed by the field's name; by the
+    // virtual-structure names when asked.
+    static void GetDecoratedName(const ILanguageTable* table, nuxo::VString& outText, bool virtualNames);
+    static void GetDecoratedFieldName(const ILanguageTable* table, int16_t field, nuxo::VString& outText,
+                                      bool virtualNames);
+};
+
+// The named constants of a database, designated in tokens by their token strings.
+class ILanguageConstants {
+public:
+    virtual ~ILanguageConstants() = default;
+    // The name of the constant an `xconstant` token designates (empty when none).
+    virtual void GetName(const champoper* token, nuxo::VString& outName) const = 0;
+    // Writes the constant token of a named constant into the record; false for another name.
+    virtual bool BuildTokenFromName(const nuxo::VString& name, champoper* outRecord) const = 0;
+    // Appends the names that begin with the prefix: at most three unless all.
+    virtual void FindBeginsWith(const nuxo::VString& prefix, std::vector<nuxo::VString>& outNames, bool all) const = 0;
+};
+
+// The plug-ins loaded by the process and their commands. Commands carry process-wide numbers: a
+// plug-in's first command number plus the command's index within it (from 1).
+class ILanguagePlugins {
+public:
+    virtual ~ILanguagePlugins() = default;
+    virtual int32_t CountPlugins() const = 0;
+    // Of the plug-in at an index (from 1).
+    virtual int32_t GetNthPluginNumber(int32_t index) const = 0;
+    virtual int32_t GetNthPluginFirstCommand(int32_t index) const = 0;
+    virtual int32_t GetPluginCommandCount() const = 0;
+    // Of a process-wide command number (1 to the command count); 0 or an empty name outside.
+    virtual int32_t GetPluginCommandPluginIndex(int32_t command) const = 0;
+    virtual int32_t GetPluginCommandSubIndex(int32_t command) const = 0;
+    virtual void GetPluginCommandName(int32_t command, nuxo::VString& outName) const = 0;
+    virtual int32_t GetPluginCommandParamCount(int32_t command) const = 0;
+    // The command of that name, 0 when none.
+    virtual int32_t FindPluginCommandByName(const nuxo::VString& name) const = 0;
+
+    // The index of the loaded plug-in with that number, 0 when none.
+    int32_t FindPlugin(int32_t pluginNumber) const;
+};
+
+// A project method of the database.
+class ILanguageMethod : public nuxo::IRefCountable {
+public:
+    virtual void GetName(nuxo::VString& outName) const = 0;
+    virtual bool IsVisible(bool flag) const = 0;
+    // The method may be called as a web action.
+    virtual bool IsZqActionAllowed() const = 0;
+};
+
+// An open database as the language sees it.
+class ILanguageDatabase {
+public:
+    virtual ~ILanguageDatabase() = default;
+    // The object-syntax setting, and whether token strings are UTF-8 (else Mac Roman).
+    virtual bool WithDotSyntax() const = 0;
+    virtual bool WithUnicodeTokens() const = 0;
+    virtual int16_t GetLastTableNo() const = 0;
+    // The table of a number, null when there is none.
+    virtual ILanguageTable* GetCritHandle(int16_t table) const = 0;
+    // The number of the table of that name in the engine (exact name), 0 when none.
+    virtual int16_t FindTableNoByEngineName(const nuxo::VString& name) const = 0;
+    virtual ILanguageConstants* GetConstantsManager() const = 0;
+    // Null when no plug-in is loaded.
+    virtual ILanguagePlugins* GetPluginList() const = 0;
+    // The project method of that name that may be run, retained; null when none.
+    virtual ILanguageMethod* RetainRunnableMethodInfo(const nuxo::VString& name) const = 0;
+    // The project methods' names, in the catalogue's order.
+    virtual void GetMethodNames(std::vector<nuxo::VString>& outNames) const = 0;
+};
+
+// The open application database (null when none is open), and the design database that stands in
+// for it where a constants manager is needed; the database module sets them.
+extern ILanguageDatabase* gLanguageDatabase;
+extern ILanguageDatabase* gLanguageDesignDatabase;
+
+// The table of a number in the open database (or the one given); null without one.
+ILanguageTable* GetLanguageTable(int16_t table);
+ILanguageTable* GetLanguageTable(const ILanguageDatabase* database, int16_t table);
+// The constants of the open database, else of the design database; null without either.
+ILanguageConstants* GetLanguageConstants();
+// The plug-ins of the open database; null without one or without plug-ins.
+ILanguagePlugins* GetLanguagePlugins();
