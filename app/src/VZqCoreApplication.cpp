@@ -26,6 +26,7 @@
 #include "VZqLocalizationManager.h"
 #include "VLegacyLanguage.h"
 #include "ZqFolders.h"
+#include "czip/CZipComponent.h"
 #include "dbzq/CDBZqManager.h"
 #include "markfold/VPreferences.h"
 #include "nuxo/VComponentManager.h"
@@ -217,6 +218,8 @@ bool VZqCoreApplication::_RetainGlobalComponents() {
     nuxo::VLocalizationManager* base =
         fLocalizationManager != nullptr ? fLocalizationManager->GetBaseLocalizationManager() : nullptr;
     fDBZqManager = CDBZqManager::RetainManager(base);
+    // The zip archives are the program's own: its creator is there before anyone asks.
+    czip::CZipComponent::Register();
     for (const char* type : {"webc", "webw", "CZip", "HTTP", "ugmg"}) retain(type);
     if (fDBZqManager != nullptr) {
         fDBZqManager->StartUp(false);

@@ -158,6 +158,9 @@ IFile* VFileSystemNamespace::RetainFile(const VString& path, const IFolder* base
         VString relative;
         if (ParsePathWithFileSystem(path, fileSystem, relative, lookupOptions) && !relative.IsEmpty() &&
             !EndsWithSlash(relative)) {
+            // A root that is no folder on disk (a folder of an archive) resolves through itself.
+            if (IFolder* own = fileSystem->GetRootFolder(); own != nullptr && dynamic_cast<VFolder*>(own) == nullptr)
+                return own->_RetainRelativeIFile(relative, FPS_POSIX);
             VRefPtr<VFolder> root = VRefPtr<VFolder>::Adopt(fileSystem->RetainRootFolder());
             return root.Get() != nullptr ? root->_RetainRelativeIFile(relative, FPS_POSIX) : nullptr;
         }
@@ -178,6 +181,8 @@ IFolder* VFileSystemNamespace::RetainFolder(const VString& path, const IFolder* 
         VString relative;
         if (ParsePathWithFileSystem(text, fileSystem, relative, lookupOptions) &&
             (relative.IsEmpty() || EndsWithSlash(relative))) {
+            if (IFolder* own = fileSystem->GetRootFolder(); own != nullptr && dynamic_cast<VFolder*>(own) == nullptr)
+                return own->RetainRelativeFolder(relative, FPS_POSIX, nullptr);
             VRefPtr<VFolder> root = VRefPtr<VFolder>::Adopt(fileSystem->RetainRootFolder());
             return root.Get() != nullptr ? root->RetainRelativeFolder(relative, FPS_POSIX, nullptr) : nullptr;
         }
