@@ -247,10 +247,6 @@ void VZqCoreApplication::_ReleaseGlobalComponents() {
     for (const char* type : {"webc", "webw", "CZip", "HTTP"}) release(type);
 }
 
-nuxo::CComponent* VZqCoreApplication::GetComponent(uint32_t inType) const {
-    auto found = fComponents.find(inType);
-    return found == fComponents.end() ? nullptr : found->second;
-}
 
 bool VZqCoreApplication::_Init_ResourceChain() {
     VRefPtr<VFolder> resources = VRefPtr<VFolder>::Adopt(RetainResourcesFolder());

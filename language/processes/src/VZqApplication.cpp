@@ -1,6 +1,6 @@
 // What the layers below the application shell use of the application object without the shell
 // being linked: the singletons, the shell's flags, the headless answer (set from the command line's
-// "headless") and the intercepted-dialog log entry. The headless answer is read from any thread
+// "headless"), the intercepted-dialog log entry and the components retained at start-up. The headless answer is read from any thread
 // once the dictionary is built, so it is atomic.
 #include "VZqApplication.h"
 
@@ -22,6 +22,11 @@ VZqDatabase* gDatabase_dialzq = nullptr;
 
 VZqCoreApplication* VZqCoreApplication::sSingleton = nullptr;
 VZqApplication* VZqApplication::sApplication = nullptr;
+
+nuxo::CComponent* VZqCoreApplication::GetComponent(uint32_t inType) const {
+    auto found = fComponents.find(inType);
+    return found == fComponents.end() ? nullptr : found->second;
+}
 
 namespace {
 

@@ -18,7 +18,8 @@ public:
 
     void Retain() override;
     void Release() override;
-    void* GetComponentRequirements() const override { return nullptr; }
+    // No other component is needed.
+    void* GetComponentRequirements() const override;
     nuxo::OsType GetComponentType() const override { return kZipComponentType; }
     nuxo::OsType GetComponentGroup() const override { return nuxo::kCOMPONENT_GROUP_ANY; }
 
