@@ -19,6 +19,8 @@
 #include "nuxo/VObject.h"
 #include "nuxo/VRefPtr.h"
 
+class VDBZqTableProxy;
+
 namespace nuxo {
 class VFile;
 class VFileSystemNamespace;
@@ -173,6 +175,19 @@ public:
     // name gives no file name.
     static nuxo::VString GetFormObjectMethodFileName(const nuxo::VString& objectName);
     nuxo::IFile* RetainMarkdownComment(int32_t tableNo, const nuxo::VString& formName,
+                                       CheckFileAccessibilityMode mode) const;
+
+    // The same by table proxy (none for no table): the table's number names its folders.
+    nuxo::IFolder* RetainFormsFolder(const VDBZqTableProxy* table, CheckFileAccessibilityMode mode, bool inTrash) const;
+    nuxo::IFolder* RetainFormFolder(const VDBZqTableProxy* table, const nuxo::VString& formName,
+                                    CheckFileAccessibilityMode mode, bool inTrash) const;
+    nuxo::IFile* RetainFormAttributesFile(const VDBZqTableProxy* table, CheckFileAccessibilityMode mode) const;
+    nuxo::IFile* RetainTriggerMethodFile(const VDBZqTableProxy* table, CheckFileAccessibilityMode mode) const;
+    nuxo::IFile* RetainFormFile(const VDBZqTableProxy* table, const nuxo::VString& formName,
+                                CheckFileAccessibilityMode mode, bool inTrash) const;
+    nuxo::IFile* RetainFileForNewFormMethod(const VDBZqTableProxy* table, const nuxo::VString& formName,
+                                            nuxo::VString* outFileName) const;
+    nuxo::IFile* RetainMarkdownComment(const VDBZqTableProxy* table, const nuxo::VString& formName,
                                        CheckFileAccessibilityMode mode) const;
 
     // A name as a file or folder name (false when it gives none).

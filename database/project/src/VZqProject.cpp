@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "TableHelpers.h"
 #include "VMethodPath.h"
 #include "VZqCoreApplication.h"
 #include "ZqFileExtensions.h"
@@ -838,4 +839,36 @@ IFile* VZqProject::RetainMarkdownComment(int32_t tableNo, const VString& formNam
     SetExtensionMarkdown(relative);
     VRefPtr<IFolder> documentation = VRefPtr<IFolder>::Adopt(RetainDocumentationFolder(mode));
     return _RetainFileIn(documentation.Get(), relative, mode);
+}
+
+// ---- By table proxy ----
+
+namespace {
+int32_t NumberOf(const VDBZqTableProxy* table) { return table != nullptr ? GetTableNo(table) : 0; }
+}  // namespace
+
+IFolder* VZqProject::RetainFormsFolder(const VDBZqTableProxy* table, CheckFileAccessibilityMode mode, bool inTrash) const {
+    return RetainFormsFolder(NumberOf(table), mode, inTrash);
+}
+IFolder* VZqProject::RetainFormFolder(const VDBZqTableProxy* table, const VString& formName,
+                                      CheckFileAccessibilityMode mode, bool inTrash) const {
+    return RetainFormFolder(NumberOf(table), formName, mode, inTrash);
+}
+IFile* VZqProject::RetainFormAttributesFile(const VDBZqTableProxy* table, CheckFileAccessibilityMode mode) const {
+    return RetainFormAttributesFile(NumberOf(table), mode);
+}
+IFile* VZqProject::RetainTriggerMethodFile(const VDBZqTableProxy* table, CheckFileAccessibilityMode mode) const {
+    return RetainTriggerMethodFile(NumberOf(table), mode);
+}
+IFile* VZqProject::RetainFormFile(const VDBZqTableProxy* table, const VString& formName, CheckFileAccessibilityMode mode,
+                                  bool inTrash) const {
+    return RetainFormFile(NumberOf(table), formName, mode, inTrash);
+}
+IFile* VZqProject::RetainFileForNewFormMethod(const VDBZqTableProxy* table, const VString& formName,
+                                              VString* outFileName) const {
+    return RetainFileForNewFormMethod(NumberOf(table), formName, outFileName);
+}
+IFile* VZqProject::RetainMarkdownComment(const VDBZqTableProxy* table, const VString& formName,
+                                         CheckFileAccessibilityMode mode) const {
+    return RetainMarkdownComment(NumberOf(table), formName, mode);
 }
