@@ -20,8 +20,10 @@
 #include "nuxo/VValueBag.h"
 
 namespace nuxo {
+class VFile;
+class VFolder;
 class VIntlMgr;
-}
+}  // namespace nuxo
 
 class VDBZqTableProxy;
 class VFormList;
@@ -40,6 +42,33 @@ class VZqDatabase : public nuxo::VObject, public nuxo::IRefCountable {
 public:
     VZqDatabase();
     ~VZqDatabase() override;
+
+    // ---- kind and host (a kind of database answers "nothing" for what it does not have)
+    virtual bool IsDialZq() const { return false; }
+    virtual bool IsDialZqForPlugin() const { return false; }
+    virtual bool IsComponent() const { return false; }
+    virtual VZqDatabase* GetHostDatabase() const { return nullptr; }
+    bool IsStandAlone() const { return !fIsRemote; }
+    bool IsRemoteOpenedInSitu() const { return false; }
+    bool IsHostDatabaseRemote() const;
+
+    // ---- names and files
+    // Not retained; null when the database has none.
+    virtual nuxo::VFile* GetStructureFile() const { return nullptr; }
+    virtual nuxo::VFile* GetDataFile() const { return nullptr; }
+    // Cleared when there is no such file.
+    virtual void GetStructureFileName(nuxo::VString& outName) const;
+    virtual void GetDataFileName(nuxo::VString& outName, bool inWithoutExtension) const;
+    virtual void GetName(nuxo::VString& outName, bool inWithoutExtension) const;
+    virtual void GetCacheFolderName(nuxo::VString& outName) const { GetName(outName, false); }
+    // The folder holding the structure file (retained), or null without one.
+    virtual nuxo::VFolder* RetainPackageFolder() const;
+    // "Resources" beside the structure file (retained, not made on disk), or null without one.
+    virtual nuxo::VFolder* RetainResourcesFolder() const;
+    // The data file exists for this database and its engine base was not opened read-only.
+    bool IsDataFileOpenedForWriting() const;
+    // Cuts a trailing ".ZqB", else a trailing ".ZqC".
+    static void _RemoveStructureExtension(nuxo::VString& ioName);
 
     // ---- what the database holds
     CDBZqBase* GetDBZqBase() const { return fBase.Get(); }

@@ -1,6 +1,7 @@
 // Structure definition files and the engine bases made from them.
 #include "StructureDefinition.h"
 
+#include "ZqBagXML.h"
 #include "dbzq/DBZqBagKeys.h"
 #include "dbzq/CDBZqManager.h"
 #include "nuxo/VCollator.h"
@@ -19,8 +20,6 @@ using namespace nuxo;
 
 namespace {
 
-// The public location definition files name for their DTD; the local DTD folder holds its files.
-const char kDefinitionDTDPrefix[] = "http://www.zq.example/dtd/";
 
 void Alert(const char* inKey, const char* inDefault) {
     XMacSystem::DisplayNotification(VString("Zq"), LocalizeString(VString(inKey), inDefault), 0, nullptr);
@@ -67,7 +66,7 @@ VValueBag* CreateBagFromFromXMLDefinitionFile(const VFile* inFile, VFolder* inDT
         StErrorContextInstaller quiet(false, true);
         VXMLParser parser;
         if (inDTDFolder != nullptr && inDTDFolder->Exists())
-            parser.SetEntitiesLocalFolder(VString(kDefinitionDTDPrefix), inDTDFolder);
+            parser.SetEntitiesLocalFolder(VString(kZqDTDPublicLocation), inDTDFolder);
         VXMLBagHandler_UniqueElement root(bag, VString("base"));
         parsed = parser.Parse(inFile, &root, kXMLParseNeverValidate);
     }

@@ -9,8 +9,11 @@
 #include "VFormList.h"
 #include "VZqDatabase_application.h"
 
+#include "ZqFileExtensions.h"
 #include "dbzq/DBZqBagKeys.h"
 #include "dbzq/CDBZqManager.h"
+#include "nuxo/VFile.h"
+#include "nuxo/VFolder.h"
 #include "nuxo/VBagKey.h"
 #include "nuxo/VIntlMgr.h"
 #include "nuxo/VScalars.h"
@@ -222,4 +225,43 @@ void VZqDatabase::SynchronizeTableProxies() {
         }
     }
     if (changes > 0) InvalidateCompiledCode();
+
+bool VZqDatabase::IsHostDatabaseRemote() const {
+    VZqDatabase* host = GetHostDatabase();
+    return host != nullptr && host->IsRemote();
+}
+
+void VZqDatabase::GetStructureFileName(VString& outName) const {
+    outName.Clear();
+    if (VFile* file = GetStructureFile()) file->GetPath().GetFileName(outName, true);
+}
+
+void VZqDatabase::GetDataFileName(VString& outName, bool inWithoutExtension) const {
+    outName.Clear();
+    if (VFile* file = GetDataFile()) file->GetPath().GetFileName(outName, !inWithoutExtension);
+}
+
+void VZqDatabase::GetName(VString& outName, bool) const { outName = VString("unknown"); }
+
+VFolder* VZqDatabase::RetainPackageFolder() const {
+    VFile* structure = GetStructureFile();
+    return structure == nullptr ? nullptr : structure->RetainParentFolder(false);
+}
+
+VFolder* VZqDatabase::RetainResourcesFolder() const {
+    VRefPtr<VFolder> package = VRefPtr<VFolder>::Adopt(RetainPackageFolder());
+    return package == nullptr ? nullptr : new VFolder(*package, VString("Resources"), FPS_POSIX);
+}
+
+bool VZqDatabase::IsDataFileOpenedForWriting() const { return GetDataFile() != nullptr && fBase && !fBase->IsReadOnly(); }
+
+void VZqDatabase::_RemoveStructureExtension(VString& ioName) {
+    for (const VString* extension : {&kZqStructureFileExtension, &kZqCompiledStructureFileExtension}) {
+        VString suffix(".");
+        suffix.AppendString(*extension);
+        if (ioName.GetLength() >= suffix.GetLength() && ioName.EndsWithRawString(suffix)) {
+            ioName.Truncate(ioName.GetLength() - suffix.GetLength());
+            return;
+        }
+    }
 }

@@ -2,10 +2,7 @@
 // only Save writes it, and only when a change marked it modified.
 #include "markfold/VPreferences.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -51,45 +48,6 @@ VFilePreferencesDelegate::Identity FileIdentity(const VFile& file) {
             int64_t(info.st_size)};
 }
 
-bool WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
-// The whole content replaced at once: a sibling temporary file, flushed to disk, renamed over the
-// target, then the folder flushed so that the rename itself survives a crash. The target keeps
-// its permissions; a new file is its owner's.
-bool ReplaceFile(const std::string& path, const char* data, size_t size) {
-    std::string::size_type slash = path.rfind('/');
-    std::string folder = slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
-    std::string temporary = path + ".XXXXXX";
-    int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return false;
-    struct stat existing {};
-    bool ok = ::fchmod(fd, ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0600) == 0 &&
-              WriteAll(fd, data, size) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
-}
-
 }  // namespace
 
 // ---- file delegate
@@ -131,8 +89,12 @@ bool VFilePreferencesDelegate::DoWritePreferences(const VValueBag& bag) {
     VString text("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     bag.DumpXML(text, VString(VPreferences::kRootElementName), true);
     StStringConverter<char> bytes(text, VTC_UTF_8);
-    if (!bytes.IsOK() || !ReplaceFile(PosixPath(*fFile), static_cast<const char*>(bytes.GetData()), bytes.GetSize()))
-        return false;
+    if (!bytes.IsOK()) return false;
+    {
+        // A failed write is answered, not reported: the caller decides.
+        StErrorContextInstaller quiet(false, true);
+        if (fFile->ReplaceContent(bytes.GetData(), bytes.GetSize()) != VE_OK) return false;
+    }
     fReadIdentity = FileIdentity(*fFile);
     fRead = true;
     return true;
