@@ -45,6 +45,8 @@ std::string Bytes(const VMemoryBuffer<>& buffer) {
 
 }  // namespace
 
+class VFileContentErrors : public ProcessTest {};
+
 TEST(VFileContent, BytesInOnePiece) {
     ScratchFolder dir;
     VMemoryBuffer<> buffer;
@@ -73,6 +75,34 @@ TEST(VFileContent, BytesInOnePiece) {
     EXPECT_EQ(FileText(dir.Posix("a/b/c.txt")), "");
 }
 
+TEST_F(VFileContentErrors, ReplaceContentSwapsTheWholeFile) {
+    ScratchFolder dir;
+    PutFile(dir.Posix("f"), std::string(5000, 'x'));
+    ASSERT_EQ(::chmod(dir.Posix("f").c_str(), 0640), 0);
+    // An open reader keeps the old bytes: the file is replaced, not rewritten in place.
+    FILE* reader = std::fopen(dir.Posix("f").c_str(), "rb");
+    ASSERT_NE(reader, nullptr);
+    ASSERT_EQ(FileAt(dir, "f")->ReplaceContent("new", 3), VE_OK);
+    char first = 0;
+    EXPECT_EQ(std::fread(&first, 1, 1, reader), 1u);
+    EXPECT_EQ(first, 'x');
+    std::fclose(reader);
+    EXPECT_EQ(FileText(dir.Posix("f")), "new");
+    struct stat info {};
+    ASSERT_EQ(::stat(dir.Posix("f").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);  // the permissions stay
+    // A new file is made with its folders; no temporary file stays behind.
+    EXPECT_EQ(FileAt(dir, "a/b/new.txt")->ReplaceContent("abc", 3), VE_OK);
+    EXPECT_EQ(FileText(dir.Posix("a/b/new.txt")), "abc");
+    EXPECT_EQ(nuxo::test::NamesIn(dir.Posix("a/b")), std::set<std::string>{"new.txt"});
+    // A place that cannot take a file: an error naming it, and nothing left.
+    PutFile(dir.Posix("plain"), "p");
+    StErrorContextInstaller errors(true, false);
+    EXPECT_EQ(FileAt(dir, "plain/inside")->ReplaceContent("abc", 3), VE_FILE_CANNOT_WRITE);
+    EXPECT_EQ(errors.GetLastError(), VE_FILE_CANNOT_WRITE);
+    EXPECT_EQ(FileText(dir.Posix("plain")), "p");
+}
+
 TEST(VFileContent, AFileLargerThanMemoryFailsInsteadOfReadingEmpty) {
 #ifdef ZQ_UNDER_ASAN
     GTEST_SKIP() << "the sanitizer's allocator ends the process on an allocation it cannot make";
@@ -92,8 +122,6 @@ TEST(VFileContent, AFileLargerThanMemoryFailsInsteadOfReadingEmpty) {
     EXPECT_EQ(err, VE_MEMORY_FULL);
 #endif
 }
-
-class VFileContentErrors : public ProcessTest {};
 
 TEST_F(VFileContentErrors, IsWritableAnswersWithoutLeavingErrors) {
     ScratchFolder dir;

@@ -134,7 +134,7 @@ TEST_F(ZqFoldersTest, DatabaseFolderAndHostRules) {
     MakeFolder(fScratch.Posix("app"));
     TestDatabase component;
     component.fHost = &application;
-    VZqDatabase* previous = gDatabase_application;
+    VZqDatabase_application* previous = gDatabase_application;
     gDatabase_application = &application;
     EXPECT_EQ(Retain(eFolder_Database, true, &component), fScratch.Posix("app"));
     // The internal dialogs database lives in the application database's folder.

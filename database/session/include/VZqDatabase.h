@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "CPseudoResContainer.h"
+#include "LegacyHandles.h"
 #include "SettingsKeys.h"
 #include "dbzq/CDBZqBase.h"
 #include "dbzq/CDBZqContext.h"
@@ -37,6 +39,9 @@ enum EZqDatabaseType : int32_t {
 };
 constexpr ECompilerLastOpeningMode kLastOpeningInterpreted = ECompilerLastOpeningMode(0);
 constexpr ECompilerLastOpeningMode kLastOpeningCompiled = ECompilerLastOpeningMode(1);
+
+class VZqUserLock;
+class VZqUserLockManager;
 
 class VZqDatabase : public nuxo::VObject, public nuxo::IRefCountable {
 public:
@@ -86,18 +91,38 @@ public:
         if (fUserPreferences) fUserPreferences->Save();
     }
 
-    // ---- the parameter record's versions, the settings in force, where the structure lives
-    // The record itself comes with its editing; until then the versions it holds are set here.
-    bool HasParameterRecord() const { return fHasParameterRecord; }
+    // ---- the parameter record (owned; null when the structure has none)
+    Handle GetParam() const { return fParam; }
+    // Takes the record over; the previous one is freed.
+    void SetParam(Handle inRecord);
+    bool HasParameterRecord() const { return fParam != nullptr; }
+    // Writes the three versions into the record, making a 94-byte one when there is none.
     void SetParameterRecordVersions(int32_t inStructureVersion, int32_t inParameterVersion,
-                                    uint16_t inCompatibilityVersion) {
-        fHasParameterRecord = true;
-        fStructureVersion = inStructureVersion;
-        fParameterVersion = inParameterVersion;
-        fRecordCompatibilityVersion = inCompatibilityVersion;
-    }
+                                    uint16_t inCompatibilityVersion);
+    bool IsWritable() const { return fWritable; }
+    void SetWritable(bool inWritable) { fWritable = inWritable; }
+    // The main container of the database's pseudo-resources, where the record is stored as
+    // 'PRZq' 0 and its previous version as 'PRZq' 1; null without a resource manager, and then
+    // the record is neither re-read nor written.
+    virtual CPseudoResContainer* GetMainResContainer() const { return nullptr; }
+    VZqUserLockManager* GetUserLockManager() const { return fUserLockManager; }
+
+    // Takes the database-settings design lock (options and existing lock passed on), re-reads and
+    // checks the record, and hands it out; null (and a null record) when the lock is refused.
+    VZqUserLock* BeginEditParam(uint32_t inLockOptions, Handle* outRecord, VZqUserLock* inExistingLock);
+    // Writes the record when asked, releases the lock and clears the caller's pointer.
+    void EndEditParam(VZqUserLock** ioLock, bool inSave);
+    // Re-reads 'PRZq' 0 and checks it, when the database is writable and has a main container.
+    void ReloadParam();
+    // Stores a sound record as 'PRZq' 0 after keeping the stored one as 'PRZq' 1; a damaged
+    // record in memory is not written (after an alert).
+    void _WriteParam();
+    // A sound record answers true; a damaged one is replaced by its sound previous version when
+    // the user agrees (after the alerts that say why not otherwise).
+    bool _CheckPRZq(Handle inRecord);
+
     // 0 without a parameter record.
-    int32_t GetStructureVersion() const { return fHasParameterRecord ? fStructureVersion : 0; }
+    int32_t GetStructureVersion() const;
     // A project's own; else the record's (0 read as 0x1800) when its parameter version is 25 or
     // more; else 0x1800.
     uint16_t GetCompatibilityVersion() const;
@@ -167,10 +192,9 @@ protected:
     int32_t fProjectCompiledMode = 0;
     nuxo::VRefPtr<nuxo::VPreferences> fUserPreferences;
     bool fTimeAsMilliseconds = false;
-    bool fHasParameterRecord = false;
-    int32_t fStructureVersion = 0;
-    int32_t fParameterVersion = 0;
-    uint16_t fRecordCompatibilityVersion = 0;
+    Handle fParam = nullptr;
+    bool fWritable = false;
+    VZqUserLockManager* fUserLockManager = nullptr;  // retained
     uint16_t fProjectCompatibilityVersion = 0x1800;
     nuxo::VRefPtr<nuxo::VPreferences> fSettings;
     bool fIsRemote = false;
@@ -181,4 +205,26 @@ protected:
     // Engine objects the proxies dropped, kept until the database closes.
     std::vector<nuxo::VRefPtr<nuxo::IRefCountable>> fReleased;
     bool fCompiledCodeValid = true;
+};
+
+// Edits the parameter record of a database under its settings lock: taken at construction, the
+// record written and the lock given back by Flush (when saving) or at the end of the scope.
+class StParamEdit {
+public:
+    StParamEdit(VZqDatabase* inDatabase, uint32_t inLockOptions, VZqUserLock* inExistingLock);
+    ~StParamEdit();
+    StParamEdit(const StParamEdit&) = delete;
+    StParamEdit& operator=(const StParamEdit&) = delete;
+
+    // The lock was obtained: the record may be edited.
+    bool IsLocked() const { return fLock != nullptr; }
+    Handle GetRecord() const { return fRecord; }
+    VZqUserLock* GetLock() const { return fLock; }
+    // Writes the record when asked and gives the lock back at once.
+    void Flush(bool inSave);
+
+private:
+    VZqDatabase* fDatabase;
+    VZqUserLock* fLock = nullptr;  // retained while held
+    Handle fRecord = nullptr;
 };

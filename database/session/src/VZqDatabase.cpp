@@ -4,11 +4,13 @@
 #include "VZqDatabase.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "ParamRecord.h"
 #include "VDBZqTableProxy.h"
 #include "VFormList.h"
 #include "VZqDatabase_application.h"
-
+#include "VZqUserLockManager.h"
 #include "ZqFileExtensions.h"
 #include "dbzq/DBZqBagKeys.h"
 #include "dbzq/CDBZqManager.h"
@@ -18,14 +20,129 @@
 #include "nuxo/VIntlMgr.h"
 #include "nuxo/VScalars.h"
 #include "nuxo/VTask.h"
+#include "nuxo/XMacSystem.h"
 
 using namespace nuxo;
 
 VZqDatabase_application* gDatabase_application = nullptr;
 
-VZqDatabase::VZqDatabase() = default;
+namespace {
 
-VZqDatabase::~VZqDatabase() { _ClearTableProxies(); }
+void ParamAlert(const char* inText) {
+    XMacSystem::DisplayNotification(VString(), VString(inText), kAlertCaution, nullptr);
+}
+
+// The yes/no question of the repair; without a user it answers no.
+bool AskUsePreviousParam() {
+    int32_t response = eAlertNoAnswer;
+    XMacSystem::DisplayNotification(VString("PRZq resource damaged!"), VString("Do you want to use its previous version?"),
+                                    2 | kAlertNegativeFirst | kAlertCaution, &response);
+    return response == eAlertYes;
+}
+
+}  // namespace
+
+VZqDatabase::VZqDatabase() { fUserLockManager = VZqUserLockManager::Create(this); }
+
+VZqDatabase::~VZqDatabase() {
+    _ClearTableProxies();
+    if (fUserLockManager != nullptr) fUserLockManager->Release();
+    effhandle(&fParam);
+}
+
+void VZqDatabase::SetParam(Handle inRecord) {
+    if (inRecord == fParam) return;
+    effhandle(&fParam);
+    fParam = inRecord;
+}
+
+void VZqDatabase::SetParameterRecordVersions(int32_t inStructureVersion, int32_t inParameterVersion,
+                                             uint16_t inCompatibilityVersion) {
+    if (fParam == nullptr) fParam = NewParamRecord(false);
+    if (fParam == nullptr) return;
+    WriteParam32(fParam, kZqParamOffsetStructureVersion, uint32_t(inStructureVersion));
+    WriteParam32(fParam, kZqParamOffsetParameterVersion, uint32_t(inParameterVersion));
+    WriteParam16(fParam, kZqParamOffsetCompatibility, inCompatibilityVersion);
+}
+
+void VZqDatabase::ReloadParam() {
+    CPseudoResContainer* container = GetMainResContainer();
+    if (!fWritable || container == nullptr) return;
+    VBlobWithPtr blob;
+    if (container->GetResBlob(kZqParamResourceType, 0, false, blob, nullptr) != VE_OK) return;
+    Handle record = nullptr;
+    if (blob.GetSize() > 0) {
+        record = nouvhandle(int32_t(blob.GetSize()));
+        if (record == nullptr) return;
+        std::memcpy(*record, blob.GetDataPtr(), blob.GetSize());
+    }
+    SetParam(record);
+    _CheckPRZq(fParam);
+}
+
+void VZqDatabase::_WriteParam() {
+    CPseudoResContainer* container = GetMainResContainer();
+    if (container == nullptr) return;
+    // The whole fixed part is required: a short record would be stored over the previous version.
+    if (!IsParamRecordSound(fParam)) {
+        ParamAlert("PRZq resource has been damaged in memory! Please quit as soon as possible.");
+        return;
+    }
+    // The copy is refreshed first, so that it always holds the last record written sound.
+    const VSize size = VSize(GetHandleSize(fParam));
+    if (container->AddResData(*fParam, size, kZqParamResourceType, 1, nullptr, nullptr, true) != VE_OK) return;
+    container->AddResData(*fParam, size, kZqParamResourceType, 0, nullptr, nullptr, true);
+}
+
+bool VZqDatabase::_CheckPRZq(Handle inRecord) {
+    if (IsParamRecordSound(inRecord)) return true;
+    CPseudoResContainer* container = GetMainResContainer();
+    VBlobWithPtr copy;
+    if (container == nullptr || container->GetResBlob(kZqParamResourceType, 1, false, copy, nullptr) != VE_OK ||
+        copy.GetSize() == 0) {
+        ParamAlert("PRZq resource damaged and no previous version available!");
+        return false;
+    }
+    if (!IsParamRecordSound(copy.GetDataPtr(), int32_t(copy.GetSize()))) {
+        ParamAlert("Both PRZq resource and its previous version are damaged!");
+        return false;
+    }
+    if (!AskUsePreviousParam()) return false;
+    if (inRecord == nullptr || sethsize(inRecord, int32_t(copy.GetSize())) != 0) return false;
+    std::memcpy(*inRecord, copy.GetDataPtr(), copy.GetSize());
+    container->AddResData(*inRecord, copy.GetSize(), kZqParamResourceType, 0, nullptr, nullptr, true);
+    return true;
+}
+
+VZqUserLock* VZqDatabase::BeginEditParam(uint32_t inLockOptions, Handle* outRecord, VZqUserLock* inExistingLock) {
+    if (outRecord != nullptr) *outRecord = nullptr;
+    VZqUserLock* lock = fUserLockManager->AcquireDatabaseSettings(inLockOptions, nullptr, inExistingLock);
+    if (lock == nullptr) return nullptr;
+    ReloadParam();
+    if (outRecord != nullptr) *outRecord = fParam;
+    return lock;
+}
+
+void VZqDatabase::EndEditParam(VZqUserLock** ioLock, bool inSave) {
+    if (inSave) _WriteParam();
+    if (ioLock != nullptr && *ioLock != nullptr) {
+        (*ioLock)->Release();
+        *ioLock = nullptr;
+    }
+}
+
+StParamEdit::StParamEdit(VZqDatabase* inDatabase, uint32_t inLockOptions, VZqUserLock* inExistingLock)
+    : fDatabase(inDatabase) {
+    if (fDatabase != nullptr) fLock = fDatabase->BeginEditParam(inLockOptions, &fRecord, inExistingLock);
+}
+
+StParamEdit::~StParamEdit() {
+    if (fLock != nullptr) fDatabase->EndEditParam(&fLock, true);
+}
+
+void StParamEdit::Flush(bool inSave) {
+    if (fLock != nullptr) fDatabase->EndEditParam(&fLock, inSave);
+}
 
 int32_t VZqDatabase::GetDatabaseTypeFromBag(const VValueBag* inBag, int32_t* outLastOpeningMode) {
     bool source = DBZqBagKeys::source_code_available.Get(inBag);
@@ -150,9 +267,15 @@ VIntlMgr* VZqDatabase::RetainIntlMgrForLanguageContext() const {
 uint16_t VZqDatabase::GetCompatibilityVersion() const {
     constexpr uint16_t kDefault = 0x1800;
     if (fIsProject) return fProjectCompatibilityVersion;
-    if (fHasParameterRecord && fParameterVersion >= 25)
-        return fRecordCompatibilityVersion == 0 ? kDefault : fRecordCompatibilityVersion;
+    if (fParam != nullptr && ReadParam32(fParam, kZqParamOffsetParameterVersion) >= 25) {
+        uint16_t version = ReadParam16(fParam, kZqParamOffsetCompatibility);
+        return version == 0 ? kDefault : version;
+    }
     return kDefault;
+}
+
+int32_t VZqDatabase::GetStructureVersion() const {
+    return int32_t(ReadParam32(fParam, kZqParamOffsetStructureVersion));
 }
 
 // ---- tables
@@ -225,6 +348,7 @@ void VZqDatabase::SynchronizeTableProxies() {
         }
     }
     if (changes > 0) InvalidateCompiledCode();
+}
 
 bool VZqDatabase::IsHostDatabaseRemote() const {
     VZqDatabase* host = GetHostDatabase();
