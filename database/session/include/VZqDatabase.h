@@ -23,12 +23,22 @@
 
 namespace nuxo {
 class VFile;
+class VFileSystemNamespace;
 class VFolder;
 class VIntlMgr;
 }  // namespace nuxo
 
 class VDBZqTableProxy;
 class VFormList;
+class VResourceChain;
+class VZqLocalizationManager;
+
+// Colour schemes of a database: none (let the program decide), light or dark.
+enum EColorScheme : int32_t {
+    eColorSchemeNone = 0,
+    eColorSchemeLight = 1,
+    eColorSchemeDark = 2,
+};
 
 // Database types and last opening modes.
 enum EZqDatabaseType : int32_t {
@@ -74,6 +84,57 @@ public:
     bool IsDataFileOpenedForWriting() const;
     // Cuts a trailing ".ZqB", else a trailing ".ZqC".
     static void _RemoveStructureExtension(nuxo::VString& ioName);
+    // The publication name of the settings; when empty, the name without extension and false.
+    bool GetPublishingName(nuxo::VString& outName) const;
+
+    // ---- flushing: reasons 1 to 3 give the engine the origins 201, 203 and 205, others 206
+    virtual void FlushData(bool inWait, bool inEmptyCache, int32_t inReason);
+    virtual void FlushStructure(bool inWait);
+    static int32_t FlushOrigin(int32_t inReason);
+
+    // ---- options that the settings and the parameter record decide
+    // The setting when held explicitly (at the settings' level or one above their root); else
+    // compatibility above 0x182F.
+    bool WithStandardXPath() const;
+    // Off without settings or record; the setting when held explicitly; else structure version
+    // above 22.
+    bool WithDotSyntax() const;
+    bool WithJSONDate() const;
+    bool WithUnicodeLanguage() const { return fUnicodeLanguage; }
+    void SetUnicodeLanguage(bool inUnicode) { fUnicodeLanguage = inUnicode; }
+    bool WithUnicodeTokens() const;
+    bool WithUnicodeLanguageAtNextRelaunch() const;
+    // The host's setting when there is a host, else this database's; false without settings.
+    bool AreMultiLevelTransactionsAllowed() const;
+    // A binary database is light; else the override, the settings' scheme, the host's.
+    virtual EColorScheme GetColorScheme() const;
+    virtual void SetColorScheme(EColorScheme inScheme) { fColorSchemeOverride = inScheme; }
+    // "light" and "dark" (any case); none for any other name.
+    static EColorScheme ColorSchemeFromName(const nuxo::VString& inName);
+
+    // ---- components, in load order (numbered from 1), each retained
+    int32_t CountComponents() const { return int32_t(fComponents.size()); }
+    // Null outside 1 .. count.
+    VZqDatabase* GetNthComponent(int32_t inNumber) const;
+    void AddComponent(VZqDatabase* inComponent);
+    bool IsUnrestrictedAccessToHostFromCommands() const { return fUnrestrictedAccessToHost; }
+    void SetUnrestrictedAccessToHostFromCommands(bool inAllowed) { fUnrestrictedAccessToHost = inAllowed; }
+
+    // ---- localization and resources (each setter retains the new object, releases the old one)
+    VZqLocalizationManager* GetLocalizationManager() const { return fLocalizationManager; }
+    VZqLocalizationManager* GetLocalizationManagerForLanguage() const { return fLanguageLocalizationManager; }
+    void SetLocalizationManager(VZqLocalizationManager* inManager);
+    void SetLocalizationManagerForLanguage(VZqLocalizationManager* inManager);
+    VResourceChain* GetResourceChain() const { return fResourceChain; }
+    void SetResourceChain(VResourceChain* inChain);
+    // The localization manager's dialect, 0xFFFFFFFE without one.
+    uint32_t GetDefaultDialectCode() const;
+    // The database's own namespace of named file systems, a child of the process's.
+    nuxo::VFileSystemNamespace* GetFileSystemNamespace() const { return fFileSystems; }
+    bool IsCompiled() const { return fCompiled; }
+    void SetCompiled(bool inCompiled) { fCompiled = inCompiled; }
+    bool UsesGlobalTableCatalog() const { return fGlobalTableCatalog; }
+    void SetGlobalTableCatalog(bool inGlobal) { fGlobalTableCatalog = inGlobal; }
 
     // ---- what the database holds
     CDBZqBase* GetDBZqBase() const { return fBase.Get(); }
@@ -195,6 +256,16 @@ protected:
     Handle fParam = nullptr;
     bool fWritable = false;
     VZqUserLockManager* fUserLockManager = nullptr;  // retained
+    nuxo::VFileSystemNamespace* fFileSystems = nullptr;  // retained
+    std::vector<nuxo::VRefPtr<VZqDatabase>> fComponents;
+    VZqLocalizationManager* fLocalizationManager = nullptr;          // retained
+    VZqLocalizationManager* fLanguageLocalizationManager = nullptr;  // retained
+    VResourceChain* fResourceChain = nullptr;                        // retained
+    EColorScheme fColorSchemeOverride = eColorSchemeNone;
+    bool fUnicodeLanguage = true;
+    bool fGlobalTableCatalog = true;
+    bool fCompiled = false;
+    bool fUnrestrictedAccessToHost = false;
     uint16_t fProjectCompatibilityVersion = 0x1800;
     nuxo::VRefPtr<nuxo::VPreferences> fSettings;
     bool fIsRemote = false;

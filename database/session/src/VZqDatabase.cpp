@@ -10,11 +10,15 @@
 #include "VDBZqTableProxy.h"
 #include "VFormList.h"
 #include "VZqDatabase_application.h"
+#include "VMacResourceMgr.h"
+#include "VZqLocalizationManager.h"
 #include "VZqUserLockManager.h"
 #include "ZqFileExtensions.h"
 #include "dbzq/DBZqBagKeys.h"
 #include "dbzq/CDBZqManager.h"
 #include "nuxo/VFile.h"
+#include "nuxo/VFileSystemNamespace.h"
+#include "nuxo/VProcess.h"
 #include "nuxo/VFolder.h"
 #include "nuxo/VBagKey.h"
 #include "nuxo/VIntlMgr.h"
@@ -42,12 +46,130 @@ bool AskUsePreviousParam() {
 
 }  // namespace
 
-VZqDatabase::VZqDatabase() { fUserLockManager = VZqUserLockManager::Create(this); }
+namespace {
+
+// Retains the new object and releases the old one; the same object changes nothing.
+template <class T>
+void Replace(T*& ioHeld, T* inNew) {
+    if (ioHeld == inNew) return;
+    if (inNew != nullptr) inNew->Retain();
+    if (ioHeld != nullptr) ioHeld->Release();
+    ioHeld = inNew;
+}
+
+}  // namespace
+
+VZqDatabase::VZqDatabase() {
+    VProcess* process = VProcess::Get();
+    fFileSystems = new VFileSystemNamespace(process != nullptr ? process->GetFileSystemNamespace() : nullptr);
+    fUserLockManager = VZqUserLockManager::Create(this);
+}
 
 VZqDatabase::~VZqDatabase() {
     _ClearTableProxies();
-    if (fUserLockManager != nullptr) fUserLockManager->Release();
+    // Components go from the last loaded to the first.
+    while (!fComponents.empty()) fComponents.pop_back();
+    fSettings = nullptr;
+    fUserPreferences = nullptr;
+    Replace<VZqLocalizationManager>(fLocalizationManager, nullptr);
+    Replace<VZqLocalizationManager>(fLanguageLocalizationManager, nullptr);
+    Replace<VResourceChain>(fResourceChain, nullptr);
+    Replace<VZqUserLockManager>(fUserLockManager, nullptr);
+    Replace<VFileSystemNamespace>(fFileSystems, nullptr);
     effhandle(&fParam);
+}
+
+void VZqDatabase::SetLocalizationManager(VZqLocalizationManager* inManager) {
+    Replace(fLocalizationManager, inManager);
+}
+
+void VZqDatabase::SetLocalizationManagerForLanguage(VZqLocalizationManager* inManager) {
+    Replace(fLanguageLocalizationManager, inManager);
+}
+
+void VZqDatabase::SetResourceChain(VResourceChain* inChain) { Replace(fResourceChain, inChain); }
+
+uint32_t VZqDatabase::GetDefaultDialectCode() const {
+    return fLocalizationManager != nullptr ? uint32_t(fLocalizationManager->GetDialect()) : 0xFFFFFFFEu;
+}
+
+VZqDatabase* VZqDatabase::GetNthComponent(int32_t inNumber) const {
+    if (inNumber < 1 || inNumber > int32_t(fComponents.size())) return nullptr;
+    return fComponents[size_t(inNumber) - 1].Get();
+}
+
+void VZqDatabase::AddComponent(VZqDatabase* inComponent) {
+    if (inComponent != nullptr) fComponents.emplace_back(inComponent);
+}
+
+int32_t VZqDatabase::FlushOrigin(int32_t inReason) { return inReason >= 1 && inReason <= 3 ? inReason * 2 + 199 : 206; }
+
+void VZqDatabase::FlushData(bool inWait, bool inEmptyCache, int32_t inReason) {
+    if (!fBase) return;
+    fBase->Flush(inWait, FlushOrigin(inReason));
+    if (inEmptyCache) fBase->EmptyCache();
+}
+
+void VZqDatabase::FlushStructure(bool inWait) {
+    if (!fBase) return;
+    VRefPtr<CDBZqBase> structure = VRefPtr<CDBZqBase>::Adopt(fBase->RetainStructureBase());
+    if (structure) structure->Flush(inWait, 206);
+}
+
+bool VZqDatabase::WithStandardXPath() const {
+    if (fSettings && fSettings->HasSpecializedAttribute(SettingsDatabaseMisc::standard_xpath))
+        return fSettings->GetValue(SettingsDatabaseMisc::standard_xpath);
+    return GetCompatibilityVersion() > 0x182F;
+}
+
+bool VZqDatabase::WithDotSyntax() const {
+    if (!fSettings || fParam == nullptr) return false;
+    if (fSettings->HasSpecializedAttribute(SettingsDatabaseMisc::accept_dot_syntax))
+        return fSettings->GetValue(SettingsDatabaseMisc::accept_dot_syntax);
+    return GetStructureVersion() > 22;
+}
+
+bool VZqDatabase::WithJSONDate() const {
+    if (!fSettings || fParam == nullptr) return false;
+    return fSettings->GetValue(SettingsDatabaseMisc::allow_json_dates);
+}
+
+bool VZqDatabase::WithUnicodeTokens() const {
+    return fSettings ? fSettings->GetValue(SettingsDatabaseMisc::store_unicode_tokens) : false;
+}
+
+bool VZqDatabase::WithUnicodeLanguageAtNextRelaunch() const {
+    return fSettings ? fSettings->GetValue(SettingsDatabaseMisc::unicode_mode) : false;
+}
+
+bool VZqDatabase::AreMultiLevelTransactionsAllowed() const {
+    const VZqDatabase* source = GetHostDatabase() != nullptr ? GetHostDatabase() : this;
+    return source->fSettings ? source->fSettings->GetValue(SettingsDatabaseMisc::allow_nested_transactions) : false;
+}
+
+EColorScheme VZqDatabase::ColorSchemeFromName(const VString& inName) {
+    if (inName.EqualToString(VString("light"), false)) return eColorSchemeLight;
+    if (inName.EqualToString(VString("dark"), false)) return eColorSchemeDark;
+    return eColorSchemeNone;
+}
+
+EColorScheme VZqDatabase::GetColorScheme() const {
+    if (!fIsProject) return eColorSchemeLight;
+    if (fColorSchemeOverride != eColorSchemeNone) return fColorSchemeOverride;
+    if (fSettings) {
+        EColorScheme scheme = ColorSchemeFromName(fSettings->GetValue(SettingsUser::color_scheme));
+        if (scheme != eColorSchemeNone) return scheme;
+    }
+    VZqDatabase* host = GetHostDatabase();
+    if (host != nullptr && host != this) return host->GetColorScheme();
+    return eColorSchemeNone;
+}
+
+bool VZqDatabase::GetPublishingName(VString& outName) const {
+    outName = fSettings ? fSettings->GetValue(SettingsServer::publication_name) : VString();
+    if (!outName.IsEmpty()) return true;
+    GetName(outName, true);
+    return false;
 }
 
 void VZqDatabase::SetParam(Handle inRecord) {

@@ -135,6 +135,12 @@ VError VDBZqBase::Flush(bool inWait, int32_t) {
     return err;
 }
 
+void VDBZqBase::EmptyCache() {
+    StLocker<VCriticalSection> locker(fLock);
+    if (fDataStore) fDataStore->ReleaseMemory();
+    if (fStructureStore) fStructureStore->ReleaseMemory();
+}
+
 CDBZqBase* VDBZqBase::RetainRelatedBase(const VString& inName) const {
     StLocker<VCriticalSection> locker(fLock);
     auto it = fRelated.find(std::u16string(inName.GetCPointer(), size_t(inName.GetLength())));

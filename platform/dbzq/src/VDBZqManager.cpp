@@ -307,11 +307,7 @@ void VDBZqManager::FlushAll(bool inWait, bool inEmptyCache, int32_t inOrigin) {
     }
     for (auto& base : bases) {
         base->Flush(inWait, inOrigin);
-        if (inEmptyCache) {
-            StLocker<VCriticalSection> locker(base->fLock);
-            if (base->fDataStore) base->fDataStore->ReleaseMemory();
-            if (base->fStructureStore) base->fStructureStore->ReleaseMemory();
-        }
+        if (inEmptyCache) base->EmptyCache();
     }
     _LogFlush(inOrigin);
 }

@@ -237,6 +237,7 @@ public:
 
     void Close() override;
     nuxo::VError Flush(bool inWait, int32_t inOrigin) override;
+    void EmptyCache() override;
     bool IsReadOnly() const override { return fReadOnly; }
     bool IsRemote() const override { return false; }
     void GetUUID(nuxo::VUUID& outUUID) const override { outUUID = fUUID; }

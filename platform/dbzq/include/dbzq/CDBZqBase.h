@@ -14,6 +14,8 @@ public:
     virtual void Close() = 0;
     // Flushes the data to the files; with wait, until it is durable. The origin is for the log.
     virtual nuxo::VError Flush(bool inWait, int32_t inOrigin) = 0;
+    // Gives back the memory the base's caches hold; nothing when it keeps none.
+    virtual void EmptyCache() {}
     virtual bool IsReadOnly() const = 0;
     virtual bool IsRemote() const = 0;
 

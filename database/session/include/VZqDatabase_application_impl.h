@@ -1,0 +1,85 @@
+// The application database object: what the opening of the user's database sets up (start-up
+// parameters, structure and data files, engine base, names) and the order in which it is taken
+// down again. The opening itself fills it; this class holds and answers.
+#pragma once
+
+#include "VDatabaseStartupParameters.h"
+#include "VZqDatabase_application.h"
+#include "nuxo/VFile.h"
+#include "nuxo/VTime.h"
+#include "nuxo/VUUID.h"
+
+// Open status of the application database.
+enum eZqDatabaseOpenStatus : int32_t {
+    eZqDatabaseOpen = 0,
+    eZqDatabaseConstructed = 1,
+    eZqDatabaseOpening = 2,
+};
+
+class VZqDatabase_application_impl : public VZqDatabase_application {
+public:
+    VZqDatabase_application_impl(VDatabaseStartupParameters* inParameters, bool inForceInterpreted, bool inRemote);
+    ~VZqDatabase_application_impl() override;
+
+    // ---- host and files
+    VZqDatabase* GetHostDatabase() const override { return const_cast<VZqDatabase_application_impl*>(this); }
+    nuxo::VFile* GetStructureFile() const override { return fStructureFile.Get(); }
+    nuxo::VFile* GetDataFile() const override { return fDataFile.Get(); }
+    void SetStructureFile(nuxo::VFile* inFile) { fStructureFile.Set(inFile); }
+    void SetDataFile(nuxo::VFile* inFile) { fDataFile.Set(inFile); }
+    // Remote: the names the server gave; local: the files' names.
+    void GetStructureFileName(nuxo::VString& outName) const override;
+    // Remote, without extension: a trailing ".ZqD" is cut.
+    void GetDataFileName(nuxo::VString& outName, bool inWithoutExtension) const override;
+    void SetRemoteFileNames(const nuxo::VString& inStructure, const nuxo::VString& inData) {
+        fRemoteStructureFileName = inStructure;
+        fRemoteDataFileName = inData;
+    }
+    // The database name of the start-up parameters; without extension, the structure extension is
+    // cut.
+    void GetName(nuxo::VString& outName, bool inWithoutExtension) const override;
+    void GetCacheFolderName(nuxo::VString& outName) const override { GetName(outName, false); }
+
+    // ---- tables
+    // True as soon as one table has a valid field.
+    bool HasAtLeastOneValidTableWithOneField() const;
+
+    // ---- state
+    VDatabaseStartupParameters* GetStartupParameters() const { return fParameters; }
+    bool IsForceInterpreted() const { return fForceInterpreted; }
+    eZqDatabaseOpenStatus GetOpenStatus() const { return fOpenStatus; }
+    void SetOpenStatus(eZqDatabaseOpenStatus inStatus) { fOpenStatus = inStatus; }
+    bool GetOpenedForTools() const { return fOpenedForTools; }
+    void SetOpenedForTools(bool inForTools) { fOpenedForTools = inForTools; }
+    const nuxo::VUUID& GetClientUUID() const { return fClientUUID; }
+    bool ClientNeedsByteSwap() const { return !fServerIsLittleEndian; }
+    bool AreAllTriggersEnabled() const { return fAllTriggersEnabled; }
+    void EnableAllTriggers(bool inEnabled) { fAllTriggersEnabled = inEnabled; }
+    bool UseGroupsForRadioButtons() const { return fRadioButtonsByGroup; }
+    bool AreFieldsEnterableInDialogs() const { return fFieldsEnterableInDialogs; }
+    int32_t GetRegisterPollingPeriod() const { return fRegisterPolling; }
+    bool GetAutoRegisterClients() const { return fAutoRegisterClients; }
+    const nuxo::VTime& GetOpeningTime() const { return fOpeningTime; }
+
+    // A client's cache folder in use is marked by "inuse.txt"; this removes the mark.
+    void _ForgetConnectionCache();
+
+private:
+    VDatabaseStartupParameters* fParameters = nullptr;  // retained
+    bool fForceInterpreted = false;
+    nuxo::VString fDatabaseName;
+    nuxo::VRefPtr<nuxo::VFile> fStructureFile;
+    nuxo::VRefPtr<nuxo::VFile> fDataFile;
+    nuxo::VUUID fClientUUID;
+    nuxo::VString fRemoteStructureFileName;
+    nuxo::VString fRemoteDataFileName;
+    bool fServerIsLittleEndian = true;
+    eZqDatabaseOpenStatus fOpenStatus = eZqDatabaseConstructed;
+    bool fOpenedForTools = false;
+    bool fAllTriggersEnabled = true;
+    bool fRadioButtonsByGroup = true;
+    bool fFieldsEnterableInDialogs = true;
+    int32_t fRegisterPolling = 120;
+    bool fAutoRegisterClients = true;
+    nuxo::VTime fOpeningTime;
+};
