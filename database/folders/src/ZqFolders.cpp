@@ -9,6 +9,7 @@
 
 #include "VZqCoreApplication.h"
 #include "VZqDatabase_application.h"
+#include "VZqProject.h"
 #include "ZqLogFolders.h"
 #include "nuxo/VErrorContext.h"
 #include "nuxo/VFile.h"
@@ -133,9 +134,15 @@ VFolder* CandidateFolder(KindZqFolder kind, bool create, const VZqDatabase* data
         case eFolder_UserSupport:
             return ProductFolderIn(eFK_UserApplicationData, create);
         case eFolder_DatabaseUserPreferences: {
-            // A project keeps them in its own user preferences folder; the project layer is not
-            // built, so a project database has none yet.
-            if (database == nullptr || database->IsProject()) return nullptr;
+            if (database == nullptr) return nullptr;
+            VRefPtr<VZqProject> project = VRefPtr<VZqProject>::Adopt(database->RetainProject());
+            if (project) {
+                // A project keeps them in its own folder (none for one inside an archive).
+                VRefPtr<IFolder> own = VRefPtr<IFolder>::Adopt(project->RetainUserPreferencesFolder(eFAM_None));
+                auto* folder = dynamic_cast<VFolder*>(own.Get());
+                if (folder != nullptr) folder->Retain();
+                return folder;
+            }
             FolderRef folder = Kind(eFolder_UserSupport, create, nullptr);
             VString name;
             VZqDatabase* host = database->GetHostDatabase();

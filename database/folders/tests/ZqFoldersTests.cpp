@@ -2,7 +2,9 @@
 #include <unistd.h>
 
 #include "FoldersTestSupport.h"
+#include "VZqProject.h"
 #include "ZqFolders.h"
+#include "nuxo/VSystem.h"
 
 using namespace nuxo;
 using namespace folders_test;
@@ -225,6 +227,27 @@ TEST_F(ZqFoldersTest, SettingsPaths) {
     EXPECT_EQ(U8(posix), fScratch.Posix("elsewhere") + "/");
     GetDataSettingsPath(VFilePath(), &database).GetPosixPath(posix);
     EXPECT_EQ(U8(posix), fScratch.Posix("base") + "/Settings/");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ZqFoldersTest, AProjectKeepsItsFoldersInItsPackage) {
+    MakeFolder(fScratch.Posix("Shop"));
+    VRefPtr<VFolder> package = VRefPtr<VFolder>::Adopt(new VFolder(S(fScratch.Posix("Shop") + "/"), FPS_POSIX));
+    VRefPtr<VZqProject> project = VRefPtr<VZqProject>::Adopt(VZqProject::Create(package.Get(), VString("Shop"), nullptr));
+    ASSERT_TRUE(project);
+    TestDatabase database;
+    database.SetZqProject(project.Get());
+    EXPECT_TRUE(database.IsProject());
+    VString login;
+    VSystem::GetLoginUserName(login);
+    EXPECT_EQ(Retain(eFolder_Package, false, &database), fScratch.Posix("Shop"));
+    EXPECT_EQ(Retain(eFolder_DatabaseUserPreferences, true, &database),
+              fScratch.Posix("Shop") + "/userPreferences." + U8(login));
+    VRefPtr<VZqProject> held = VRefPtr<VZqProject>::Adopt(database.RetainProject());
+    EXPECT_EQ(held.Get(), project.Get());
 }
 
 }  // namespace

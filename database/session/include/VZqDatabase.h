@@ -32,6 +32,7 @@ class VDBZqTableProxy;
 class VFormList;
 class VResourceChain;
 class VZqLocalizationManager;
+class VZqProject;
 
 // Colour schemes of a database: none (let the program decide), light or dark.
 enum EColorScheme : int32_t {
@@ -76,10 +77,16 @@ public:
     virtual void GetDataFileName(nuxo::VString& outName, bool inWithoutExtension) const;
     virtual void GetName(nuxo::VString& outName, bool inWithoutExtension) const;
     virtual void GetCacheFolderName(nuxo::VString& outName) const { GetName(outName, false); }
-    // The folder holding the structure file (retained), or null without one.
+    // The project's package folder; else the folder holding the structure file (retained), or null.
     virtual nuxo::VFolder* RetainPackageFolder() const;
-    // "Resources" beside the structure file (retained, not made on disk), or null without one.
+    // The project's resources folder; else "Resources" beside the structure file (retained, not
+    // made on disk), or null.
     virtual nuxo::VFolder* RetainResourcesFolder() const;
+    // The project when the structure is one (retained), or null.
+    VZqProject* RetainProject() const;
+    // Holds the project (retained): the database becomes a project one, with the project's
+    // compiled mode and compatibility version.
+    void SetZqProject(VZqProject* inProject);
     // The data file exists for this database and its engine base was not opened read-only.
     bool IsDataFileOpenedForWriting() const;
     // Cuts a trailing ".ZqB", else a trailing ".ZqC".
@@ -261,6 +268,7 @@ protected:
     VZqLocalizationManager* fLocalizationManager = nullptr;          // retained
     VZqLocalizationManager* fLanguageLocalizationManager = nullptr;  // retained
     VResourceChain* fResourceChain = nullptr;                        // retained
+    VZqProject* fProject = nullptr;                                  // retained
     EColorScheme fColorSchemeOverride = eColorSchemeNone;
     bool fUnicodeLanguage = true;
     bool fGlobalTableCatalog = true;

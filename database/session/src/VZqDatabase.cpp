@@ -11,6 +11,7 @@
 #include "VFormList.h"
 #include "VZqDatabase_application.h"
 #include "VMacResourceMgr.h"
+#include "VZqProject.h"
 #include "VZqLocalizationManager.h"
 #include "VZqUserLockManager.h"
 #include "ZqFileExtensions.h"
@@ -76,6 +77,7 @@ VZqDatabase::~VZqDatabase() {
     Replace<VResourceChain>(fResourceChain, nullptr);
     Replace<VZqUserLockManager>(fUserLockManager, nullptr);
     Replace<VFileSystemNamespace>(fFileSystems, nullptr);
+    Replace<VZqProject>(fProject, nullptr);
     effhandle(&fParam);
 }
 
@@ -489,12 +491,36 @@ void VZqDatabase::GetDataFileName(VString& outName, bool inWithoutExtension) con
 
 void VZqDatabase::GetName(VString& outName, bool) const { outName = VString("unknown"); }
 
+VZqProject* VZqDatabase::RetainProject() const {
+    if (fProject != nullptr) fProject->Retain();
+    return fProject;
+}
+
+void VZqDatabase::SetZqProject(VZqProject* inProject) {
+    Replace(fProject, inProject);
+    if (fProject == nullptr) return;
+    SetProject(true, fProject->GetCompiledMode());
+    fProjectCompatibilityVersion = fProject->GetCompatibilityVersion();
+}
+
 VFolder* VZqDatabase::RetainPackageFolder() const {
+    if (fProject != nullptr) {
+        VFolder* package = fProject->GetPackageFolder();
+        if (package != nullptr) package->Retain();
+        return package;
+    }
     VFile* structure = GetStructureFile();
     return structure == nullptr ? nullptr : structure->RetainParentFolder(false);
 }
 
 VFolder* VZqDatabase::RetainResourcesFolder() const {
+    if (fProject != nullptr) {
+        // A packed project's resources lie in its archive: no folder on disk to hand out.
+        VRefPtr<IFolder> resources = VRefPtr<IFolder>::Adopt(fProject->RetainResourcesFolder(eFAM_None));
+        auto* folder = dynamic_cast<VFolder*>(resources.Get());
+        if (folder != nullptr) folder->Retain();
+        return folder;
+    }
     VRefPtr<VFolder> package = VRefPtr<VFolder>::Adopt(RetainPackageFolder());
     return package == nullptr ? nullptr : new VFolder(*package, VString("Resources"), FPS_POSIX);
 }
