@@ -5,6 +5,7 @@
 
 #include "VDatabaseStartupParameters.h"
 #include "VZqDatabase_application.h"
+#include "dbzq/CDBZqManager.h"
 #include "nuxo/VFile.h"
 #include "nuxo/VTime.h"
 #include "nuxo/VUUID.h"
@@ -63,6 +64,8 @@ public:
 
     // A client's cache folder in use is marked by "inuse.txt"; this removes the mark.
     void _ForgetConnectionCache();
+    // The engine manager the database's end talks to (retained); the program's when none is set.
+    void SetDBZqManager(CDBZqManager* inManager) { fManager.Set(inManager); }
 
 private:
     VDatabaseStartupParameters* fParameters = nullptr;  // retained
@@ -82,4 +85,5 @@ private:
     int32_t fRegisterPolling = 120;
     bool fAutoRegisterClients = true;
     nuxo::VTime fOpeningTime;
+    nuxo::VRefPtr<CDBZqManager> fManager;
 };

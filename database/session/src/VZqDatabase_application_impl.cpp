@@ -24,9 +24,10 @@ VZqDatabase_application_impl::~VZqDatabase_application_impl() {
     fSettings = nullptr;
     _ForgetConnectionCache();
     _ClearTableProxies();
-    // A database without engine base never reached the engine: nothing to take down there.
-    VRefPtr<CDBZqManager> manager;
-    if (fBase) manager = VRefPtr<CDBZqManager>::Adopt(CDBZqManager::RetainManager());
+    // A database without engine base never reached the engine: nothing to take down there,
+    // unless a manager was given.
+    VRefPtr<CDBZqManager> manager = fManager;
+    if (!manager && fBase) manager = VRefPtr<CDBZqManager>::Adopt(CDBZqManager::RetainManager());
     if (fParameters != nullptr) {
         fParameters->Release();
         fParameters = nullptr;
@@ -39,6 +40,7 @@ VZqDatabase_application_impl::~VZqDatabase_application_impl() {
         manager->SetNetworkManager(nullptr);
         manager->SetRequestLogger(nullptr);
     }
+    fManager = nullptr;
 }
 
 void VZqDatabase_application_impl::GetStructureFileName(VString& outName) const {
