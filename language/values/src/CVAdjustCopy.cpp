@@ -27,26 +27,6 @@ bool IsNumberArray(uint8_t k) {
 bool IsTextArray(uint8_t k) { return k == typkind_arrayLegacyText || k == typkind_arrayString || k == typkind_arrayText; }
 bool IsPointerArray(uint8_t k) { return k == typkind_arrayLegacyPointer || k == typkind_arrayPointer; }
 
-bool LegacyBytes(const champvar* value, const uint8_t*& bytes, int32_t& length) {
-    switch (value->kind) {
-        case typkind_alpha:
-            bytes = value->u.alpha + 1;
-            length = value->u.alpha[0];
-            return true;
-        case typkind_string:
-            bytes = value->u.string.text + 1;
-            length = value->u.string.text[0];
-            return true;
-        case typkind_legacyText: {
-            Handle h = value->u.text.handle;
-            bytes = h == nullptr ? nullptr : reinterpret_cast<const uint8_t*>(*h);
-            length = h == nullptr ? 0 : value->u.text.GetLength();
-            return true;
-        }
-        default: return false;
-    }
-}
-
 // Real, boolean, integer, longint, hour and long8 sources as the numeric destination's kind.
 bool AdjustNumber(const champvar* source, champvar* destination, bool acceptBool, bool acceptHour = true) {
     uint8_t s = source->kind;

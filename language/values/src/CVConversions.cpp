@@ -25,27 +25,6 @@ namespace {
 // 2^63 as a double: every double below it and at least -2^63 converts to int64_t.
 constexpr double kTwo63 = 9223372036854775808.0;
 
-// The 8-bit characters of a text-like legacy value.
-bool LegacyBytes(const champvar* value, const uint8_t*& bytes, int32_t& length) {
-    switch (value->kind) {
-        case typkind_alpha:
-            bytes = value->u.alpha + 1;
-            length = value->u.alpha[0];
-            return true;
-        case typkind_string:
-            bytes = value->u.string.text + 1;
-            length = value->u.string.text[0];
-            return true;
-        case typkind_legacyText: {
-            Handle h = value->u.text.handle;
-            bytes = h == nullptr ? nullptr : reinterpret_cast<const uint8_t*>(*h);
-            length = h == nullptr ? 0 : value->u.text.GetLength();
-            return true;
-        }
-        default: return false;
-    }
-}
-
 }  // namespace
 
 int64_t Num2Long8(double real) {
