@@ -11,6 +11,7 @@
 #include "runtimezqLink.h"
 
 class VLegacyLanguage;
+class IZqVariableStore;
 namespace nuxo {
 class VCollator;
 }
@@ -44,7 +45,22 @@ public:
     // That collator, else the current task's (null only without an international manager).
     nuxo::VCollator* GetCollator() const;
 
+    // The variable form of pointers and references: the scope byte, then the name as a Pascal
+    // string. False when the room is smaller than the name's length + 2; else outLength is that.
+    bool FlattenVariableName(uint8_t scope, const uint8_t* name, bool swap, uint8_t* destination, int32_t room,
+                             int32_t* outLength) const;
+    // Reads that form from at most count bytes: at least 3 bytes, a scope of 0 to 3 and a name that
+    // fits. The name is cut to room - 1 characters; outUsed is the name's length + 2. False (scope 1,
+    // empty name) otherwise.
+    bool UnflattenVariableName(const uint8_t* bytes, int64_t count, int32_t* outUsed, uint8_t* outScope,
+                               uint8_t* outName, int32_t room, bool swap) const;
+
+    // The variables the process's data sources read (not owned; null: none).
+    void SetVariableStore(IZqVariableStore* store) { fVariables = store; }
+    IZqVariableStore* GetVariableStore() const { return fVariables; }
+
 private:
+    IZqVariableStore* fVariables = nullptr;
     const CommandFunction* fJumpTable = nullptr;
     int32_t fJumpTableSize = 0;
     bool fPreemptive = false;

@@ -1,6 +1,8 @@
 // Running a command from a call record through the context's jump table.
 #include "VDBLanguageContext.h"
 
+#include <cstring>
+
 #include "LanguageErrors.h"
 #include "VLegacyLanguage.h"
 #include "calcblock.h"
@@ -51,4 +53,36 @@ int16_t VDBLanguageContext::CheckErrorStack(bool /*runHandler*/) {
     top->Flush();
     SetError(code);
     return code;
+}
+
+// Compiled code's contexts first turn their internal names into declared ones; names here are
+// always declared names, and the form has no multi-byte field to swap.
+bool VDBLanguageContext::FlattenVariableName(uint8_t scope, const uint8_t* name, bool, uint8_t* destination,
+                                             int32_t room, int32_t* outLength) const {
+    int32_t length = name == nullptr ? 0 : name[0];
+    if (room < length + 2) return false;
+    destination[0] = scope;
+    destination[1] = uint8_t(length);
+    if (length > 0) std::memcpy(destination + 2, name + 1, size_t(length));
+    if (outLength != nullptr) *outLength = length + 2;
+    return true;
+}
+
+bool VDBLanguageContext::UnflattenVariableName(const uint8_t* bytes, int64_t count, int32_t* outUsed, uint8_t* outScope,
+                                               uint8_t* outName, int32_t room, bool) const {
+    if (bytes == nullptr || count < 3 || bytes[0] > 3 || int64_t(bytes[1]) + 2 > count || room < 1) {
+        if (outScope != nullptr) *outScope = 1;
+        if (outName != nullptr && room >= 1) outName[0] = 0;
+        if (outUsed != nullptr) *outUsed = 0;
+        return false;
+    }
+    int32_t length = bytes[1];
+    int32_t kept = length < room - 1 ? length : room - 1;
+    if (outScope != nullptr) *outScope = bytes[0];
+    if (outName != nullptr) {
+        outName[0] = uint8_t(kept);
+        if (kept > 0) std::memcpy(outName + 1, bytes + 2, size_t(kept));
+    }
+    if (outUsed != nullptr) *outUsed = length + 2;
+    return true;
 }

@@ -182,6 +182,8 @@ void RetainInlineStringBuffer(const VInlineStringRecord& record);
 int32_t GetInlineStringRefCount(const VInlineStringRecord& record);
 // Length 0, no buffer, capacity 0, a new tag.
 void MakeEmptyInlineString(VInlineStringRecord& record);
+// A new counted buffer (count 1) for up to capacity units and a terminator; null without memory.
+UniChar* NewInlineStringBuffer(int32_t capacity);
 // Gives the record a buffer of its own of exactly its length (count 1, a new tag), releasing the
 // old one. When memory runs out the record is left empty (a new tag) and the result is false.
 bool CopyInlineString(VInlineStringRecord& record);

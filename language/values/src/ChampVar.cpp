@@ -63,16 +63,22 @@ void MakeEmptyInlineString(VInlineStringRecord& record) {
     record.tag = NextInlineStringTag();
 }
 
+UniChar* NewInlineStringBuffer(int32_t capacity) {
+    if (capacity < 0) return nullptr;
+    int64_t units = ((int64_t(capacity) + 2) & ~int64_t(1)) + 2;
+    auto* buffer = static_cast<UniChar*>(nuxo::VMemory::NewPtr(sizeof(UniChar) * size_t(units), nuxo::kMemTagRetainedString));
+    if (buffer != nullptr) {
+        buffer[capacity] = 0;
+        BufferCounter(buffer, uint32_t(capacity)).store(1);
+    }
+    return buffer;
+}
+
 bool CopyInlineString(VInlineStringRecord& record) {
     UniChar* old = record.buffer;
     int32_t length = old == nullptr || record.length < 0 ? 0 : record.length;
-    int64_t units = ((int64_t(length) + 2) & ~int64_t(1)) + 2;
-    auto* buffer = static_cast<UniChar*>(nuxo::VMemory::NewPtr(sizeof(UniChar) * size_t(units), nuxo::kMemTagRetainedString));
-    if (buffer != nullptr) {
-        if (length > 0) std::memcpy(buffer, old, sizeof(UniChar) * size_t(length));
-        buffer[length] = 0;
-        BufferCounter(buffer, uint32_t(length)).store(1);
-    }
+    UniChar* buffer = NewInlineStringBuffer(length);
+    if (buffer != nullptr && length > 0) std::memcpy(buffer, old, sizeof(UniChar) * size_t(length));
     ReleaseInlineStringBuffer(record);
     record.buffer = buffer;
     record.length = buffer == nullptr ? 0 : length;

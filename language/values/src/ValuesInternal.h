@@ -8,6 +8,14 @@
 #include "calculs.h"
 #include "pointeurrec.h"
 
+struct buffertemp;
+
+// Byte buffers: the address where count bytes are appended (the length already advanced), or of
+// the next count bytes to read (the position advanced). Null when the buffer is in error, has no
+// block or cannot grow, or holds fewer bytes (reading then sets the error to -1).
+uint8_t* AppendToBuff(buffertemp* buffer, int64_t count);
+const uint8_t* TakeFromBuff(buffertemp* buffer, int64_t count);
+
 template <class T>
 inline T LoadAt(const void* p) {
     T v;
