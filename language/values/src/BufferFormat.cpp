@@ -473,6 +473,7 @@ int16_t ReadArray(buffertemp* b, uint8_t kind, champvar* value, VDBLanguageConte
         case typkind_arrayDate: {
             int32_t width = kind == typkind_arrayInteger || kind == typkind_arrayDate ? 2 : 4;
             int64_t units = kind == typkind_arrayDate ? 3 * n : n;
+            if (units == 0) break;
             std::memcpy(data, TakeFromBuff(b, units * width), size_t(units * width));
             if (b->swap) SwapBlock(data, units, width);
             break;
@@ -493,7 +494,7 @@ int16_t ReadArray(buffertemp* b, uint8_t kind, champvar* value, VDBLanguageConte
             break;
         case typkind_arrayString:
             StoreAt<int16_t>(data, z);
-            std::memcpy(data + 2, TakeFromBuff(b, z * n), size_t(z * n));
+            if (n > 0) std::memcpy(data + 2, TakeFromBuff(b, z * n), size_t(z * n));
             for (int64_t i = 0; i < n && result == 0; ++i)
                 if (data[2 + z * i] > z - 1) result = DataError(b);
             break;
@@ -543,7 +544,9 @@ int16_t ReadValue(buffertemp* b, champvar* value, VDBLanguageContext* context, b
         case typkind_real: {
             const uint8_t* ten = TakeFromBuff(b, 10);
             if (ten == nullptr) return b->error;
-            Convert10To8(ten, &value->u.real);
+            double real = 0;
+            Convert10To8(ten, &real);
+            value->u.real = real;
             value->kind = kind;
             break;
         }
