@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "LegacyServices.h"
+#include "TableProxies.h"
 #include "VZqDatabase.h"
 #include "VZqDatabase_application.h"
 #include "dbzq/CDBZqManager.h"
@@ -92,6 +93,12 @@ int16_t GetNextTableNo(const VZqDatabase* inDatabase, int16_t inNumber) {
 }
 
 VDBZqTableProxy* GetCritHandle(int16_t inNumber) { return GetCritHandle(static_cast<const VZqDatabase*>(nullptr), inNumber); }
+
+// The language below finds the open database's tables through this layer.
+namespace {
+[[maybe_unused]] const TableProxyFinder sPreviousTableFinder = SetTableProxyFinder(
+    [](int16_t inNumber) { return GetCritHandle(inNumber); });
+}  // namespace
 
 VDBZqTableProxy* GetCritHandle(const VZqDatabase* inDatabase, int16_t inNumber) {
     const VZqDatabase* database = OrApplication(inDatabase);

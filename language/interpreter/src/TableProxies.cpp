@@ -1,29 +1,16 @@
 #include "TableProxies.h"
 
-#include <map>
-#include <mutex>
+#include <atomic>
 
 namespace {
 
-std::mutex sLock;
-
-std::map<int16_t, VDBZqTableProxy*>& Proxies() {
-    static std::map<int16_t, VDBZqTableProxy*> proxies;
-    return proxies;
-}
+std::atomic<TableProxyFinder> sFinder{nullptr};
 
 }  // namespace
 
-VDBZqTableProxy* GetCritHandle(int16_t table) {
-    std::lock_guard<std::mutex> lock(sLock);
-    auto found = Proxies().find(table);
-    return found == Proxies().end() ? nullptr : found->second;
-}
+TableProxyFinder SetTableProxyFinder(TableProxyFinder finder) { return sFinder.exchange(finder); }
 
-void SetTableProxy(int16_t table, VDBZqTableProxy* proxy) {
-    std::lock_guard<std::mutex> lock(sLock);
-    if (proxy == nullptr)
-        Proxies().erase(table);
-    else
-        Proxies()[table] = proxy;
+VDBZqTableProxy* FindTableProxy(int16_t table) {
+    TableProxyFinder finder = sFinder.load();
+    return finder == nullptr ? nullptr : finder(table);
 }

@@ -339,7 +339,7 @@ int16_t ReadPointer(buffertemp* b, champvar* value, VDBLanguageContext* context)
     }
     int16_t table = 0, field = 0;
     if (!Read(b, &table) || !Read(b, &field)) return b->error;
-    if (GetCritHandle(table) != nullptr) value->u.pointer = VZqPointer::CreateFieldPointer(table, field);
+    if (FindTableProxy(table) != nullptr) value->u.pointer = VZqPointer::CreateFieldPointer(table, field);
     return 0;
 }
 

@@ -35,9 +35,12 @@ Bytes L16(int16_t v, bool swap) {
 
 // A table the structure knows, for field pointers to resolve.
 struct StTable {
-    int16_t number;
-    explicit StTable(int16_t n) : number(n) { SetTableProxy(n, reinterpret_cast<VDBZqTableProxy*>(&number)); }
-    ~StTable() { SetTableProxy(number, nullptr); }
+    static VDBZqTableProxy* Find(int16_t table) {
+        static int16_t known = 7;
+        return table == known ? reinterpret_cast<VDBZqTableProxy*>(&known) : nullptr;
+    }
+    TableProxyFinder previous = SetTableProxyFinder(&Find);
+    ~StTable() { SetTableProxyFinder(previous); }
 };
 
 using Builder = std::function<void(champvar*)>;
@@ -198,7 +201,7 @@ std::vector<Sample> Samples() {
 class BufferFormat : public ::testing::Test {
 protected:
     VDBLanguageContext fContext{VLegacyLanguage::sInstance, false};
-    StTable fTable{7};
+    StTable fTable;
 
     Bytes Encode(const champvar* v, bool swap, VDBLanguageContext* context, int16_t* outResult = nullptr) {
         StWriteBuffer w(swap);

@@ -66,12 +66,10 @@ TEST_F(VariableReferences, PointerParametersCarryTheirValuesOnce) {
         legacy.get()->kind = typkind_legacyPointer;
         legacy.get()->u.legacyPointer = nullptr;
 
-        SetTableProxy(7, reinterpret_cast<VDBZqTableProxy*>(&fVariables));
         StWriteBuffer w(swap);
         std::vector<VZqPointer*> pointers;
         for (StValue* p : {&first, &second, &number, &field, &other, &legacy})
             EXPECT_EQ(AddChampVarToBuff_WithResolvedPointer(w.get(), p->get(), &fContext, pointers), 0);
-        SetTableProxy(7, nullptr);
         ASSERT_EQ(pointers.size(), 6u);
         EXPECT_NE(pointers[0], nullptr);
         for (int i : {1, 2, 3, 5}) EXPECT_EQ(pointers[size_t(i)], nullptr) << i;
