@@ -12,6 +12,7 @@
 #include "TableProxies.h"
 #include "VDBLanguageContext.h"
 #include "VZqPointer.h"
+#include "ValueFormsInternal.h"
 #include "ValuesInternal.h"
 #include "ZqArrays.h"
 #include "bufferzq.h"
@@ -85,25 +86,18 @@ void AddBlobRecord(buffertemp* b, Handle h, int32_t size) {
 }
 
 void AddLegacyPointer(buffertemp* b, Handle h) {
-    pointeurrec record = LegacyPointerRecord(h);
-    const uint8_t* r = record.bytes;
-    int16_t field = LoadAt<int16_t>(r + 2);
-    int16_t table = LoadAt<int16_t>(r + 4);
-    bool variable = r[0] != 0;
-    if (h == nullptr || (variable && r[kPointerNameOffset] == 0) || (!variable && table == 0 && field == 0)) {
+    LegacyPointerForm form = GetLegacyPointerForm(h);
+    if (form.kind == LegacyPointerForm::kNull) {
         AddNullPointerForm(b);
-    } else if (variable) {
-        uint8_t name[32];
-        name[0] = r[kPointerNameOffset] > 31 ? 31 : r[kPointerNameOffset];
-        std::memcpy(name + 1, r + kPointerNameOffset + 1, name[0]);
+    } else if (form.kind == LegacyPointerForm::kVariable) {
         AddByte(b, 1);
-        AddByte(b, r[1]);
-        AddLongToBuff(b, LoadAt<int32_t>(r + kPointerIndexOffset));
-        AddToBuff(b, name, name[0] + 1);
+        AddByte(b, form.scope);
+        AddLongToBuff(b, form.index);
+        AddToBuff(b, form.name, form.name[0] + 1);
     } else {
         AddByte(b, 0);
-        AddShortToBuff(b, table);
-        AddShortToBuff(b, field);
+        AddShortToBuff(b, form.table);
+        AddShortToBuff(b, form.field);
     }
 }
 
@@ -208,12 +202,6 @@ int16_t AddArray(buffertemp* b, const champvar* value, VDBLanguageContext* conte
         default: break;
     }
     return b->error;
-}
-
-bool IsWritableArrayKind(uint8_t kind) {
-    return (kind >= typkind_array2D && kind <= typkind_arrayPicture) || kind == typkind_arrayString ||
-           kind == typkind_arrayBoolean || kind == typkind_arrayBlob || kind == typkind_arrayTime ||
-           kind == typkind_arrayText || kind == typkind_arrayObject;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -353,52 +341,16 @@ int16_t ReadLegacyPointer(buffertemp* b, champvar* value) {
         int32_t index = 0;
         uint8_t name[256];
         if (!Read(b, &scope) || !Read(b, &index) || !ReadPascal(b, name)) return b->error;
-        if (name[0] < 1 || name[0] > 31) return 0;
-        Handle h = nouvhandle(int32_t(sizeof(pointeurrec)), 0);
-        if (h == nullptr) return 0;
-        auto* r = reinterpret_cast<uint8_t*>(*h);
-        r[0] = 1;
-        r[1] = scope;
-        std::memcpy(r + kPointerNameOffset, name, size_t(name[0]) + 1);
-        StoreAt<int32_t>(r + kPointerIndexOffset, index);
-        value->u.legacyPointer = h;
+        if (name[0] >= 1 && name[0] <= 31) value->u.legacyPointer = NewLegacyVariableRecord(scope, name, index);
         return 0;
     }
     int16_t table = 0, field = 0;
     if (!Read(b, &table) || !Read(b, &field)) return b->error;
-    Handle h = nouvhandle(int32_t(sizeof(pointeurrec)), 0);
-    if (h == nullptr) return 0;
-    StoreAt<int16_t>(*h + 2, field);
-    StoreAt<int16_t>(*h + 4, table);
-    value->u.legacyPointer = h;
+    value->u.legacyPointer = NewLegacyFieldRecord(table, field);
     return 0;
 }
 
 int16_t ReadValue(buffertemp* b, champvar* value, VDBLanguageContext* context, bool asRow);
-
-// The least bytes one element takes in the buffer, and its slot in the element block.
-struct ElementForm {
-    int32_t least;
-    int32_t slot;
-    bool zeroFilled;
-};
-
-ElementForm FormOf(uint8_t kind) {
-    switch (kind) {
-        case typkind_array2D: return {9, 16, true};
-        case typkind_arrayReal: return {10, 8, false};
-        case typkind_arrayInteger: return {2, 2, false};
-        case typkind_arrayLongint:
-        case typkind_arrayTime: return {4, 4, false};
-        case typkind_arrayDate: return {6, 6, false};
-        case typkind_arrayLegacyText: return {2, 10, true};
-        case typkind_arrayPicture: return {4, 8, true};
-        case typkind_arrayBlob: return {4, 12, true};
-        case typkind_arrayText: return {4, 20, true};
-        case typkind_arrayObject: return {4, 8, true};
-        default: return {0, 0, false};
-    }
-}
 
 void SwapBlock(uint8_t* data, int64_t count, int32_t width) {
     for (int64_t i = 0; i < count; ++i) nuxo::VStream::SwapBytesInPlace(data + i * width, size_t(width));
@@ -414,7 +366,7 @@ int16_t ReadArray(buffertemp* b, uint8_t kind, champvar* value, VDBLanguageConte
     int64_t blockSize = 0;
     if (kind == typkind_arrayString) {
         if (n > 0 && !Read(b, &z)) return b->error;
-        if (z < 2 || z > 256 || z % 2 != 0) return DataError(b);
+        if (!IsValidStringSlot(z)) return DataError(b);
         if (BytesLeft(b) < z * n) return DataError(b);
         blockSize = z * n + 2;
     } else if (kind == typkind_arrayBoolean) {
@@ -528,8 +480,6 @@ int16_t ReadArray(buffertemp* b, uint8_t kind, champvar* value, VDBLanguageConte
     }
     return result;
 }
-
-bool IsOneDimensionalArrayKind(uint8_t kind) { return kind != typkind_array2D && IsWritableArrayKind(kind); }
 
 int16_t ReadValue(buffertemp* b, champvar* value, VDBLanguageContext* context, bool asRow) {
     value->kind = typkind_undefined;
@@ -645,7 +595,7 @@ int16_t ReadValue(buffertemp* b, champvar* value, VDBLanguageContext* context, b
             break;
         }
         default:
-            if (IsWritableArrayKind(kind)) result = ReadArray(b, kind, value, context);
+            if (IsSerialArrayKind(kind)) result = ReadArray(b, kind, value, context);
             // Other kind numbers have no payload in this form: the value stays undefined.
             break;
     }
@@ -732,7 +682,7 @@ int16_t AddChampVarToBuff(buffertemp* b, const champvar* value, VDBLanguageConte
         case typkind_object: result = AddJSONValueToBuff(b, nuxo::VJSONValue(value->u.object)); break;
         case typkind_collection: result = AddJSONValueToBuff(b, nuxo::VJSONValue(value->u.collection)); break;
         default:
-            if (IsWritableArrayKind(kind))
+            if (IsSerialArrayKind(kind))
                 result = AddArray(b, value, context);
             else
                 result = kBuffCannotHold;
