@@ -23,15 +23,18 @@ bool VDBSettingsDelegate::WritePreferences(CPseudoResContainer* container, const
     const nuxo::VError written = bag.WriteToStream(&stream);
     const nuxo::VError closed = stream.CloseWriting();
     if (written != nuxo::VE_OK || closed != nuxo::VE_OK) return false;
-    return container->AddResData(stream.GetDataPtr(), stream.GetDataSize(), kSettingsType, kSettingsNumber, nullptr,
-                                 nullptr, true) == nuxo::VE_OK;
+    if (stream.GetDataSize() > size_t(INT32_MAX)) return false;
+    return container->AddResData(stream.GetDataPtr(), int32_t(stream.GetDataSize()), kSettingsType, kSettingsNumber,
+                                 nullptr, nullptr, true) == kResOK;
 }
 
 bool VDBSettingsDelegate::ReadPreferences(CPseudoResContainer* container, nuxo::VValueBag& ioBag) {
     if (container == nullptr) return false;
     nuxo::VBlobWithPtr blob;
-    if (container->GetResBlob(kSettingsType, kSettingsNumber, false, blob, nullptr) != nuxo::VE_OK) return false;
-    if (blob.GetSize() == 0) {
+    const int16_t result = container->GetResBlob(kSettingsType, kSettingsNumber, false, blob, nullptr);
+    // A missing resource, or one without data, is a database without stored settings.
+    if (result != kResOK && result != kResNotFound && result != kResNullData) return false;
+    if (result != kResOK || blob.GetSize() == 0) {
         ioBag.Destroy();
         return true;
     }

@@ -28,21 +28,23 @@ constexpr uint32_t kDBSt = MakeOsType("DBSt");
 // Resources kept in memory, with a switch that makes every call fail.
 class MemoryContainer : public CPseudoResContainer {
 public:
+    MemoryContainer() : CPseudoResContainer(nullptr, false, nullptr) {}
+
     std::map<std::pair<uint32_t, int32_t>, std::string> fResources;
     bool fFail = false;
 
-    VError AddResData(const void* data, VSize size, uint32_t type, int32_t number, const void*, uint32_t*,
-                      bool) override {
-        if (fFail) return MakeNuxoError(1);
-        fResources[{type, number}] = std::string(static_cast<const char*>(data), size);
-        return VE_OK;
+    int16_t AddResData(const void* data, int32_t size, uint32_t type, int32_t number, const VResourceInfo*,
+                       uint32_t*, bool) override {
+        if (fFail) return kResFailed;
+        fResources[{type, number}] = std::string(static_cast<const char*>(data), size_t(size));
+        return kResOK;
     }
-    VError GetResBlob(uint32_t type, int32_t number, bool, VBlobWithPtr& outBlob, bool*) override {
-        if (fFail) return MakeNuxoError(1);
+    int16_t GetResBlob(uint32_t type, int32_t number, bool, VBlob& outBlob, bool*) override {
+        if (fFail) return kResFailed;
         auto found = fResources.find({type, number});
-        outBlob.FromData(found == fResources.end() ? "" : found->second.data(),
-                         found == fResources.end() ? 0 : found->second.size());
-        return VE_OK;
+        if (found == fResources.end()) return kResNotFound;
+        outBlob.FromData(found->second.data(), found->second.size());
+        return kResOK;
     }
 };
 
