@@ -19,6 +19,9 @@
 #include "nuxo/VObject.h"
 #include "nuxo/VSyncObject.h"
 
+class CDBZqBase;
+class CPseudoResDBZq;
+
 class CPseudoResManager : public nuxo::VObject {
 public:
     CPseudoResManager() = default;
@@ -78,8 +81,13 @@ public:
     void HUnpurgeRes(Handle data) { ActionRes(data, kResActionNotPurgeable); }
     void DetachRes(Handle data) { ActionRes(data, kResActionDetach); }
 
+    // ---- opening: the structure database's store on the file (and on the base, when given),
+    // linked into the chain, with its indexes; null when it cannot be opened.
+    CPseudoResDBZq* OpenDBZq(nuxo::VFile* file, CDBZqBase* base, bool readOnly);
+
 private:
     friend class CPseudoResContainer;
+    friend class CPseudoResDBZq;
     static void _UnregisterResContainer(CPseudoResContainer* container);
     // Unlinks a container that is being destroyed from the chain and the lists.
     void _ResFileDestroyed(CPseudoResContainer* container);

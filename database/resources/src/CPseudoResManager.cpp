@@ -1,6 +1,9 @@
 // The manager's chain, its searches, and the table of containers by file number.
 #include "CPseudoResManager.h"
 
+#include "CPseudoResDBZq.h"
+#include "dbzq/CDBZqBase.h"
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -260,4 +263,18 @@ bool CPseudoResManager::ReloadRes(Handle data) {
 
 void CPseudoResManager::ActionRes(Handle data, int16_t action) {
     if (CPseudoResContainer* holder = FindRes(data)) holder->ActionRes(data, action);
+}
+
+// ---- opening
+
+CPseudoResDBZq* CPseudoResManager::OpenDBZq(VFile* file, CDBZqBase* base, bool readOnly) {
+    constexpr const char* kTag = "CPseudoResManager::OpenDBZq";
+    if (base != nullptr && !base->TryRetain()) return nullptr;
+    auto* store = new CPseudoResDBZq(file, readOnly, this, base, false);
+    if (store->Init(true, true, true) != kResOK) {
+        delete store;
+        store = nullptr;
+    }
+    if (base != nullptr) base->Release(kTag);
+    return store;
 }
