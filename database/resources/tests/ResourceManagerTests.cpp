@@ -168,7 +168,7 @@ TEST(PseudoResManager, TheProgramsManagerIsMadeOnce) {
 // Skips one number, stores another under a new type, and replaces the data of a third.
 class TestFilter : public IResourceFilter {
 public:
-    bool Filter(uint32_t type, int32_t number, bool crypted, Handle& ioData, uint32_t* ioNewType,
+    bool Filter(uint32_t, int32_t number, bool crypted, Handle& ioData, uint32_t* ioNewType,
                 bool& ioGoOn) override {
         fCrypted.push_back(crypted);
         if (number == fSkip) return false;
@@ -178,7 +178,6 @@ public:
             std::memcpy(*ioData, "new", 3);
         }
         if (number == fStopAt) ioGoOn = false;
-        (void)type;
         return true;
     }
     int32_t fSkip = -100, fRetype = -100, fReplace = -100, fStopAt = -100;
