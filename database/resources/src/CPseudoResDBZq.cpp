@@ -11,6 +11,7 @@
 #include "CPseudoResManager.h"
 #include "ResourceRecords.h"
 #include "dbzq/CDBZqBase.h"
+#include "dbzq/DBZqBagKeys.h"
 #include "dbzq/CDBZqContext.h"
 #include "dbzq/CDBZqField.h"
 #include "dbzq/CDBZqIndex.h"
@@ -32,8 +33,6 @@ using namespace resfields;
 namespace {
 
 constexpr const char* kTag = "CPseudoResDBZq";
-const StPackedDictionaryKey kStampKey("resman_stamp");
-const StPackedDictionaryKey kMarkerKey("resman_marker");
 
 std::atomic<ResSaveErrorDialogProc> sSaveErrorDialog{nullptr};
 
@@ -279,7 +278,7 @@ uint64_t CPseudoResDBZq::ReadCacheFileMarker() {
     if (fBase == nullptr) return 0;
     VRefPtr<VValueBag> extra = Adopt(fBase->RetainExtraProperties());
     VLong8 marker;
-    return extra && extra->GetAttribute(kMarkerKey, marker) ? uint64_t(marker.GetLong8()) : 0;
+    return extra && extra->GetAttribute(DBZqBagKeys::resman_marker, marker) ? uint64_t(marker.GetLong8()) : 0;
 }
 
 void CPseudoResDBZq::WriteCacheFileMarker(uint64_t marker) {
@@ -288,19 +287,19 @@ void CPseudoResDBZq::WriteCacheFileMarker(uint64_t marker) {
     VRefPtr<VValueBag> bag = CopyOfExtraProperties(fBase);
     VLong8 value;
     value.FromLong8(int64_t(marker));
-    bag->SetAttribute(kMarkerKey, value);
+    bag->SetAttribute(DBZqBagKeys::resman_marker, value);
     fBase->SetExtraProperties(bag.Get());
 }
 
 void CPseudoResDBZq::_ReadDatabaseStamp(bool remove) {
     VRefPtr<VValueBag> extra = Adopt(fBase->RetainExtraProperties());
     VLong stamp;
-    if (extra && extra->GetAttribute(kStampKey, stamp)) {
+    if (extra && extra->GetAttribute(DBZqBagKeys::resman_stamp, stamp)) {
         fDatabaseStamp = uint32_t(stamp.GetLong());
         fDeletionsLost = false;
         if (remove) {
             VValueBag bag(*extra);
-            bag.RemoveAttribute(kStampKey);
+            bag.RemoveAttribute(DBZqBagKeys::resman_stamp);
             fBase->SetExtraProperties(&bag);
         }
     } else {
@@ -324,7 +323,7 @@ void CPseudoResDBZq::_WriteDatabaseStamp() {
     VRefPtr<VValueBag> bag = CopyOfExtraProperties(fBase);
     VLong stamp;
     stamp.FromLong(int32_t(fDatabaseStamp));
-    bag->SetAttribute(kStampKey, stamp);
+    bag->SetAttribute(DBZqBagKeys::resman_stamp, stamp);
     fBase->SetExtraProperties(bag.Get());
 }
 

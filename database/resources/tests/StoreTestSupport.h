@@ -14,6 +14,7 @@
 #include "dbzq/CDBZqBase.h"
 #include "dbzq/CDBZqRecord.h"
 #include "dbzq/CDBZqTable.h"
+#include "dbzq/DBZqBagKeys.h"
 #include "nuxo/VFile.h"
 #include "nuxo/VRefPtr.h"
 #include "nuxo/VScalars.h"
@@ -83,16 +84,16 @@ protected:
         nuxo::VValueBag bag;
         if (extra) bag.UnionClone(extra.Get());
         if (stamp != nullptr)
-            bag.SetAttribute(nuxo::StPackedDictionaryKey("resman_stamp"), nuxo::VLong(stamp, false));
+            bag.SetAttribute(DBZqBagKeys::resman_stamp, nuxo::VLong(stamp, false));
         else
-            bag.RemoveAttribute(nuxo::StPackedDictionaryKey("resman_stamp"));
+            bag.RemoveAttribute(DBZqBagKeys::resman_stamp);
         store->GetBase()->SetExtraProperties(&bag);
     }
     bool HasSavedStamp(CPseudoResDBZq* store) {
         nuxo::VRefPtr<nuxo::VValueBag> extra =
             nuxo::VRefPtr<nuxo::VValueBag>::Adopt(store->GetBase()->RetainExtraProperties());
         nuxo::VLong stamp;
-        return extra && extra->GetAttribute(nuxo::StPackedDictionaryKey("resman_stamp"), stamp);
+        return extra && extra->GetAttribute(DBZqBagKeys::resman_stamp, stamp);
     }
 
     nuxo::test::ScratchFolder* fFolder = nullptr;
