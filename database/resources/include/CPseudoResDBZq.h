@@ -49,7 +49,8 @@ bool ReadResourceDeletions(const void* data, size_t size, bool littleEndian, std
 // size is no multiple of 8.
 bool ReadResourceMarkers(const void* data, size_t size, bool littleEndian, std::vector<uint64_t>& outMarkers);
 
-// A client-cache save failed: the runtime error dialog. False ends the program.
+// A client-cache save failed: the runtime error dialog, plugged in by the application. False ends
+// the program (status 1, an ERROR line); without a dialog the failure is answered (-1).
 using ResSaveErrorDialogProc = bool (*)(nuxo::VError error);
 void SetResSaveErrorDialog(ResSaveErrorDialogProc proc);
 

@@ -22,6 +22,8 @@
 #include "nuxo/VBagKey.h"
 #include "nuxo/VErrorContext.h"
 #include "nuxo/VFile.h"
+#include "nuxo/VLogger.h"
+#include "nuxo/VProcess.h"
 #include "nuxo/VScalars.h"
 #include "nuxo/VSyncObject.h"
 #include "nuxo/VUUID.h"
@@ -254,10 +256,19 @@ int16_t CPseudoResDBZq::_SaveRecord(CDBZqRecord* record) {
     if (fClientCache) {
         ResSaveErrorDialogProc dialog = sSaveErrorDialog.load();
         if (dialog != nullptr && !dialog(err)) {
-            // The cache can no longer follow the server: going on would show stale structure.
-            std::fprintf(stderr, "ERROR - the local cache of the server's structure could not be saved (%llu)\n",
-                         (unsigned long long)err);
-            std::exit(1);
+            // The cache can no longer follow the server: going on would show a stale structure.
+            // The program ends at once, as the dialog's answer asks, without running other
+            // tasks' clean-ups that may wait on locks this task holds.
+            const char* text = "The local cache of the server's structure could not be saved.";
+            VProcess* process = VProcess::Get();
+            if (VLogger* logger = process != nullptr ? process->GetLogger() : nullptr) {
+                logger->LogMessage(EML_Error, VString(text), VString("Zq"));
+                logger->Flush();
+            }
+            std::fprintf(stderr, "ERROR %s (%llu)\n", text, static_cast<unsigned long long>(err));
+            std::fflush(stderr);
+            std::fflush(stdout);
+            std::_Exit(1);
         }
     }
     return kResFailed;

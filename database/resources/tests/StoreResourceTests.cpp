@@ -11,7 +11,9 @@
 #include "StoreTestSupport.h"
 #include "TestResNotificationHost.h"
 #include "VUniToMacConverter.h"
+#include "dbzq/CDBZqContext.h"
 #include "dbzq/CDBZqField.h"
+#include "dbzq/CDBZqManager.h"
 
 using namespace nuxo;
 using namespace store_test;
@@ -342,6 +344,31 @@ TEST_F(StoreResources, TheClientCacheKeepsUsersAndGroupsInMemoryOnly) {
     EXPECT_EQ(result, kResNullData);
     EXPECT_EQ(fStore->RemoveCachedResources(kUsers, true), kResOK);
     EXPECT_FALSE(fStore->FindID(kUsers, 1));
+}
+
+TEST_F(StoreResources, AFailedCacheSaveEndsTheProgramWhenTheDialogSaysSo) {
+    fStore->Close(false);
+    fStore = Open(false, true);
+    ASSERT_NE(fStore, nullptr);
+    VResourceInfo info;
+    ASSERT_EQ(fStore->AddCachedResourceData("a", 1, kMeth, 1, info, 5), kResOK);
+    // Another context holds the record: the cache's save is refused.
+    VRefPtr<CDBZqManager> engine = VRefPtr<CDBZqManager>::Adopt(CDBZqManager::RetainManager());
+    VRefPtr<CDBZqContext> other = VRefPtr<CDBZqContext>::Adopt(engine->NewContext(nullptr, nullptr, true));
+    VRefPtr<CDBZqBaseContext> otherBase =
+        VRefPtr<CDBZqBaseContext>::Adopt(other->RetainBaseContext(fStore->GetBase()));
+    VRefPtr<CDBZqRecord> held = VRefPtr<CDBZqRecord>::Adopt(
+        fStore->GetTable()->LoadRecord(fStore->_GetRecordID(kMeth, 1), DBZQ_LOCK_FOR_WRITING, otherBase.Get()));
+    ASSERT_TRUE(held);
+    EXPECT_EQ(fStore->AddCachedResourceData("b", 1, kMeth, 1, info, 6), kResFailed);  // no dialog
+    SetResSaveErrorDialog([](VError) { return true; });
+    EXPECT_EQ(fStore->SetCachedResourceName(kMeth, 1, VString("x"), 7), kResFailed);
+    SetResSaveErrorDialog([](VError) { return false; });
+    EXPECT_EXIT(fStore->AddCachedResourceData("c", 1, kMeth, 1, info, 8), ::testing::ExitedWithCode(1),
+                "ERROR The local cache");
+    SetResSaveErrorDialog(nullptr);
+    held = nullptr;
+    EXPECT_EQ(fStore->AddCachedResourceData("d", 1, kMeth, 1, info, 9), kResOK);
 }
 
 TEST(ResourceCollections, GrowShrinkAndTakeValues) {
