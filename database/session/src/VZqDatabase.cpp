@@ -193,7 +193,9 @@ void VZqDatabase::ReloadParam() {
     CPseudoResContainer* container = GetMainResContainer();
     if (!fWritable || container == nullptr) return;
     VBlobWithPtr blob;
-    if (container->GetResBlob(kZqParamResourceType, 0, false, blob, nullptr) != VE_OK) return;
+    // A missing record, or one without data, reads as none.
+    const int16_t read = container->GetResBlob(kZqParamResourceType, 0, false, blob, nullptr);
+    if (read != kResOK && read != kResNotFound && read != kResNullData) return;
     Handle record = nullptr;
     if (blob.GetSize() > 0) {
         record = nouvhandle(int32_t(blob.GetSize()));
@@ -213,8 +215,8 @@ void VZqDatabase::_WriteParam() {
         return;
     }
     // The copy is refreshed first, so that it always holds the last record written sound.
-    const VSize size = VSize(GetHandleSize(fParam));
-    if (container->AddResData(*fParam, size, kZqParamResourceType, 1, nullptr, nullptr, true) != VE_OK) return;
+    const int32_t size = GetHandleSize(fParam);
+    if (container->AddResData(*fParam, size, kZqParamResourceType, 1, nullptr, nullptr, true) != kResOK) return;
     container->AddResData(*fParam, size, kZqParamResourceType, 0, nullptr, nullptr, true);
 }
 
@@ -222,7 +224,7 @@ bool VZqDatabase::_CheckPRZq(Handle inRecord) {
     if (IsParamRecordSound(inRecord)) return true;
     CPseudoResContainer* container = GetMainResContainer();
     VBlobWithPtr copy;
-    if (container == nullptr || container->GetResBlob(kZqParamResourceType, 1, false, copy, nullptr) != VE_OK ||
+    if (container == nullptr || container->GetResBlob(kZqParamResourceType, 1, false, copy, nullptr) != kResOK ||
         copy.GetSize() == 0) {
         ParamAlert("PRZq resource damaged and no previous version available!");
         return false;
@@ -234,7 +236,7 @@ bool VZqDatabase::_CheckPRZq(Handle inRecord) {
     if (!AskUsePreviousParam()) return false;
     if (inRecord == nullptr || sethsize(inRecord, int32_t(copy.GetSize())) != 0) return false;
     std::memcpy(*inRecord, copy.GetDataPtr(), copy.GetSize());
-    container->AddResData(*inRecord, copy.GetSize(), kZqParamResourceType, 0, nullptr, nullptr, true);
+    container->AddResData(*inRecord, int32_t(copy.GetSize()), kZqParamResourceType, 0, nullptr, nullptr, true);
     return true;
 }
 

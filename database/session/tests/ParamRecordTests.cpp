@@ -26,18 +26,20 @@ using Bytes = std::vector<uint8_t>;
 // Pseudo-resources in memory, with the writes it received.
 class MemoryContainer : public CPseudoResContainer {
 public:
-    VError AddResData(const void* data, VSize size, uint32_t type, int32_t number, const void*, uint32_t*,
-                      bool) override {
+    MemoryContainer() : CPseudoResContainer(nullptr, false, nullptr) {}
+
+    int16_t AddResData(const void* data, int32_t size, uint32_t type, int32_t number, const VResourceInfo*,
+                       uint32_t*, bool) override {
         const auto* b = static_cast<const uint8_t*>(data);
         fResources[{type, number}] = Bytes(b, b + size);
         fWrites.push_back(number);
-        return VE_OK;
+        return kResOK;
     }
-    VError GetResBlob(uint32_t type, int32_t number, bool, VBlobWithPtr& outBlob, bool*) override {
+    int16_t GetResBlob(uint32_t type, int32_t number, bool, VBlob& outBlob, bool*) override {
         ++fReads;
         auto found = fResources.find({type, number});
-        if (found == fResources.end()) return outBlob.FromData(nullptr, 0);
-        return outBlob.FromData(found->second.data(), found->second.size());
+        if (found == fResources.end()) return kResNotFound;
+        return outBlob.FromData(found->second.data(), found->second.size()) == VE_OK ? kResOK : kResMemFull;
     }
     void Put(int32_t number, const Bytes& bytes) { fResources[{kZqParamResourceType, number}] = bytes; }
     bool Has(int32_t number) const { return fResources.count({kZqParamResourceType, number}) != 0; }
