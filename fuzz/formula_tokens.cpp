@@ -1,8 +1,9 @@
 // Bytes from stored or exchanged data read as a formula record (header and tokens): the four
 // readers, the string conversions both ways and the conversion of the oldest format. Every token
 // the readers hand out lies inside the block, every walk ends, and the conversions leave formulas
-// whose token length the block holds and the packed form can carry. The same bytes read as UTF-16
-// method text go through the lexer: every read moves forward and stays inside the text.
+// whose token length the block holds and the packed form can carry; every formula is written as
+// text in bounded length. The same bytes read as UTF-16 method text go through the lexer: every
+// read moves forward and stays inside the text.
 #include <unistd.h>
 
 #include <climits>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "CLex.h"
+#include "CTokens2Text.h"
 #include "LanguageDatabase.h"
 #include "FuzzSupport.h"
 #include "TokenStrings.h"
@@ -76,18 +78,39 @@ void Walk(calcrec** formula, int reader) {
     }
 }
 
+void ToText(calcrec** formula);
+
 void WalkAll(calcrec** formula) {
     for (int reader = 0; reader < 4; ++reader) Walk(formula, reader);
+    ToText(formula);
 }
 
-// A database that only answers its two language settings.
-class SettingsOnlyDatabase : public ILanguageDatabase {
+// One table of three fields whose second is a subtable field holding the table itself, so that
+// field paths of any depth resolve.
+class LoopTable : public ILanguageTable {
 public:
-    explicit SettingsOnlyDatabase(bool on) : fOn(on) {}
+    int16_t GetTableNo() const override { return 1; }
+    int32_t CountFields() const override { return 3; }
+    bool FieldExists(int16_t field) const override { return field >= 1 && field <= 3; }
+    void GetValidFields(std::vector<int16_t>& outFields) const override { outFields = {1, 2, 3}; }
+    bool IsDeleted() const override { return false; }
+    bool IsFieldSubTable(int16_t field) const override { return field == 2; }
+    ILanguageTable* GetSubTable(int16_t field) override { return field == 2 ? this : nullptr; }
+    void GetName(nuxo::VString& outName) const override { outName = nuxo::VString("T"); }
+    void GetFieldName(int16_t field, nuxo::VString& outName) const override {
+        outName.Clear();
+        if (FieldExists(field)) outName.AppendLong(field);
+    }
+};
+
+// A database with that table, answering its two language settings.
+class FuzzDatabase : public ILanguageDatabase {
+public:
+    explicit FuzzDatabase(bool on) : fOn(on) {}
     bool WithDotSyntax() const override { return fOn; }
     bool WithUnicodeTokens() const override { return fOn; }
-    int16_t GetLastTableNo() const override { return 0; }
-    ILanguageTable* GetCritHandle(int16_t) const override { return nullptr; }
+    int16_t GetLastTableNo() const override { return 1; }
+    ILanguageTable* GetCritHandle(int16_t table) const override { return table == 1 ? &fTable : nullptr; }
     int16_t FindTableNoByEngineName(const nuxo::VString&) const override { return 0; }
     ILanguageConstants* GetConstantsManager() const override { return nullptr; }
     ILanguagePlugins* GetPluginList() const override { return nullptr; }
@@ -96,14 +119,44 @@ public:
 
 private:
     bool fOn;
+    mutable LoopTable fTable;
 };
+
+// The formula as text in the forms the editor and the exports ask for, and each token's style.
+void ToText(calcrec** formula) {
+    FuzzDatabase database(true);
+    ILanguageDatabase* previous = gLanguageDatabase;
+    gLanguageDatabase = &database;
+    const int32_t length = GetFormulaTokenLength(formula);
+    for (int form = 0; form < 4; ++form) {
+        CTokens2Text converter(formula, form & 1 ? database.GetCritHandle(1) : nullptr, (form & 2) != 0, form < 2,
+                               nullptr);
+        converter.SetVirtualStructMode(form == 3);
+        if (form == 1) converter.SetPrefix(nuxo::VString("\t"));
+        nuxo::VString text;
+        converter.GetText(text);
+        FUZZ_CHECK(text.GetLength() <= 8 * (length + 2), "%d units of text from %d bytes", int(text.GetLength()),
+                   int(length));
+    }
+    champoper* token;
+    champoper* before = nullptr;
+    int16_t position = 0;
+    for (int32_t steps = 0; steps <= length / 2 + 1; ++steps) {
+        get2champWithComment(formula, &token, &position);
+        if (token->type == plusrien) break;
+        int32_t style = CTokens2Text::Oper2Style(&database, token, nullptr, before);
+        FUZZ_CHECK(style >= 0 && style <= 19, "style %d", int(style));
+        before = token;
+    }
+    gLanguageDatabase = previous;
+}
 
 // The bytes as a line of UTF-16 text through the lexer, as the parser reads it: each unit read,
 // mapped, asked whether it ends a name, and through operator recognition.
 void Lex(const uint8_t* data, size_t size, bool settings) {
     std::u16string text(size / 2, u'\0');
     if (!text.empty()) std::memcpy(text.data(), data, text.size() * 2);
-    SettingsOnlyDatabase database(settings);
+    FuzzDatabase database(settings);
     CLex lex(reinterpret_cast<const nuxo::UniChar*>(text.data()), int32_t(text.size()), &database);
     int32_t length = lex.GetLength();
     nuxo::UniChar unit;
