@@ -14,9 +14,11 @@
 
 namespace {
 
+// Built byte by byte: g++ 12 at -O2 reports a range insert of an empty text as an over-read.
 std::vector<uint8_t> Pascal(const std::string& bytes) {
-    std::vector<uint8_t> p = {uint8_t(bytes.size())};
-    p.insert(p.end(), bytes.begin(), bytes.end());
+    std::vector<uint8_t> p(bytes.size() + 1);
+    p[0] = uint8_t(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) p[i + 1] = uint8_t(bytes[i]);
     return p;
 }
 
