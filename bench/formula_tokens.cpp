@@ -146,12 +146,12 @@ BENCHMARK(BM_BuildFloor_VectorAppend);
 // Tokenises every text into one string constant: the cache's misses are not measured here.
 class ConstantTokenizer : public IFormulaTokenizer {
 public:
-    calcrec** Tokenize(VDBZqTableProxy*, const nuxo::VString& text, VZqDatabase*, bool, bool) override {
+    calcrec** Tokenize(ILanguageTable*, const nuxo::VString& text, ILanguageDatabase*, bool, bool) override {
         VZqFormulaBuilder builder;
         builder.PutConstant(text);
         return builder.Create();
     }
-    void GetTableName(VDBZqTableProxy*, nuxo::VString& outName) override { outName.Clear(); }
+    void GetTableName(ILanguageTable*, nuxo::VString& outName) override { outName.Clear(); }
 };
 
 std::vector<nuxo::VString> FormulaTexts() {

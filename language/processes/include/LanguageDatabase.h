@@ -35,6 +35,9 @@ public:
     // The names of the database's virtual structure; the structure's own names where it has none.
     virtual void GetVirtualName(nuxo::VString& outName) const { GetName(outName); }
     virtual void GetVirtualFieldName(int16_t field, nuxo::VString& outName) const { GetFieldName(field, outName); }
+    // The name written before a field's name: "[" name "]" for a table; a subtable writes its
+    // master's and the field holding it, "[Master]Field'".
+    virtual void DecorateName(nuxo::VString& outText, bool virtualNames) const;
 
     // The subtable of a field, the table itself for field 0; null for none.
     static ILanguageTable* SubTableOf(ILanguageTable* table, int16_t field);
@@ -117,6 +120,11 @@ extern ILanguageDatabase* gLanguageDesignDatabase;
 // The table of a number in the open database (or the one given); null without one.
 ILanguageTable* GetLanguageTable(int16_t table);
 ILanguageTable* GetLanguageTable(const ILanguageDatabase* database, int16_t table);
+// The first table, in number order, whose name matches (wildcards allowed, diacritics ignored;
+// virtual-structure names when asked); deleted tables do not count. 0 when none.
+int16_t FindLanguageTableByName(const ILanguageDatabase* database, const nuxo::VString& name, bool virtualNames);
+// The field of the table whose name matches, 0 when none.
+int16_t FindLanguageFieldByName(const ILanguageTable* table, const nuxo::VString& name, bool virtualNames);
 // The constants of the open database, else of the design database; null without either.
 ILanguageConstants* GetLanguageConstants();
 // The plug-ins of the open database; null without one or without plug-ins.

@@ -9,17 +9,20 @@ ILanguageTable* ILanguageTable::SubTableOf(ILanguageTable* table, int16_t field)
     return table->IsFieldSubTable(field) ? table->GetSubTable(field) : nullptr;
 }
 
-void ILanguageTable::GetDecoratedName(const ILanguageTable* table, nuxo::VString& outText, bool virtualNames) {
-    outText.Clear();
-    if (table == nullptr) return;
+void ILanguageTable::DecorateName(nuxo::VString& outText, bool virtualNames) const {
     nuxo::VString name;
     if (virtualNames)
-        table->GetVirtualName(name);
+        GetVirtualName(name);
     else
-        table->GetName(name);
+        GetName(name);
     outText.AppendUniChar(u'[');
     outText.AppendString(name);
     outText.AppendUniChar(u']');
+}
+
+void ILanguageTable::GetDecoratedName(const ILanguageTable* table, nuxo::VString& outText, bool virtualNames) {
+    outText.Clear();
+    if (table != nullptr) table->DecorateName(outText, virtualNames);
 }
 
 void ILanguageTable::GetDecoratedFieldName(const ILanguageTable* table, int16_t field, nuxo::VString& outText,
@@ -45,6 +48,36 @@ ILanguageTable* GetLanguageTable(int16_t table) { return GetLanguageTable(gLangu
 ILanguageTable* GetLanguageTable(const ILanguageDatabase* database, int16_t table) {
     if (database == nullptr || table <= 0) return nullptr;
     return database->GetCritHandle(table);
+}
+
+int16_t FindLanguageTableByName(const ILanguageDatabase* database, const nuxo::VString& name, bool virtualNames) {
+    if (database == nullptr || name.IsEmpty()) return 0;
+    nuxo::VString tableName;
+    for (int16_t n = 1; n > 0 && n <= database->GetLastTableNo(); ++n) {
+        const ILanguageTable* table = database->GetCritHandle(n);
+        if (table == nullptr || table->IsDeleted()) continue;
+        if (virtualNames)
+            table->GetVirtualName(tableName);
+        else
+            table->GetName(tableName);
+        if (tableName.EqualToString_Like(name, false)) return n;
+    }
+    return 0;
+}
+
+int16_t FindLanguageFieldByName(const ILanguageTable* table, const nuxo::VString& name, bool virtualNames) {
+    if (table == nullptr || name.IsEmpty()) return 0;
+    std::vector<int16_t> fields;
+    table->GetValidFields(fields);
+    nuxo::VString fieldName;
+    for (int16_t field : fields) {
+        if (virtualNames)
+            table->GetVirtualFieldName(field, fieldName);
+        else
+            table->GetFieldName(field, fieldName);
+        if (fieldName.EqualToString_Like(name, false)) return field;
+    }
+    return 0;
 }
 
 ILanguageConstants* GetLanguageConstants() {

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "nuxo/VIntlMgr.h"
 #include "nuxo/VTask.h"
@@ -65,4 +67,127 @@ void strreel(const ILanguageDatabase*, double value, nuxo::VString& outText, boo
     for (int32_t i = count; i < n; ++i) outText.AppendUniChar(u'0');
     while (count > 1 && text[count - 1] == '0') --count;
     for (int32_t i = 0; i < count; ++i) outText.AppendUniChar(nuxo::UniChar(text[i]));
+}
+
+double EvalReal(const nuxo::VString& text, nuxo::UniChar decimal) {
+    if (decimal == 0) decimal = DecimalCharacter(false);
+    const nuxo::UniChar* units = text.GetCPointer();
+    const int32_t length = text.GetLength();
+    auto isDigit = [](nuxo::UniChar c) { return c >= u'0' && c <= u'9'; };
+    auto isMinus = [](nuxo::UniChar c) { return c == u'-' || c == 0x2212; };
+    auto digitAt = [&](int32_t i) { return i < length && isDigit(units[i]); };
+
+    bool negative = false;
+    int32_t i = 0;
+    for (; i < length; ++i) {
+        const nuxo::UniChar c = units[i];
+        if (isDigit(c) || (c == decimal && digitAt(i + 1))) break;
+        if (c == u'+' || isMinus(c)) {
+            negative = isMinus(c);
+            ++i;
+            break;
+        }
+    }
+
+    std::string buffer;
+    auto append = [&](char c) {
+        if (buffer.size() < 199) buffer += c;
+    };
+    int64_t accumulated = 0;
+    int32_t taken = 0;
+    int32_t fractionExponent = 0;
+    bool isLong = false;
+    enum { kInteger, kFraction, kExponent, kDone } part = kInteger;
+    int32_t pendingZeros = 0;  // fraction zeros not yet counted: trailing ones never are
+    int32_t exponent = 0;
+    bool exponentNegative = false;
+    bool exponentSign = true;  // a sign may still come
+    auto startsExponent = [&](int32_t at) {
+        if (at >= length || (units[at] != u'E' && units[at] != u'e')) return false;
+        return at + 1 < length && (isDigit(units[at + 1]) || units[at + 1] == u'+' || isMinus(units[at + 1]));
+    };
+    for (; i < length && part != kDone; ++i) {
+        const nuxo::UniChar c = units[i];
+        if (part == kInteger || part == kFraction) {
+            if (isDigit(c)) {
+                append(char(c));
+                const int32_t digit = c - u'0';
+                if (part == kFraction && digit == 0) {
+                    ++pendingZeros;
+                    continue;
+                }
+                for (; pendingZeros > 0; --pendingZeros) {
+                    if (taken < 15) {
+                        accumulated *= 10;
+                        ++taken;
+                        --fractionExponent;
+                    } else {
+                        isLong = true;
+                    }
+                }
+                if (taken < 15) {
+                    accumulated = accumulated * 10 + digit;
+                    ++taken;
+                    if (part == kFraction) --fractionExponent;
+                } else {
+                    isLong = true;
+                }
+            } else if (part == kInteger && c == decimal && digitAt(i + 1)) {
+                append('.');
+                part = kFraction;
+            } else if (startsExponent(i)) {
+                append('E');
+                part = kExponent;
+            } else if (part == kInteger && isMinus(c)) {
+                part = kDone;
+            }
+        } else {
+            if (exponentSign && (c == u'+' || isMinus(c))) {
+                exponentNegative = isMinus(c);
+                if (exponentNegative) append('-');
+                exponentSign = false;
+            } else if (isDigit(c)) {
+                exponentSign = false;
+                append(char(c));
+                if (exponent < 100000) exponent = exponent * 10 + (c - u'0');
+            }
+        }
+    }
+    const int32_t combined = (exponentNegative ? -exponent : exponent) + fractionExponent;
+    double result;
+    if (!isLong && combined >= 0 && taken + combined < 16) {
+        result = double(accumulated);
+        for (int32_t k = 0; k < combined; ++k) result *= 10;
+    } else {
+        result = std::strtod(buffer.c_str(), nullptr);
+    }
+    return negative ? -result : result;
+}
+
+void EvalDate(const nuxo::VString& text, datum& outDate) {
+    outDate = datum{0, 0, 0};
+    int32_t numbers[3] = {0, 0, 0};
+    int32_t found = 0;
+    const int32_t length = text.GetLength();
+    for (int32_t i = 1; i <= length && found < 3;) {
+        if (!nuxo::VIntlMgr::IsDigit(text.GetUniChar(i))) {
+            ++i;
+            continue;
+        }
+        int32_t value = 0;
+        for (; i <= length && nuxo::VIntlMgr::IsDigit(text.GetUniChar(i)); ++i)
+            if (value < 100000) value = value * 10 + nuxo::VIntlMgr::CharDigitValue(text.GetUniChar(i));
+        numbers[found++] = value;
+    }
+    if (found < 3) return;
+    nuxo::VIntlMgr* manager = nuxo::VTask::GetCurrentIntlManager();
+    const int order = manager != nullptr ? int(manager->GetDateOrder()) : 0;
+    // Where day, month and year stand, by order.
+    static const int kPlaces[6][3] = {{1, 0, 2}, {0, 1, 2}, {2, 1, 0}, {2, 0, 1}, {0, 2, 1}, {1, 2, 0}};
+    const int* places = kPlaces[order >= 0 && order <= 5 ? order : 0];
+    int32_t day = numbers[places[0]], month = numbers[places[1]], year = numbers[places[2]];
+    if (day == 0 && month == 0 && year == 0) return;
+    if (year <= 99) year += year < 30 ? 2000 : 1900;
+    if (year > INT16_MAX || month > INT16_MAX || day > INT16_MAX) return;
+    outDate = datum{int16_t(day), int16_t(month), int16_t(year)};
 }

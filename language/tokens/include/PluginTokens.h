@@ -19,8 +19,12 @@ inline bool IsBinaryTokenString(const uint8_t* tokenString) {
     return tokenString[0] == kBinaryTokenStringLength && tokenString[1] == kBinaryTokenStringMarker;
 }
 
-// Writes the token string of a process-wide plug-in command number (out holds 32 bytes).
+class ILanguagePlugins;
+
+// Writes the token string of a process-wide plug-in command number (out holds 32 bytes), of the
+// open database's plug-ins or of the list given.
 void calcexterntoken(uint8_t* out, int32_t command);
+void calcexterntoken(uint8_t* out, int32_t command, const ILanguagePlugins* plugins);
 // The name of the command a token string designates; for a binary form whose plug-in or command
 // is not loaded, U+2018, the plug-in number, ";", the index and U+2018 (the parser reads it back).
 void calcexternname(nuxo::VString& outText, const uint8_t* tokenString);

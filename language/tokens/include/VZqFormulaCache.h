@@ -18,24 +18,25 @@
 namespace nuxo {
 class VString;
 }
-class VDBZqTableProxy;
-class VZqDatabase;
+class ILanguageTable;
+class ILanguageDatabase;
 
-// What the cache asks of the line parser and of the structure, which live above this layer.
+// What the cache asks of the tokenizer: the line parser, unless another is installed (tests count
+// the calls with one of their own).
 class IFormulaTokenizer {
 public:
     virtual ~IFormulaTokenizer() = default;
     // A new formula parsed from the text (the caller owns it), or null.
-    virtual calcrec** Tokenize(VDBZqTableProxy* table, const nuxo::VString& text, VZqDatabase* database,
+    virtual calcrec** Tokenize(ILanguageTable* table, const nuxo::VString& text, ILanguageDatabase* database,
                                bool webActionMethodsOnly, bool option) = 0;
-    virtual void GetTableName(VDBZqTableProxy* table, nuxo::VString& outName) = 0;
+    virtual void GetTableName(ILanguageTable* table, nuxo::VString& outName) = 0;
 };
 
-// The process's tokenizer (not owned); null until the line parser installs one.
+// The process's tokenizer (not owned): the one installed, else the line parser's; null restores it.
 void SetFormulaTokenizer(IFormulaTokenizer* tokenizer);
 IFormulaTokenizer* GetFormulaTokenizer();
-// A new formula from the text through the installed tokenizer; null without one or when it fails.
-calcrec** wTokenize(VDBZqTableProxy* table, const nuxo::VString& text, VZqDatabase* database,
+// A new formula from the text through the tokenizer; null when it fails.
+calcrec** wTokenize(ILanguageTable* table, const nuxo::VString& text, ILanguageDatabase* database,
                     bool webActionMethodsOnly, bool option);
 
 // One cached formula, freed with its last reference.
@@ -54,17 +55,17 @@ private:
 class VZqFormulaCache : public nuxo::VObject {
 public:
     // Capacity 0 caches nothing and answers null.
-    VZqFormulaCache(VZqDatabase* database, uint32_t capacity, bool tokenizerOption);
+    VZqFormulaCache(ILanguageDatabase* database, uint32_t capacity, bool tokenizerOption);
     ~VZqFormulaCache() override = default;
     VZqFormulaCache(const VZqFormulaCache&) = delete;
     VZqFormulaCache& operator=(const VZqFormulaCache&) = delete;
 
     // The formula of the text (with the table, and starred: only methods allowed as web actions);
     // it stays the cache's and valid until the cache drops it. Null when tokenising fails.
-    calcrec** GetFormula(VDBZqTableProxy* table, const nuxo::VString& text, bool starred);
+    calcrec** GetFormula(ILanguageTable* table, const nuxo::VString& text, bool starred);
     // The same with one reference for the caller, who releases it: the formula stays valid while
     // held, whatever the cache does meanwhile.
-    VZqCachedFormula* RetainFormula(VDBZqTableProxy* table, const nuxo::VString& text, bool starred);
+    VZqCachedFormula* RetainFormula(ILanguageTable* table, const nuxo::VString& text, bool starred);
     // A different capacity empties the cache.
     void Resize(uint32_t capacity);
 
@@ -78,9 +79,9 @@ private:
     };
     using Recency = std::list<Entry>;
 
-    VZqCachedFormula* _Find(VDBZqTableProxy* table, const nuxo::VString& text, bool starred);
+    VZqCachedFormula* _Find(ILanguageTable* table, const nuxo::VString& text, bool starred);
 
-    VZqDatabase* fDatabase;
+    ILanguageDatabase* fDatabase;
     uint32_t fCapacity;
     bool fTokenizerOption;
     Recency fRecency;  // least recently used first

@@ -32,9 +32,10 @@ int32_t NumberOf(const nuxo::VString& text, int32_t from, int32_t count) {
 
 }  // namespace
 
-void calcexterntoken(uint8_t* out, int32_t command) {
+void calcexterntoken(uint8_t* out, int32_t command) { calcexterntoken(out, command, GetLanguagePlugins()); }
+
+void calcexterntoken(uint8_t* out, int32_t command, const ILanguagePlugins* list) {
     out[0] = 0;
-    const ILanguagePlugins* list = GetLanguagePlugins();
     if (list == nullptr) return;
     int32_t plugin = list->GetPluginCommandPluginIndex(command);
     int32_t number = plugin > 0 ? list->GetNthPluginNumber(plugin) : 0;

@@ -6,11 +6,32 @@
 #include <cstring>
 #include <new>
 
+#include "CParser.h"
+#include "LanguageDatabase.h"
 #include "nuxo/VString.h"
 
 namespace {
 
+// The line parser over the program's dictionary: one formula of the whole text.
+class LineParserTokenizer : public IFormulaTokenizer {
+public:
+    calcrec** Tokenize(ILanguageTable* table, const nuxo::VString& text, ILanguageDatabase* database,
+                       bool webActionMethodsOnly, bool) override {
+        CParser parser(false, database, false, nullptr);
+        parser.SetWebActionMethodsOnly(webActionMethodsOnly);
+        parser.Parse(table, text, false, nullptr);
+        return parser.CreateCalc();
+    }
+    void GetTableName(ILanguageTable* table, nuxo::VString& outName) override { table->GetName(outName); }
+};
+
+LineParserTokenizer sLineParser;
 std::atomic<IFormulaTokenizer*> sTokenizer{nullptr};
+
+IFormulaTokenizer* CurrentTokenizer() {
+    IFormulaTokenizer* tokenizer = sTokenizer.load();
+    return tokenizer != nullptr ? tokenizer : &sLineParser;
+}
 
 void AppendUnits(std::u16string& key, const nuxo::VString& text) {
     size_t start = key.size();
@@ -22,27 +43,26 @@ void AppendUnits(std::u16string& key, const nuxo::VString& text) {
 
 void SetFormulaTokenizer(IFormulaTokenizer* tokenizer) { sTokenizer.store(tokenizer); }
 
-IFormulaTokenizer* GetFormulaTokenizer() { return sTokenizer.load(); }
+IFormulaTokenizer* GetFormulaTokenizer() { return CurrentTokenizer(); }
 
-calcrec** wTokenize(VDBZqTableProxy* table, const nuxo::VString& text, VZqDatabase* database,
+calcrec** wTokenize(ILanguageTable* table, const nuxo::VString& text, ILanguageDatabase* database,
                     bool webActionMethodsOnly, bool option) {
-    IFormulaTokenizer* tokenizer = sTokenizer.load();
-    return tokenizer == nullptr ? nullptr : tokenizer->Tokenize(table, text, database, webActionMethodsOnly, option);
+    return CurrentTokenizer()->Tokenize(table, text, database, webActionMethodsOnly, option);
 }
 
-VZqFormulaCache::VZqFormulaCache(VZqDatabase* database, uint32_t capacity, bool tokenizerOption)
+VZqFormulaCache::VZqFormulaCache(ILanguageDatabase* database, uint32_t capacity, bool tokenizerOption)
     : fDatabase(database), fCapacity(capacity), fTokenizerOption(tokenizerOption) {
     fEntries.max_load_factor(1.0f);
 }
 
-VZqCachedFormula* VZqFormulaCache::_Find(VDBZqTableProxy* table, const nuxo::VString& text, bool starred) {
+VZqCachedFormula* VZqFormulaCache::_Find(ILanguageTable* table, const nuxo::VString& text, bool starred) {
     if (fCapacity == 0) return nullptr;
     try {
         // The flags and the table name's length lead the key, so that no text can spell the key
         // of another text with a table.
         nuxo::VString name;
         if (table != nullptr) {
-            if (IFormulaTokenizer* tokenizer = sTokenizer.load()) tokenizer->GetTableName(table, name);
+            CurrentTokenizer()->GetTableName(table, name);
         }
         uint32_t nameLength = uint32_t(name.GetLength());
         fKey.clear();
@@ -82,12 +102,12 @@ VZqCachedFormula* VZqFormulaCache::_Find(VDBZqTableProxy* table, const nuxo::VSt
     }
 }
 
-calcrec** VZqFormulaCache::GetFormula(VDBZqTableProxy* table, const nuxo::VString& text, bool starred) {
+calcrec** VZqFormulaCache::GetFormula(ILanguageTable* table, const nuxo::VString& text, bool starred) {
     VZqCachedFormula* found = _Find(table, text, starred);
     return found == nullptr ? nullptr : found->GetFormula();
 }
 
-VZqCachedFormula* VZqFormulaCache::RetainFormula(VDBZqTableProxy* table, const nuxo::VString& text, bool starred) {
+VZqCachedFormula* VZqFormulaCache::RetainFormula(ILanguageTable* table, const nuxo::VString& text, bool starred) {
     VZqCachedFormula* found = _Find(table, text, starred);
     if (found != nullptr) found->Retain();
     return found;

@@ -145,7 +145,7 @@ TEST_F(TokensToText, Tokens) {
         {"numbered table", Field(3, 0), "[T:3]", numbered},
         {"missing field", Field(3, 9), "[T]"},
         {"table beyond the last", Field(4, 1), ""},
-        {"subtable field", Field(1, 3, {2}), "[Employees_Children]Age"},
+        {"subtable field", Field(1, 3, {2}), "[Employees]Children'Age"},
         {"unresolved subtable path", Field(1, 3, {9}), ""},
         {"virtual names", Field(3, 2), "[vT]vF", virtualNames},
         {"two line comments", Join({Comment("a", 0), Comment("b", 0)}), "//ab"},

@@ -1,8 +1,8 @@
 // A small open database for the token tests: dot syntax and UTF-8 tokens (each can be turned off),
 // three tables ([Employees] with the subtable field Children, [Trash] trashed, and [T] with the
-// fields Id and F), one project method "DoIt", one constant group (Red, Green, Blue) and one loaded
-// plug-in numbered 12000 with three commands. Install it as the open application database with
-// StOpenFakeDatabase.
+// fields Id and F), the project method "DoIt" (tests may add others), one constant group (Red,
+// Green, Blue) and one loaded plug-in numbered 12000 with three commands. Install it as the open
+// application database with StOpenFakeDatabase.
 #pragma once
 
 #include <map>
@@ -47,9 +47,26 @@ public:
         if (FieldExists(field)) outName = nuxo::VString(("v" + fFields[size_t(field - 1)]).c_str());
     }
 
+    void DecorateName(nuxo::VString& outText, bool virtualNames) const override {
+        if (fMaster == nullptr) {
+            BaseDecorateName(outText, virtualNames);
+            return;
+        }
+        fMaster->DecorateName(outText, virtualNames);
+        nuxo::VString field;
+        if (virtualNames)
+            fMaster->GetVirtualFieldName(fMasterField, field);
+        else
+            fMaster->GetFieldName(fMasterField, field);
+        outText.AppendString(field);
+        outText.AppendUniChar(u'\'');
+    }
+
     FakeTable* AddSubTable(int16_t field, std::vector<std::string> fields) {
         auto sub = std::make_unique<FakeTable>(fNumber, (fName + "_" + fFields[size_t(field - 1)]).c_str(),
                                                std::move(fields));
+        sub->fMaster = this;
+        sub->fMasterField = field;
         FakeTable* raw = sub.get();
         fSubTables[field] = std::move(sub);
         return raw;
@@ -61,6 +78,12 @@ private:
     std::vector<std::string> fFields;
     bool fDeleted;
     std::map<int16_t, std::unique_ptr<FakeTable>> fSubTables;
+    const FakeTable* fMaster = nullptr;
+    int16_t fMasterField = 0;
+
+    void BaseDecorateName(nuxo::VString& outText, bool virtualNames) const {
+        ILanguageTable::DecorateName(outText, virtualNames);
+    }
 };
 
 // One group of constants: token strings in binary form (5, 2, group, index).
@@ -165,11 +188,12 @@ public:
     ILanguageConstants* GetConstantsManager() const override { return &fConstants; }
     ILanguagePlugins* GetPluginList() const override { return fWithPlugins ? &fPlugins : nullptr; }
     ILanguageMethod* RetainRunnableMethodInfo(const nuxo::VString& name) const override {
-        if (!name.EqualToString(nuxo::VString("DoIt"))) return nullptr;
-        return new FakeMethod("DoIt");
+        for (const std::string& method : fMethods)
+            if (name.EqualToString(nuxo::VString(method.c_str()))) return new FakeMethod(method.c_str());
+        return nullptr;
     }
     void GetMethodNames(std::vector<nuxo::VString>& outNames) const override {
-        outNames.push_back(nuxo::VString("DoIt"));
+        for (const std::string& method : fMethods) outNames.push_back(nuxo::VString(method.c_str()));
     }
 
     FakeTable* GetTable(int16_t number) { return fTables[size_t(number - 1)].get(); }
@@ -177,6 +201,7 @@ public:
     bool fDotSyntax = true;
     bool fUnicodeTokens = true;
     bool fWithPlugins = true;
+    std::vector<std::string> fMethods{"DoIt"};
 
 private:
     std::vector<std::unique_ptr<FakeTable>> fTables;

@@ -14,7 +14,7 @@ namespace {
 
 class CountingTokenizer : public IFormulaTokenizer {
 public:
-    calcrec** Tokenize(VDBZqTableProxy* /*table*/, const nuxo::VString& text, VZqDatabase* /*database*/,
+    calcrec** Tokenize(ILanguageTable* /*table*/, const nuxo::VString& text, ILanguageDatabase* /*database*/,
                        bool webActionMethodsOnly, bool option) override {
         ++fCalls;
         fLastWebOnly = webActionMethodsOnly;
@@ -24,20 +24,20 @@ public:
         builder.PutConstant(text);
         return builder.Create();
     }
-    void GetTableName(VDBZqTableProxy* table, nuxo::VString& outName) override {
+    void GetTableName(ILanguageTable* table, nuxo::VString& outName) override {
         outName = nuxo::VString(fTableNames[table].c_str());
     }
     int fCalls = 0;
     bool fFail = false;
     bool fLastWebOnly = false;
     bool fLastOption = false;
-    std::map<VDBZqTableProxy*, std::string> fTableNames;
+    std::map<ILanguageTable*, std::string> fTableNames;
 };
 
 // Tables are only passed through and named; any distinct addresses stand for them.
-VDBZqTableProxy* Table(int n) {
+ILanguageTable* Table(int n) {
     static char tables[4];
-    return reinterpret_cast<VDBZqTableProxy*>(&tables[n]);
+    return reinterpret_cast<ILanguageTable*>(&tables[n]);
 }
 
 class FormulaCache : public ::testing::Test {
@@ -110,8 +110,10 @@ TEST_F(FormulaCache, CapacityZeroAndFailuresCacheNothing) {
     EXPECT_NE(nullptr, cache.GetFormula(nullptr, nuxo::VString("A"), false));
     EXPECT_EQ(2, fTokenizer.fCalls);
 
+    // Without a tokenizer of its own the line parser answers.
     SetFormulaTokenizer(nullptr);
-    EXPECT_EQ(nullptr, cache.GetFormula(nullptr, nuxo::VString("B"), false)) << "no line parser yet";
+    EXPECT_NE(nullptr, cache.GetFormula(nullptr, nuxo::VString("B"), false));
+    EXPECT_EQ(2, fTokenizer.fCalls);
 }
 
 TEST_F(FormulaCache, AHeldFormulaOutlivesItsEntry) {

@@ -1,0 +1,100 @@
+// Method text typed or imported: arbitrary UTF-16 lines through the line parser, one parser for
+// many lines (so that block comments run across them), with dot syntax and UTF-8 tokens on or off
+// and with or without an enabler. Every line gives a formula whose token length a packed line can
+// carry and whose walk ends, and the formula written back as text parses again.
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "ACommandEnabler.h"
+#include "CParser.h"
+#include "CTokens2Text.h"
+#include "FakeLanguageDatabase.h"
+#include "FuzzSupport.h"
+#include "VLegacyLanguage.h"
+#include "nuxo/VFile.h"
+#include "nuxo/VFilePath.h"
+#include "nuxo/VLocalizationManager.h"
+#include "vzqtokens.h"
+
+namespace {
+
+// The English-US dictionary from the staged bundle beside the fuzz programs, when it is there;
+// the program's (empty) dictionary otherwise.
+const VLegacyLanguage* Dictionary() {
+    static const VLegacyLanguage* dictionary = []() -> const VLegacyLanguage* {
+        char path[PATH_MAX];
+        ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+        if (n <= 0) return &VLegacyLanguage::sInstance;
+        std::string build(path, size_t(n));
+        build = build.substr(0, build.rfind('/'));
+        build = build.substr(0, build.rfind('/'));
+        const std::string resources = build + "/Zq.app/Contents/Resources/";
+        VLegacyLanguage::SetResourcesFolder(nuxo::VString(resources.c_str()));
+        auto* manager = new nuxo::VLocalizationManager(1033);
+        nuxo::VFile file(nuxo::VFilePath(nuxo::VString((resources + "Language.xlf").c_str()), nuxo::FPS_POSIX));
+        manager->LoadFile(&file, true);
+        VLegacyLanguage* english = VLegacyLanguage::CreateEnglishUS(manager);
+        manager->Release();  // the dictionary keeps its own reference
+        return english != nullptr ? english : &VLegacyLanguage::sInstance;
+    }();
+    return dictionary;
+}
+
+void CheckFormula(calcrec** formula) {
+    FUZZ_CHECK(formula != nullptr, "no formula");
+    const int32_t length = GetFormulaTokenLength(formula);
+    FUZZ_CHECK(length <= kMaxFormulaTokenLength, "%d token bytes", int(length));
+    champoper* token;
+    int16_t position = 0;
+    for (int32_t steps = 0;; ++steps) {
+        FUZZ_CHECK(steps <= length / 2 + 1, "walk did not end");
+        get2champWithComment(formula, &token, &position);
+        if (token->type == plusrien) break;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize) {
+    nuxo::fuzz::EnsureProcess();
+    nuxo::StErrorContextInstaller errors(false, true);
+    if (inSize > 65536) return 0;
+    nuxo::fuzz::Input input(inData, inSize);
+    const uint8_t options = input.Byte();
+
+    token_test::FakeLanguageDatabase database;
+    database.fDotSyntax = (options & 1) != 0;
+    database.fUnicodeTokens = (options & 2) != 0;
+    token_test::StOpenFakeDatabase open(&database);
+    ACommandEnabler enabler;
+    CParser parser((options & 4) != 0, &database, (options & 8) != 0, Dictionary());
+
+    std::u16string text(input.Size() / 2, u'\0');
+    if (!text.empty()) std::memcpy(text.data(), input.Data(), text.size() * 2);
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(u'\r', start);
+        if (end == std::u16string::npos) end = text.size();
+        nuxo::VString line;
+        line.FromUniString(reinterpret_cast<const nuxo::UniChar*>(text.data() + start), int32_t(end - start));
+        parser.Parse(database.GetCritHandle(options >> 6), line, false, (options & 16) != 0 ? &enabler : nullptr);
+        FUZZ_CHECK(parser.GetRebuiltText().GetLength() <= line.GetLength(), "rebuilt text longer than the line");
+        calcrec** formula = parser.CreateCalc();
+        CheckFormula(formula);
+
+        CTokens2Text converter(formula, nullptr, false, true, Dictionary());
+        nuxo::VString written;
+        converter.GetText(written);
+        CParser again(false, &database, false, Dictionary());
+        again.Parse(nullptr, written, false, nullptr);
+        calcrec** reread = again.CreateCalc();
+        CheckFormula(reread);
+        DisposeFormula(reread);
+        DisposeFormula(formula);
+        start = end + 1;
+    }
+    return 0;
+}
