@@ -18,6 +18,7 @@
 #include <fstream>
 #include <string>
 
+#include "ACommandEnabler.h"
 #include "KeyboardMapping.h"
 #include "PreferenceKeys.h"
 #include "VMacResourceMgr.h"
@@ -346,6 +347,12 @@ bool VZqCoreApplication::_Init_Language() {
             ok = VLegacyLanguage::sInstance.Init(base(fLanguageLocalizationManager), false);
         }
     }
+    // Run-time formulas ask the application whether the current user is a super user.
+    ACommandEnabler::SetSuperUserTest([] {
+        VZqCoreApplication* application = VZqCoreApplication::sSingleton;
+        return application != nullptr &&
+               (application->IsCurrentUserAdmin() || application->IsCurrentUserDesigner(false));
+    });
     // The language's object classes and JSON factories are registered by their subsystems.
     fLanguageInitialized = true;
     return ok;

@@ -37,8 +37,8 @@ public:
     // Whether the current user's formulas skip the enabler altogether.
     bool CanBypassCommandEnabler() const;
 
-    // Whether the current user is the Administrator or a Designer: the application object's answer
-    // (false without one) unless a test installs its own; null restores it.
+    // Whether the current user is the Administrator or a Designer: the application installs its
+    // answer at start-up (the language lies below it); without one nobody is.
     using SuperUserTest = bool (*)();
     static void SetSuperUserTest(SuperUserTest test);
 

@@ -4,7 +4,6 @@
 #include <mutex>
 
 #include "LanguageDatabase.h"
-#include "VZqCoreApplication.h"
 #include "markfold/VPreferences.h"
 #include "nuxo/VIntlMgr.h"
 #include "nuxo/VTask.h"
@@ -23,16 +22,11 @@ const nuxo::StBagKeyWithDefault<bool, nuxo::VBoolean> kFullListsSetting("com.zq/
 const nuxo::StBagKeyWithDefault<bool, nuxo::VBoolean> kNoFilteringForSuperUsersSetting(
     "com.zq/interface/developper", "disable_formula_editor_filtering", false);
 
-bool ApplicationSuperUserTest() {
-    VZqCoreApplication* application = VZqCoreApplication::sSingleton;
-    return application != nullptr && (application->IsCurrentUserAdmin() || application->IsCurrentUserDesigner(false));
-}
-
 std::atomic<ACommandEnabler::SuperUserTest> gSuperUserTest{nullptr};
 
 bool IsSuperUser() {
     ACommandEnabler::SuperUserTest test = gSuperUserTest.load();
-    return test != nullptr ? test() : ApplicationSuperUserTest();
+    return test != nullptr && test();
 }
 
 nuxo::UniChar WildChar() {
