@@ -198,6 +198,20 @@ TEST_F(BufferFormat, RoundTripExceptions) {
     EXPECT_EQ(none.get()->kind, typkind_pointer);
     EXPECT_EQ(none.get()->u.pointer, nullptr);
 
+    // A legacy variable pointer keeps its element index; its stack frame belongs to the process
+    // that wrote it and reads back as 0.
+    StValue legacy;
+    Samples()[21].build(legacy.get());
+    StoreAt<uint32_t>(*legacy.get()->u.legacyPointer + kPointerFrameOffset, 99);
+    StReadBuffer rl(Encode(legacy.get(), true, nullptr), true);
+    StValue legacyBack;
+    ASSERT_EQ(GetChampVarFromBuff(rl.get(), legacyBack.get(), nullptr), 0);
+    Handle record = legacyBack.get()->u.legacyPointer;
+    ASSERT_EQ(GetHandleSize(record), 42);
+    EXPECT_EQ(LoadAt<int32_t>(*record + kPointerIndexOffset), 4);
+    EXPECT_EQ(LoadAt<uint32_t>(*record + kPointerFrameOffset), 0u);
+    EXPECT_EQ(PascalOf(reinterpret_cast<uint8_t*>(*record) + kPointerNameOffset), "total");
+
     StReadBuffer r3(Concat({{3}, L32(2, false), {'P', 'K'}}), false);
     StValue picture;
     ASSERT_EQ(GetChampVarFromBuff(r3.get(), picture.get(), nullptr), 0);

@@ -9,16 +9,12 @@
 #include "BufferTestSupport.h"
 #include "TableProxies.h"
 #include "VZqPointer.h"
+#include "ValuesInternal.h"
 #include "ValueFixtures.h"
 #include "ZqArrays.h"
 #include "nuxo/VJSONArray.h"
 #include "nuxo/VJSONObject.h"
 #include "nuxo/VPicture.h"
-
-template <class T>
-inline void StoreAt(void* p, T v) {
-    std::memcpy(p, &v, sizeof v);
-}
 
 inline Bytes L32(int32_t v, bool swap) {
     auto u = uint32_t(v);
