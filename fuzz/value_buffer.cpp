@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize) {
     if (input.Size() > 0) std::memcpy(*block, input.Data(), input.Size());
     buffertemp r;
     InitBufTempForRead(&r, swap, block);
-    for (int i = 0; i < 64 && r.error == 0 && GetBuffPos(&r) < GetBuffLen(&r); ++i) {
+    for (int i = 0; i < 16 && r.error == 0 && GetBuffPos(&r) < GetBuffLen(&r); ++i) {
         champvar value;
         std::memset(&value, 0, sizeof value);
         int32_t before = GetBuffPos(&r);

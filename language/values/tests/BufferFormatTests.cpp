@@ -168,7 +168,7 @@ TEST_F(BufferFormat, RoundTripExceptions) {
     StReadBuffer rs(Encode(sub.get(), false, nullptr), false);
     StValue field;
     ASSERT_EQ(GetChampVarFromBuff(rs.get(), field.get(), nullptr), 0);
-    ASSERT_NE(field.get()->u.pointer, nullptr);
+    ASSERT_NE(Copy(field.get()->u.pointer), nullptr);
     EXPECT_FALSE(VZqPointer::Equal(nullptr, field.get()->u.pointer, sub.get()->u.pointer));
     EXPECT_EQ(field.get()->u.pointer->GetFieldNumber(), 3);
 
@@ -181,7 +181,7 @@ TEST_F(BufferFormat, RoundTripExceptions) {
     StReadBuffer rv(noContext, false);
     StValue pointer;
     ASSERT_EQ(GetChampVarFromBuff(rv.get(), pointer.get(), &fContext), 0);
-    EXPECT_EQ(pointer.get()->u.pointer, nullptr);
+    EXPECT_EQ(Copy(pointer.get()->u.pointer), nullptr);
 
     // Without a context the reader builds a variable pointer from the flattened bytes themselves.
     StReadBuffer raw(Encode(variable.get(), true, &fContext), true);
@@ -196,7 +196,7 @@ TEST_F(BufferFormat, RoundTripExceptions) {
     StValue none;
     ASSERT_EQ(GetChampVarFromBuff(ru.get(), none.get(), nullptr), 0);
     EXPECT_EQ(none.get()->kind, typkind_pointer);
-    EXPECT_EQ(none.get()->u.pointer, nullptr);
+    EXPECT_EQ(Copy(none.get()->u.pointer), nullptr);
 
     // A legacy variable pointer keeps its element index; its stack frame belongs to the process
     // that wrote it and reads back as 0.
@@ -223,7 +223,7 @@ TEST_F(BufferFormat, JSONBlocksAcceptTextInPlaceOfTheMarker) {
     StReadBuffer r(Concat({{38}, L32(7, false), Text("{\"a\":1}")}), false);
     StValue object;
     ASSERT_EQ(GetChampVarFromBuff(r.get(), object.get(), nullptr), 0);
-    ASSERT_NE(object.get()->u.object, nullptr);
+    ASSERT_NE(Copy(object.get()->u.object), nullptr);
     EXPECT_EQ(object.get()->u.object->GetProperty(nuxo::VString(u"a")).GetNumber(), 1.0);
 
     // "bin" with no bytes: whatever the importer makes of nothing, and no error.
@@ -231,13 +231,13 @@ TEST_F(BufferFormat, JSONBlocksAcceptTextInPlaceOfTheMarker) {
     StValue collection;
     EXPECT_EQ(GetChampVarFromBuff(empty.get(), collection.get(), nullptr), 0);
     EXPECT_EQ(collection.get()->kind, typkind_collection);
-    EXPECT_EQ(collection.get()->u.collection, nullptr);
+    EXPECT_EQ(Copy(collection.get()->u.collection), nullptr);
 
     // Text that does not parse is not an error either; the value then holds no object.
     StReadBuffer bad(Concat({{38}, L32(3, false), Text("{x:"), {5}}), false);
     StValue broken;
     EXPECT_EQ(GetChampVarFromBuff(bad.get(), broken.get(), nullptr), 0);
-    EXPECT_EQ(broken.get()->u.object, nullptr);
+    EXPECT_EQ(Copy(broken.get()->u.object), nullptr);
     EXPECT_EQ(GetBuffPos(bad.get()), 8);
 
     // Unsupported kind numbers are read as undefined values with nothing after the kind byte.

@@ -264,13 +264,13 @@ TEST_F(StreamFormat, WhatCannotBeWrittenOrRebuilt) {
     EXPECT_EQ(Hex(bytes), Hex({40, 0, 0, 0, 0, 0}));
     StValue back;
     EXPECT_EQ(Read(bytes, false, back.get(), &fContext), nuxo::VE_OK);
-    EXPECT_EQ(back.get()->u.pointer, nullptr);
+    EXPECT_EQ(Copy(back.get()->u.pointer), nullptr);
 
     // Written with a context and read without one, it is a null pointer too.
     StValue noContext;
     EXPECT_EQ(Read(Write(variable.get(), false, &fContext), false, noContext.get(), nullptr), nuxo::VE_OK);
     EXPECT_EQ(noContext.get()->kind, typkind_pointer);
-    EXPECT_EQ(noContext.get()->u.pointer, nullptr);
+    EXPECT_EQ(Copy(noContext.get()->u.pointer), nullptr);
 
     // Reading a null kind byte gives a null value; an unsupported kind an undefined one.
     StValue null;
