@@ -40,6 +40,10 @@ public:
     void SetOKVariable(bool ok) { fOK = ok ? 1 : 0; }
     int32_t GetOKVariable() const { return fOK; }
 
+    // The tolerance of the language's comparisons of reals.
+    void SetEpsilon(double epsilon) { fEpsilon = epsilon; }
+    double GetEpsilon() const { return fEpsilon; }
+
     // The collator of the database's international settings, retained (null removes it).
     void SetCollator(nuxo::VCollator* collator);
     // That collator, else the current task's (null only without an international manager).
@@ -67,4 +71,5 @@ private:
     int16_t fError = 0;
     int32_t fOK = 0;
     nuxo::VCollator* fCollator = nullptr;
+    double fEpsilon = 1e-6;
 };

@@ -6,6 +6,9 @@
 #include "calculs.h"
 
 double ConvertDateToDays(const datum& date);
+// The date moved by a number of days (whole days, toward zero; negative goes back). The empty
+// date is no day and stays empty, as does a move past the years a date can hold.
+datum AddDaysToDate(const datum& date, double days);
 bool egald(const datum& a, const datum& b);
 bool supd(const datum& a, const datum& b);
 bool infd(const datum& a, const datum& b);
