@@ -26,6 +26,7 @@ class VFile;
 class VFileSystemNamespace;
 class VFolder;
 class VIntlMgr;
+class VJSONObject;
 }  // namespace nuxo
 
 class VDBZqTableProxy;
@@ -152,6 +153,9 @@ public:
         fIsProject = inIsProject;
         fProjectCompiledMode = inCompiledMode;
     }
+    // The attributes the project method catalogue keeps for a project method, retained, or null.
+    // Null until the method catalogue answers it.
+    virtual nuxo::VJSONObject* RetainMethodAttributesByID(int32_t inMethodID) const;
     // The user preferences of a project (null when it has none); flushing writes them out.
     nuxo::VPreferences* GetUserPreferences() const { return fUserPreferences.Get(); }
     void SetUserPreferences(nuxo::VPreferences* inPreferences) { fUserPreferences.Set(inPreferences); }

@@ -270,6 +270,9 @@ void StParamEdit::Flush(bool inSave) {
     if (fLock != nullptr) fDatabase->EndEditParam(&fLock, inSave);
 }
 
+
+nuxo::VJSONObject* VZqDatabase::RetainMethodAttributesByID(int32_t) const { return nullptr; }
+
 int32_t VZqDatabase::GetDatabaseTypeFromBag(const VValueBag* inBag, int32_t* outLastOpeningMode) {
     bool source = DBZqBagKeys::source_code_available.Get(inBag);
     uint32_t compiled = DBZqBagKeys::intel64_code_stamp.Get(inBag);

@@ -99,8 +99,9 @@ public:
     // The converter of a script, cached for the process (not retained); null when it has none.
     VUniToMacConverter* GetUniToMacConverter(int32_t inScript);
     // The dictionary with English names: the program's when it was made English, else one of
-    // this object's, made at the first call.
-    VLegacyLanguage* GetLegacyLanguage_EnglishUS();
+    // this object's, made at the first call. Virtual, so that the layers below the shell reach it
+    // through the application object without linking the shell.
+    virtual VLegacyLanguage* GetLegacyLanguage_EnglishUS();
     bool GetMainWindowRToL() const { return false; }
     bool IsQuitting() const { return quitglobal != 0; }
 
