@@ -220,10 +220,16 @@ VFileMethodRepository::VFileMethodRepository(VZqDatabase* database) : fDatabase(
 VFileMethodRepository::~VFileMethodRepository() = default;
 
 int32_t VFileMethodRepository::_NewID() {
-    const int32_t id = fNextID;
-    // Identifiers run down and never reach 0, which means no method.
-    if (fNextID > 1) --fNextID;
-    return id;
+    // Identifiers run down and never reach 0, which means no method; one a restored map holds
+    // is passed over.
+    while (fNextID >= 1) {
+        const int32_t id = fNextID--;
+        if (fIDs.count(id) == 0) return id;
+    }
+    // Nothing is left below the lowest identifier in use: the first free one from the top.
+    for (int32_t id = INT32_MAX; id >= 1; --id)
+        if (fIDs.count(id) == 0) return id;
+    return 0;
 }
 
 size_t VFileMethodRepository::_Append(Entry&& entry) {
@@ -669,5 +675,5 @@ void VFileMethodRepository::SetMap(const VJSONValue& map) {
         if (known != fPaths.end()) addFunction(known->second, item.id, item.function, VRefPtr<VParameters>());
     }
     // New identifiers start below every restored one.
-    if (lowest < fNextID) fNextID = lowest > 1 ? lowest - 1 : 1;
+    if (lowest <= fNextID) fNextID = lowest > 1 ? lowest - 1 : 0;
 }
