@@ -5,6 +5,7 @@
 
 #include "ProjectTestSupport.h"
 #include "nuxo/VFileSystemNamespace.h"
+#include "nuxo/VSystem.h"
 
 using namespace nuxo;
 using namespace project_test;
@@ -289,6 +290,42 @@ TEST_F(ProjectTest, AProjectMadeInAFolderTakesEveryDefault) {
     // A namespace shared with an earlier project keeps that project's roots.
     VRefPtr<VZqProject> second = VRefPtr<VZqProject>::Adopt(VZqProject::Create(folder.Get(), VString("Again"), project->GetNamespace()));
     EXPECT_EQ(second->GetNamespace(), project->GetNamespace());
+}
+
+TEST_F(ProjectTest, ARemoteProjectKeepsItsCachesWithTheUser) {
+    nuxo::test::ScopedEnv data("XDG_DATA_HOME", fScratch.Posix("home"));
+    fPackage = fScratch.Posix("R");
+    PutText(fPackage + "/Project/R.ZqProject", "{}");
+    VRefPtr<VZqProject> project = OpenProject(fPackage + "/Project/R.ZqProject", true);
+    ASSERT_TRUE(project);
+    EXPECT_TRUE(project->IsRemote());
+    EXPECT_TRUE(project->IsWritable());
+    EXPECT_EQ(PathOf(VRefPtr<IFile>::Adopt(project->RetainMethodAttributesFile(eFAM_CreateFolders))),
+              fScratch.Posix("home/Zq/R/DerivedDataRemote/methodAttributes.json"));
+    EXPECT_TRUE(std::filesystem::is_directory(fScratch.Posix("home/Zq/R/DerivedDataRemote")));
+    // Compiled code stays with the project.
+    EXPECT_EQ(PathOf(VRefPtr<IFile>::Adopt(project->RetainCompiledMapFile(eFAM_None))),
+              fPackage + "/Project/DerivedData/CompiledCode/map.json");
+    EXPECT_EQ(PathOf(VRefPtr<IFolder>::Adopt(project->RetainUserPreferencesFolder(eFAM_None))),
+              fScratch.Posix("home/Zq/R/userPreferences/"));
+    // A folder that must exist and does not gives none, and nothing is made.
+    EXPECT_FALSE(VRefPtr<IFolder>::Adopt(project->RetainClangSourcesFolder(eFAM_MustExist)));
+}
+
+TEST_F(ProjectTest, UserPreferencesFolderOfALocalProject) {
+    VString login;
+    VSystem::GetLoginUserName(login);
+    VRefPtr<VZqProject> project = MakeProject("{}");
+    EXPECT_EQ(PathOf(VRefPtr<IFolder>::Adopt(project->RetainUserPreferencesFolder(eFAM_None))),
+              fPackage + "/userPreferences." + U8(login) + "/");
+    VRefPtr<IFile> positions = VRefPtr<IFile>::Adopt(project->RetainFormWindowPositionsFile());
+    EXPECT_EQ(PathOf(positions), fPackage + "/userPreferences." + U8(login) + "/formWindowPositions.json");
+    EXPECT_TRUE(std::filesystem::is_directory(fPackage + "/userPreferences." + U8(login)));
+    project = MakeProject("{\"userPreferencesFolder\": \"Prefs/u.\"}", "Q");
+    EXPECT_EQ(PathOf(VRefPtr<IFolder>::Adopt(project->RetainUserPreferencesFolder(eFAM_None))),
+              fPackage + "/Prefs/u." + U8(login) + "/");
+    project = MakeProject("{\"userPreferencesFolder\": false}", "S");
+    EXPECT_FALSE(VRefPtr<IFolder>::Adopt(project->RetainUserPreferencesFolder(eFAM_None)));
 }
 
 TEST_F(ProjectTest, DefaultProjectFileIsNeverOverwritten) {
