@@ -49,7 +49,7 @@ struct Fixture {
         VFile projectFile(VString((folder + "/Project/Bench.ZqProject").c_str()), FPS_POSIX);
         project = VRefPtr<VZqProject>::Adopt(VZqProject::Create(&projectFile, nullptr, false));
         database = VRefPtr<VZqDatabase>::Adopt(new VZqDatabase);
-        database->SetProject(project.Get());
+        database->SetZqProject(project.Get());
         repository = VRefPtr<VFileMethodRepository>::Adopt(new VFileMethodRepository(database.Get()));
         for (int i = 0; i < kFiles; ++i) {
             const std::string path = methods + "Method_" + std::to_string(i) + ".zqm";

@@ -33,7 +33,7 @@ struct Project {
         VFile file(VString((folder + "/P/Project/P.ZqProject").c_str()), FPS_POSIX);
         project = VZqProject::Create(&file, nullptr, false);
         database = new VZqDatabase;
-        database->SetProject(project);
+        database->SetZqProject(project);
     }
     std::string folder;
     VZqProject* project;
