@@ -30,12 +30,12 @@ constexpr int kFiles = 10000;
 // Every line becomes one comment token: enough for the cache to hold something per file.
 class OneTokenPerLine : public IFormulaTokenizer {
 public:
-    calcrec** Tokenize(VDBZqTableProxy*, const VString& text, VZqDatabase*, bool, bool) override {
+    calcrec** Tokenize(ILanguageTable*, const VString& text, ILanguageDatabase*, bool, bool) override {
         VZqFormulaBuilder builder;
         builder.PutComment(text);
         return builder.Create();
     }
-    void GetTableName(VDBZqTableProxy*, VString& outName) override { outName.Clear(); }
+    void GetTableName(ILanguageTable*, VString& outName) override { outName.Clear(); }
 };
 
 struct Fixture {

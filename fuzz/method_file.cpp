@@ -19,7 +19,7 @@ namespace {
 
 class CommentPerLine : public IFormulaTokenizer {
 public:
-    calcrec** Tokenize(VDBZqTableProxy*, const VString& text, VZqDatabase*, bool, bool) override {
+    calcrec** Tokenize(ILanguageTable*, const VString& text, ILanguageDatabase*, bool, bool) override {
         VZqFormulaBuilder builder;
         // "//x" is the comment "x", as the line parser reads it.
         builder.PutComment(text.GetLength() >= 2 && text.GetUniChar(1) == u'/' && text.GetUniChar(2) == u'/'
@@ -27,7 +27,7 @@ public:
                                : text);
         return builder.Create();
     }
-    void GetTableName(VDBZqTableProxy*, VString& outName) override { outName.Clear(); }
+    void GetTableName(ILanguageTable*, VString& outName) override { outName.Clear(); }
 };
 
 }  // namespace

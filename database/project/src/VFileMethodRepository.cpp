@@ -12,6 +12,8 @@
 #include "VZqCoreApplication.h"
 #include "VZqDatabase.h"
 #include "VZqProject.h"
+#include "LanguageDatabase.h"
+#include "VDBZqTableProxy.h"
 #include "VZqTokens.h"
 #include "nuxo/VErrorBase.h"
 #include "nuxo/VErrorContext.h"
@@ -188,7 +190,9 @@ VZqTokens* VFileMethodRepository::CreateTokensFromText(VZqDatabase* database, co
     // The table the file was written with, so that its field names read back.
     const int32_t tableNo = GetTableNoFromMethodFile(database, file);
     VDBZqTableProxy* table = tableNo > 0 ? GetCritHandle(database, int16_t(tableNo)) : nullptr;
-    VZqTokens* tokens = VZqTokens::CreateTokens(database, english, false, table, text);
+    // The language sees the database and the table through its own interfaces, where they have them.
+    VZqTokens* tokens = VZqTokens::CreateTokens(dynamic_cast<ILanguageDatabase*>(database), english, false,
+                                                dynamic_cast<ILanguageTable*>(table), text);
     if (tokens == nullptr) return nullptr;
     if (tokens->GetLineCount() >= 1) {
         const champoper first = FirstToken(tokens->GetLine(1), true);

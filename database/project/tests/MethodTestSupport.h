@@ -29,8 +29,8 @@ public:
         SetFormulaTextWriter(nullptr);
     }
 
-    calcrec** Tokenize(VDBZqTableProxy* table, const nuxo::VString& inText, VZqDatabase*, bool, bool) override {
-        fTables.push_back(table != nullptr ? GetTableNo(table) : 0);
+    calcrec** Tokenize(ILanguageTable* table, const nuxo::VString& inText, ILanguageDatabase*, bool, bool) override {
+        fTables.push_back(table != nullptr ? 1 : 0);
         nuxo::VString text(inText);
         while (!text.IsEmpty() && (text.GetUniChar(1) == u'\t' || text.GetUniChar(1) == u' ')) text.Remove(1, 1);
         if (text.FindRawString(text.GetCPointer(), text.GetLength(), u"#fail", 5) > 0) return nullptr;
@@ -53,7 +53,7 @@ public:
         }
         return builder.Create();
     }
-    void GetTableName(VDBZqTableProxy*, nuxo::VString& outName) override { outName.Clear(); }
+    void GetTableName(ILanguageTable*, nuxo::VString& outName) override { outName.Clear(); }
 
     bool GetLineText(VDBZqTableProxy*, calcrec** formula, uint32_t flags, int16_t, nuxo::VString& outText) override {
         fFlags.push_back(flags);

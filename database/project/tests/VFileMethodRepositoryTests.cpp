@@ -137,7 +137,7 @@ TEST(MethodFileFormat, AttributesLine) {
 
 TEST_F(MethodFileTest, WritingAMethodFile) {
     FakeLanguage language;
-    VRefPtr<VZqTokens> tokens = VRefPtr<VZqTokens>::Adopt(VZqTokens::CreateTokens(fDatabase.Get(), nullptr, CR("$a:=1")));
+    VRefPtr<VZqTokens> tokens = VRefPtr<VZqTokens>::Adopt(VZqTokens::CreateTokens(nullptr, nullptr, CR("$a:=1")));
     ASSERT_TRUE(tokens);
     VRefPtr<VFile> file = SourceFile("Methods/New.zqm");
     VRefPtr<VJSONObject> empty = ParseObject("{}");
@@ -147,7 +147,7 @@ TEST_F(MethodFileTest, WritingAMethodFile) {
     EXPECT_EQ(ReadText(Sources("Methods/New.zqm")), "$a:=1");
     // Lines end with LF; blocks are indented; the writer gets the flags.
     tokens = VRefPtr<VZqTokens>::Adopt(
-        VZqTokens::CreateTokens(fDatabase.Get(), nullptr, CR("Function f\n$r:=1\n// done")));
+        VZqTokens::CreateTokens(nullptr, nullptr, CR("Function f\n$r:=1\n// done")));
     EXPECT_EQ(VFileMethodRepository::SaveMethodFile(file.Get(), tokens.Get(), nullptr, nullptr, 7), VE_OK);
     EXPECT_EQ(ReadText(Sources("Methods/New.zqm")), "Function f\n\t$r:=1\n\t// done");
     EXPECT_EQ(language.fFlags.back(), 7u);
@@ -177,12 +177,23 @@ TEST_F(MethodFileTest, ReadingAMethodFileDropsItsAttributesLine) {
     EXPECT_FALSE(VRefPtr<VZqTokens>::Adopt(VFileMethodRepository::CreateTokensFromFile(fDatabase.Get(), missing.Get())));
 }
 
-TEST_F(MethodFileTest, WithoutTheLineParserNoTokensAreMade) {
-    // Until the line parser is installed, text gives no tokens and the repository says -2.
-    const int32_t id = IDOf("Methods/AddCustomer.zqm");
-    int16_t error = 0;
-    EXPECT_EQ(Tokens(id, &error), "<none>");
-    EXPECT_EQ(error, kMethodRepositoryNoTokens);
+TEST_F(MethodFileTest, EveryUnitOfTheFixtureGivesTokens) {
+    // Through the program's line parser: each file one code line per text line, the attributes
+    // line dropped.
+    const std::pair<int32_t, int32_t> units[] = {
+        {IDOf("Methods/AddCustomer.zqm"), 7},  // six lines of code and the empty last one
+        {IDOf("DatabaseMethods/onStartup.zqm"), 2},
+        {IDOf("DatabaseMethods/onExit.zqm"), 2},
+        {IDOf("Triggers/table_1.zqm"), 2},
+        {IDOf("Classes/Person.zqm"), 4},
+    };
+    for (const auto& [id, lines] : units) {
+        int16_t error = 99;
+        VRefPtr<VZqTokens> tokens = VRefPtr<VZqTokens>::Adopt(fRepository->RetainTokens(id, nullptr, &error));
+        ASSERT_TRUE(tokens) << id;
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(tokens->GetLineCount(), lines) << id;
+    }
 }
 
 TEST_F(MethodFileTest, ThePlaceOfAFileNamesItsTable) {
@@ -271,7 +282,7 @@ TEST_F(MethodFileTest, ClassFunctionsComeFromTheirClassFile) {
     // Saving the class file makes every function read it again.
     const int32_t classID = IDOf("Classes/Shape.zqm");
     VRefPtr<VZqTokens> replaced = VRefPtr<VZqTokens>::Adopt(
-        VZqTokens::CreateTokens(fDatabase.Get(), nullptr, CR("Class constructor\nFunction area\n$r:=0")));
+        VZqTokens::CreateTokens(nullptr, nullptr, CR("Class constructor\nFunction area\n$r:=0")));
     ASSERT_TRUE(replaced);
     EXPECT_EQ(fRepository->SaveMethod(classID, eMethodPath_Class, nullptr, replaced.Get()), VE_OK);
     EXPECT_EQ(ReadText(Sources("Classes/Shape.zqm")), "Class constructor\nFunction area\n\t$r:=0");
@@ -285,7 +296,7 @@ TEST_F(MethodFileTest, SavingCodeAndAttributes) {
     FakeLanguage language;
     const int32_t id = IDOf("Methods/AddCustomer.zqm");
     fDatabase->fAttributes[id] = ParseObject("{\"shared\":true}");
-    VRefPtr<VZqTokens> tokens = VRefPtr<VZqTokens>::Adopt(VZqTokens::CreateTokens(fDatabase.Get(), nullptr, CR("$a:=1")));
+    VRefPtr<VZqTokens> tokens = VRefPtr<VZqTokens>::Adopt(VZqTokens::CreateTokens(nullptr, nullptr, CR("$a:=1")));
     EXPECT_EQ(fRepository->SaveMethod(id, eMethodPath_ProjectMethod, nullptr, tokens.Get()), VE_OK);
     EXPECT_EQ(ReadText(Sources("Methods/AddCustomer.zqm")), "//%attributes = {\"shared\":true}\n$a:=1");
     EXPECT_EQ(language.fFlags.back(), 6u);  // the fixture saves without token markers

@@ -15,9 +15,10 @@
 namespace nuxo {
 class VString;
 }
+class ILanguageDatabase;
+class ILanguageTable;
 class VDBZqTableProxy;
 class VLegacyLanguage;
-class VZqDatabase;
 
 // What the container asks of the tokens-to-text converter, which lives above this layer.
 class IFormulaTextWriter {
@@ -45,9 +46,9 @@ public:
     static VZqTokens* Create();
     // Method text (lines separated by CR) parsed line by line; null when a line cannot be
     // tokenised. The dictionary names the language the text is written in.
-    static VZqTokens* CreateTokens(VZqDatabase* database, VLegacyLanguage* dictionary, bool option,
-                                   VDBZqTableProxy* table, const nuxo::VString& text);
-    static VZqTokens* CreateTokens(VZqDatabase* database, VDBZqTableProxy* table, const nuxo::VString& text);
+    static VZqTokens* CreateTokens(ILanguageDatabase* database, VLegacyLanguage* dictionary, bool option,
+                                   ILanguageTable* table, const nuxo::VString& text);
+    static VZqTokens* CreateTokens(ILanguageDatabase* database, ILanguageTable* table, const nuxo::VString& text);
     // A copy of every line; null when a copy fails.
     VZqTokens* Clone() const;
 

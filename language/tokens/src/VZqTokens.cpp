@@ -32,7 +32,7 @@ IFormulaTextWriter* GetFormulaTextWriter() { return sWriter.load(); }
 
 VZqTokens* VZqTokens::Create() { return new (std::nothrow) VZqTokens; }
 
-VZqTokens* VZqTokens::CreateTokens(VZqDatabase* database, VLegacyLanguage*, bool option, VDBZqTableProxy* table,
+VZqTokens* VZqTokens::CreateTokens(ILanguageDatabase* database, VLegacyLanguage*, bool option, ILanguageTable* table,
                                    const nuxo::VString& text) {
     VZqTokens* tokens = Create();
     if (tokens == nullptr) return nullptr;
@@ -49,7 +49,7 @@ VZqTokens* VZqTokens::CreateTokens(VZqDatabase* database, VLegacyLanguage*, bool
     return tokens;
 }
 
-VZqTokens* VZqTokens::CreateTokens(VZqDatabase* database, VDBZqTableProxy* table, const nuxo::VString& text) {
+VZqTokens* VZqTokens::CreateTokens(ILanguageDatabase* database, ILanguageTable* table, const nuxo::VString& text) {
     return CreateTokens(database, nullptr, false, table, text);
 }
 
