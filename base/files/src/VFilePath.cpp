@@ -116,6 +116,12 @@ bool VFilePath::FromRelativePath(const VFilePath& base, const VString& relativeP
             VURL::Convert(relative, eURL_POSIX_STYLE, eURL_HFS_STYLE, true);
             text.FromString(base.fPath);
             text.AppendString(relative);
+            // Runs of slashes and ".." become parent steps: whatever the spelling, a result that
+            // is not inside the base is refused, since file systems rely on this mode as their fence.
+            fPath.FromString(text);
+            if (_Validate() && IsSameOrChildOf(base)) return true;
+            Clear();
+            return false;
         }
     } else {
         // Unknown styles leave the path as it is.
@@ -312,8 +318,10 @@ VFilePath& VFilePath::ToSubFile(const VString& name) {
     return *this;
 }
 
+// A name or an extension is one component: a ':' would add parent steps and a '/' becomes a
+// separator once the path reaches the system, both behind the back of the validity rule.
 static bool RefuseNameWithSeparator(const VString& name) {
-    if (name.FindUniChar(kSep, 1, false) == 0) return false;
+    if (name.FindUniChar(kSep, 1, false) == 0 && name.FindUniChar(u'/', 1, false) == 0) return false;
     VString copy(name);
     _ThrowError(VE_FILE_BAD_NAME, &copy);
     return true;
@@ -349,6 +357,7 @@ bool VFilePath::SetFileName(const VString& name, bool withExtension) {
 }
 
 bool VFilePath::SetFolderName(const VString& name, bool withExtension) {
+    if (RefuseNameWithSeparator(name)) return false;
     if (!IsFolder()) return false;
     std::u16string t = Units(fPath);
     size_t start = LastComponentStart(t, true);
@@ -363,12 +372,14 @@ bool VFilePath::SetFolderName(const VString& name, bool withExtension) {
 }
 
 void VFilePath::SetFileExtension(const VString& extension) {
+    if (RefuseNameWithSeparator(extension)) return;
     std::u16string t = Units(fPath);
     size_t start = LastComponentStart(t, false);
     Assign(fPath, t.substr(0, start) + WithExtension(t.substr(start), Units(extension)));
 }
 
 void VFilePath::SetFolderExtension(const VString& extension) {
+    if (RefuseNameWithSeparator(extension)) return;
     if (!IsFolder()) return;
     std::u16string t = Units(fPath);
     size_t start = LastComponentStart(t, true);

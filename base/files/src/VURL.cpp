@@ -20,6 +20,12 @@ std::u16string Units(const VString& s) { return std::u16string(s.GetCPointer(), 
 
 void Assign(VString& s, const std::u16string& u) { s.FromUniString(u.data(), VIndex(u.size())); }
 
+bool HasControlCharacter(const std::u16string& t) {
+    for (char16_t c : t)
+        if (c < 0x20 || c == 0x7F) return true;
+    return false;
+}
+
 bool IsHexDigit(UniChar c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 int HexValue(UniChar c) {
@@ -99,6 +105,15 @@ void VURL::FromString(const VString& text, bool encoded) {
     }
     fIsValid = _BuildURLArray(fURL, false, fParts);
     if (encoded) _DecodeParts();
+    // Escapes may spell such a character in the scheme too.
+    if (fIsValid && encoded && fParts[e_Scheme].fLength > 0) {
+        VString scheme;
+        _GetPart(scheme, e_Scheme);
+        if (HasControlCharacter(Units(scheme))) {
+            for (auto& part : fParts) part = URLPart();
+            fIsValid = false;
+        }
+    }
 }
 
 void VURL::FromString(const VString& text, const VString& base, bool encoded) {
@@ -192,6 +207,9 @@ bool VURL::_BuildURLArray(const VString& text, bool pathOnly, URLPart* parts) {
     if (marker != std::u16string::npos) {
         std::u16string before = t.substr(0, marker);
         schemeFound = before.find_first_of(u"/:") == std::u16string::npos;
+        // A scheme with a NUL or a control character is no scheme any reader agrees on: the
+        // URL is refused rather than read one way now and another once written out.
+        if (schemeFound && HasControlCharacter(before)) return false;
     }
     if (schemeFound) {
         parts[e_Scheme] = URLPart{1, VIndex(marker)};

@@ -154,6 +154,33 @@ TEST(VFilePath, NameAndExtensionChanges) {
     EXPECT_FALSE(p.SetName(S("x:y")));
     EXPECT_FALSE(p.SetFileName(S("x:y")));
     EXPECT_EQ(U8(p.GetPath()), "Disk:a.txt");
+    // Nor an extension or a folder name: ':' or '/' would step out once the path reaches the system.
+    struct Refused { const char* path; const char* op; const char* arg; };
+    static const Refused kRefused[] = {
+        {"Disk:d:f.txt", "SetFileExtension", "txt:::::etc:passwd"},
+        {"Disk:d:f.txt", "SetFileExtension", "txt/../../etc/passwd"},
+        {"Disk:d:f.txt", "SetExtension", "x:y"},
+        {"Disk:d:Pack.old:", "SetFolderExtension", "new:::"},
+        {"Disk:d:Pack.old:", "SetExtension", "a/b"},
+        {"Disk:d:e:", "SetFolderName", "e:::etc"},
+        {"Disk:d:f.txt", "SetName", "../../etc/passwd"},
+        {"Disk:d:f.txt", "SetFileName", "x/y"},
+    };
+    for (const auto& c : kRefused) {
+        VFilePath p(S(c.path));
+        std::string op = c.op;
+        VString arg = S(c.arg);
+        bool result = true;
+        if (op == "SetFileExtension") p.SetFileExtension(arg);
+        if (op == "SetFolderExtension") p.SetFolderExtension(arg);
+        if (op == "SetExtension") p.SetExtension(arg);
+        if (op == "SetFolderName") result = p.SetFolderName(arg, true);
+        if (op == "SetName") result = p.SetName(arg);
+        if (op == "SetFileName") result = p.SetFileName(arg, true);
+        EXPECT_FALSE(result) << c.op << " " << c.arg;
+        EXPECT_EQ(U8(p.GetPath()), c.path) << c.op << " " << c.arg;
+        EXPECT_TRUE(p.IsValid()) << c.op << " " << c.arg;
+    }
     // A sub-name ".." must not turn into a step out of the folder.
     VFilePath folder(S("Disk:a:"));
     folder.ToSubFolder(S(".."));
@@ -313,6 +340,47 @@ TEST(VFilePath, ConfinementComparesExactly) {
     EXPECT_EQ(U8(rest), "Root:srv:Data:a");
     EXPECT_FALSE(VFilePath(S("Root:srv:Data:a")).GetRelativePosixPath(root, rest));
     EXPECT_EQ(U8(rest), "/srv/Data/a");
+}
+
+TEST(VFilePath, ConfinedRelativePathsStayInsideTheBaseOrAreRefused) {
+    // The confined mode (POSIX text, flag true) is the fence of file systems: every spelling that
+    // climbs is refused, every other one lands inside the base, and so does its POSIX form.
+    VFilePath base(S("Root:srv:data:"));
+    struct Case { const char* text; const char* inside; };  // null: refused
+    static const Case kCases[] = {
+        {"a/////etc/passwd", nullptr},      // each empty component is a parent step
+        {"a//b", "Root:srv:data:b"},        // one step, still inside
+        {"a/b//", "Root:srv:data:a:"},
+        {"////etc/passwd", "Root:srv:data:etc:passwd"},  // leading slashes only mean "below"
+        {"../etc/passwd", nullptr},
+        {"a/../../etc", nullptr},
+        {"a/./../..", nullptr},
+        {"..", nullptr},
+        {"./..", nullptr},
+        {"a/..", "Root:srv:data:"},
+        {"./a/./b", "Root:srv:data:a:b"},
+        {".../x", "Root:srv:data:...:x"},   // three dots is a name
+        {"a:b/c", "Root:srv:data:a/b:c"},   // ':' is a character of a POSIX name
+        {"::::etc", "Root:srv:data:////etc"},
+        {"%2e%2e/%2e%2e/etc", "Root:srv:data:%2e%2e:%2e%2e:etc"},  // escapes are not decoded here
+        {"a/\\../../x", "Root:srv:data:a:x"},  // a backslash is a character of a POSIX name
+        {"", "Root:srv:data:"},
+    };
+    for (const auto& c : kCases) {
+        VFilePath p(base, S(c.text), FPS_POSIX, true);
+        if (c.inside == nullptr) {
+            EXPECT_FALSE(p.IsValid()) << c.text << " gave " << U8(p.GetPath());
+            EXPECT_TRUE(p.GetPath().IsEmpty()) << c.text;
+            continue;
+        }
+        EXPECT_TRUE(p.IsValid()) << c.text;
+        EXPECT_EQ(U8(p.GetPath()), c.inside) << c.text;
+        EXPECT_TRUE(p.IsSameOrChildOf(base)) << c.text;
+        VString posix;
+        p.GetPosixPath(posix);
+        EXPECT_EQ(U8(posix).rfind("/srv/data/", 0), 0u) << c.text << " reaches " << U8(posix);
+        EXPECT_EQ(U8(posix).find("/../"), std::string::npos) << c.text << " reaches " << U8(posix);
+    }
 }
 
 TEST(VFilePath, RemoveBlanks) {

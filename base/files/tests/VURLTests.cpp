@@ -47,6 +47,27 @@ TEST(VURL, ParsesSixParts) {
     }
 }
 
+TEST(VURL, SchemesWithControlCharactersAreRefused) {
+    // Such a scheme would read back as another URL once written out.
+    struct Case { std::u16string text; bool encoded; };
+    const Case kCases[] = {
+        {u"ht\u0000tp://h/p", false}, {u"\u0001s://h/p", false}, {u"s\u007F://h/p", false},
+        {u"s\n://h/p", false},       {u"ht%00tp://h/p", true},   {u"s%0A://h/p", true},
+    };
+    for (const auto& c : kCases) {
+        VString text;
+        text.FromUniString(reinterpret_cast<const UniChar*>(c.text.data()), VIndex(c.text.size()));
+        VURL url(text, c.encoded);
+        EXPECT_FALSE(url.IsValid()) << U8(text);
+        VString scheme;
+        url.GetScheme(scheme);
+        EXPECT_TRUE(scheme.IsEmpty()) << U8(text);
+    }
+    // Escapes elsewhere stay what they were.
+    VURL fine(S("s://h/a%00b"), true);
+    EXPECT_TRUE(fine.IsValid());
+}
+
 TEST(VURL, NetworkLocationPieces) {
     struct Case { const char* url; const char* user; const char* password; const char* host; int port; };
     static const Case kCases[] = {
