@@ -148,6 +148,12 @@ VError VFile::Open(FileAccess access, VFileDesc** outDesc, uint32_t options) con
                             {Param("access", int32_t(access)), Param("options", int32_t(options))});
 }
 
+VError VFile::OpenReplacement(FileAccess access, VFileDesc** outDesc, uint32_t options) const {
+    *outDesc = nullptr;
+    return VFileError::Wrap(fImpl.OpenReplacement(access, options, outDesc), fPath, VE_FILE_CANNOT_OPEN,
+                            {Param("access", int32_t(access)), Param("options", int32_t(options))});
+}
+
 VError VFile::Create(uint32_t options) const {
     return VFileError::Wrap(fImpl.Create(options), fPath, VE_FILE_CANNOT_CREATE, {Param("options", int32_t(options))});
 }

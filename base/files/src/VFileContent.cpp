@@ -97,12 +97,13 @@ VError VFile::GetContent(VMemoryBuffer<>& ioContent) const {
     return desc->GetData(ioContent.GetDataPtr(), VSize(size), 0);
 }
 
+// Replaced whole: a crash mid-write leaves the old content, never an empty or partial file.
 VError VFile::SetContent(const void* data, VSize size) const {
     CreateParentFolders(*this);
     StOpenFile desc;
-    VError err = Open(FA_READ_WRITE, &desc, FO_FollowSymLink | FO_CreateIfNotFound | FO_Overwrite);
-    if (err == VE_OK) err = desc->SetSize(int64_t(size));
+    VError err = OpenReplacement(FA_READ_WRITE, &desc, FO_FollowSymLink | FO_CreateIfNotFound);
     if (err == VE_OK && size > 0) err = desc->PutData(data, size, 0);
+    if (err == VE_OK) err = desc->CommitReplacement();
     return err;
 }
 

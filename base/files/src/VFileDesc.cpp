@@ -23,6 +23,10 @@ VFileDesc::~VFileDesc() {
     if (fFile != nullptr) fFile->Release();
 }
 
+VError VFileDesc::CommitReplacement() {
+    return VFileError::Wrap(fImpl.CommitReplacement(), fFile->GetPathRef(), VE_FILE_CANNOT_WRITE);
+}
+
 int64_t VFileDesc::GetSize() const {
     int64_t size = 0;
     VError err = fImpl.GetSize(&size);

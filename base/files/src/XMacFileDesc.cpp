@@ -12,6 +12,9 @@
 namespace nuxo {
 
 XMacFileDesc::~XMacFileDesc() {
+    // A replacement never committed leaves the target as it was.
+    if (IsReplacement()) ::unlink(fTemporaryPath.c_str());
+    _EndReplacement();
     if (fDescriptor >= 0) ::close(fDescriptor);
 }
 

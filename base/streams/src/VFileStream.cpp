@@ -1,6 +1,7 @@
 // The file stream's buffer: while reading it holds a block of the file at fBufferPos; while writing
 // it holds bytes not yet written, fBufferCount of them from fBufferPos. fSize is the stream's size:
-// the file's size at opening, raised by writes past it and set by SetSize.
+// the file's size at opening, raised by writes past it and set by SetSize. Opened for writing with
+// truncation, the stream writes a replacement that takes the file's place at closing.
 #include "nuxo/VFileStream.h"
 
 #include "nuxo/VFile.h"
@@ -98,7 +99,10 @@ VError VFileStream::DoOpenReading() {
 VError VFileStream::DoOpenWriting() {
     if (fFile == nullptr) return Throw(VE_STREAM_NO_FILE);
     if (fDesc != nullptr) return Throw(VE_STREAM_CANNOT_WRITE);
-    VError err = fFile->Open(FA_SHARED, &fDesc, fOpenOptions);
+    // Truncation means a new content: it is written beside the file and replaces it whole when
+    // the stream closes, so that a crash on the way leaves the old content.
+    VError err = (fOpenOptions & FO_Overwrite) ? fFile->OpenReplacement(FA_SHARED, &fDesc, fOpenOptions)
+                                                : fFile->Open(FA_SHARED, &fDesc, fOpenOptions);
     if (err != VE_OK) return err;
     fSize = fDesc->GetSize();
     if (fBuffer == nullptr) AllocateEmptyBuffer(Capped(fWantedBufferSize));
@@ -118,6 +122,8 @@ VError VFileStream::DoCloseWriting(bool inSetSize) {
     ReleaseBuffer();
     VError err = VE_OK;
     if (inSetSize && fDesc != nullptr) err = fDesc->SetSize(fSize);
+    // A replacement takes the file's place only when everything before went well.
+    if (err == VE_OK && GetLastError() == VE_OK && fDesc != nullptr) err = fDesc->CommitReplacement();
     CloseFile();
     return err;
 }

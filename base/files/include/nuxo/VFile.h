@@ -74,6 +74,10 @@ public:
 
     // Disk operations.
     VError Open(FileAccess access, VFileDesc** outDesc, uint32_t options = FO_Default) const;
+    // An empty new content for the file, written beside it, that replaces it whole only when
+    // committed (VFileDesc::CommitReplacement): a crash or a failure leaves the old content. The
+    // file keeps its mode. Refused where opening the file for writing would be.
+    VError OpenReplacement(FileAccess access, VFileDesc** outDesc, uint32_t options = FO_Default) const;
     VError Create(uint32_t options = FO_Default) const;
     VError CopyTo(const VFilePath& destination, VFile** outFile = nullptr, uint32_t options = FO_Default) const;
     VError CopyTo(const VFile& destination, uint32_t options = FO_Default) const;

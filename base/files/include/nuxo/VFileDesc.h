@@ -40,6 +40,13 @@ public:
     VError SetPos(int64_t position, bool fromStart = true) const;
     VError Flush() const;
 
+    // For a replacement (VFile::OpenReplacement): puts the bytes written in the file's place, in
+    // one step a crash cannot split. Without it, deleting the object leaves the file as it was.
+    // Nothing to do for an ordinary open file.
+    VError CommitReplacement();
+
+    XMacFileDesc& _GetImpl() { return fImpl; }
+
 private:
     FileAccess fAccess;
     const VFile* fFile;

@@ -43,6 +43,10 @@ public:
     VError CreatePrivate() const;
     VError _Open(FileAccess access, uint32_t options, int* outDescriptor) const;
     VError Open(FileAccess access, uint32_t options, VFileDesc** outDesc) const;
+    // A new, empty content that replaces the file whole once committed (VFileDesc::CommitReplacement)
+    // and is dropped otherwise. Refused as opening the file for writing would be (a missing file
+    // without FO_CreateIfNotFound, a final link without FO_FollowSymLink, no permission, a lock).
+    VError OpenReplacement(FileAccess access, uint32_t options, VFileDesc** outDesc) const;
     VError Copy(const VFilePath& destination, VFileSystem* fileSystem, VFile** outFile, uint32_t options) const;
     VError Move(const VFilePath& destination, VFileSystem* fileSystem, VFile** outFile, uint32_t options) const;
     VError Rename(const VString& newName, VFile** outFile) const;

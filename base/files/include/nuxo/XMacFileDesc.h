@@ -4,6 +4,8 @@
 // several threads at once. Results are 0 or a 'POSX' code; the portable half wraps them.
 #pragma once
 
+#include <string>
+
 #include "nuxo/Kernel.h"
 #include "nuxo/VObject.h"
 
@@ -32,9 +34,22 @@ public:
     void SetPos(int64_t position, bool fromStart) const;
     VError Flush() const;
 
+    // A replacement (XMacFile::OpenReplacement): the descriptor writes a temporary sibling of the
+    // target; lockDescriptor holds the target's lock (or -1) until the replacement ends.
+    void SetReplacement(std::string temporaryPath, std::string targetPath, int lockDescriptor);
+    bool IsReplacement() const { return !fTemporaryPath.empty(); }
+    // The written bytes reach the disk, take the target's name in one rename, and the folder's new
+    // entry reaches the disk: a crash at any point leaves the old content or the new one whole.
+    VError CommitReplacement();
+
 private:
+    void _EndReplacement();
+
     int fDescriptor;
     mutable int64_t fPosition = 0;
+    std::string fTemporaryPath;  // empty unless a replacement that is not committed yet
+    std::string fTargetPath;
+    int fLockDescriptor = -1;
 };
 
 }  // namespace nuxo
