@@ -3,6 +3,8 @@
 // each is caught where the parse starts and becomes a pushed error and a false result.
 #include "nuxo/VXMLParser.h"
 
+#include <sys/stat.h>
+
 #include <deque>
 
 #include <xercesc/framework/LocalFileInputSource.hpp>
@@ -22,9 +24,12 @@
 #include <xercesc/util/XMLException.hpp>
 
 #include "nuxo/VErrorBase.h"
+#include "nuxo/VErrorContext.h"
+#include "nuxo/VRefPtr.h"
 #include "nuxo/VFile.h"
 #include "nuxo/VFolder.h"
 #include "nuxo/VMemoryBuffer.h"
+#include "XMLBounds.h"
 #include "XMLSupport.h"
 
 XERCES_CPP_NAMESPACE_USE
@@ -153,8 +158,9 @@ IXMLHandler* VNullXMLHandler::StartElement(const VString&) {
 // Document handler, entity resolver and error handler of one parse at once.
 class SAX_Handlers : public XMLDocumentHandler, public EntityResolver, public ErrorHandler {
 public:
-    SAX_Handlers(SAXParser* parser, IXMLHandler* root, VXMLParser* owner, uint32_t options)
-        : fParser(parser), fOwner(owner), fOptions(options) {
+    SAX_Handlers(SAXParser* parser, IXMLHandler* root, VXMLParser* owner, uint32_t options,
+                 xml_internal::XMLBounds& bounds)
+        : fParser(parser), fOwner(owner), fOptions(options), fBounds(bounds) {
         root->Retain();
         fStack.push_back(root);
     }
@@ -165,6 +171,7 @@ public:
 
     // XMLDocumentHandler
     void docCharacters(const XMLCh* const chars, const XMLSize_t length, const bool) override {
+        fBounds.Characters(length);
         IXMLHandler* top = fStack.empty() ? nullptr : fStack.back();
         if (top == nullptr || length == 0) return;
         VString text;
@@ -180,11 +187,12 @@ public:
     void endDocument() override {}
     void XMLDecl(const XMLCh* const, const XMLCh* const, const XMLCh* const, const XMLCh* const) override {}
     void endElement(const XMLElementDecl& decl, const unsigned int, const bool, const XMLCh* const) override {
+        fBounds.LeaveElement();
         if (fStack.empty()) return;
         IXMLHandler* top = fStack.back();
         fStack.pop_back();
         if (top != nullptr) {
-            top->EndElement(VString(decl.getBaseName()));
+            top->EndElement(ElementName(decl));
             top->Release();
         }
     }
@@ -195,8 +203,11 @@ public:
     void startElement(const XMLElementDecl& decl, const unsigned int, const XMLCh* const,
                       const RefVectorOf<XMLAttr>& attributes, const XMLSize_t attributeCount, const bool isEmpty,
                       const bool) override {
+        fBounds.EnterElement();
+        if (isEmpty) fBounds.LeaveElement();
+        for (XMLSize_t i = 0; i < attributeCount; ++i) fBounds.Characters(XMLString::stringLen(attributes.elementAt(i)->getValue()));
         IXMLHandler* top = fStack.empty() ? nullptr : fStack.back();
-        VString name(decl.getBaseName());
+        VString name(ElementName(decl));
         IXMLHandler* child = (top == nullptr) ? nullptr : top->StartElement(name);
         if (child == nullptr) {
             if (!isEmpty) fStack.push_back(nullptr);
@@ -229,6 +240,8 @@ public:
         if (file == nullptr) return nullptr;
         VString path;
         file->GetPlatformPath(path, FPS_POSIX);
+        int64_t size = 0;
+        if (file->GetSize(&size) == VE_OK && size > 0) fBounds.AddInput(uint64_t(size));
         file->Release();
         return new LocalFileInputSource(XMLStr(path));
     }
@@ -240,6 +253,12 @@ public:
     void resetErrors() override {}
 
 private:
+    // The qualified name as written ("p:x"), or only its local part when namespaces are read, as
+    // for attributes: a prefix dropped without namespaces would not survive a save and a load.
+    VString ElementName(const XMLElementDecl& decl) const {
+        return VString((fOptions & kXMLParseNamespaces) ? decl.getBaseName() : decl.getFullName());
+    }
+
     void Push(VError code, const SAXParseException& e) {
         if (fOwner != nullptr) fOwner->_SetLastError(code);
         PushParseError(code, e.getMessage(), e.getSystemId(), e.getPublicId(), e.getLineNumber(), e.getColumnNumber());
@@ -249,6 +268,7 @@ private:
     [[maybe_unused]] SAXParser* fParser;
     VXMLParser* fOwner;
     uint32_t fOptions;
+    xml_internal::XMLBounds& fBounds;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -328,8 +348,20 @@ bool VXMLParser::Parse(const VString& text, IXMLHandler* root, uint32_t options)
     return _Parse(ESource::kString, nullptr, text.GetCPointer(), VSize(text.GetLength()) * 2, root, options);
 }
 
+bool VXMLParser::CheckBounds(const void* bytes, VSize count, const VString* encoding) {
+    VXMLParser parser;
+    VRefPtr<VNullXMLHandler> ignore(new VNullXMLHandler, false);
+    {
+        StErrorContextInstaller quiet(false, true);
+        parser._Parse(ESource::kBytes, nullptr, bytes, count, ignore.Get(), kXMLParseNeverValidate, encoding);
+    }
+    if (parser.fBoundsError.IsEmpty()) return true;
+    _ThrowError(VE_XML_FATAL_ERROR, &parser.fBoundsError);
+    return false;
+}
+
 bool VXMLParser::_Parse(ESource kind, const VString* path, const void* bytes, VSize count, IXMLHandler* root,
-                        uint32_t options) {
+                        uint32_t options, const VString* encoding) {
     if (count > 0xFFFFFFFFu) {
         fLastError = VE_XML_FATAL_ERROR;
         _ThrowError(VE_XML_FATAL_ERROR);
@@ -337,13 +369,22 @@ bool VXMLParser::_Parse(ESource kind, const VString* path, const void* bytes, VS
     }
     fReportDefaultedAttributes = (options & kXMLParseReportDefaultedAttributes) != 0;
     fLastError = VE_OK;
+    fBoundsError.Clear();
     bool ok = false;
+    uint64_t inputBytes = count;
+    if (kind == ESource::kFile) {
+        struct stat st;
+        inputBytes = ::stat(ToUTF8(*path).c_str(), &st) == 0 && st.st_size > 0 ? uint64_t(st.st_size) : 0;
+    }
+    // Declared before the parser, which gives its memory back to it.
+    xml_internal::BoundedMemoryManager memory(inputBytes);
+    xml_internal::XMLBounds bounds(inputBytes);
     SAXParser* parser = nullptr;
     SAX_Handlers* bridge = nullptr;
     SecurityManager security;
     try {
         security.setEntityExpansionLimit(kXMLEntityExpansionLimit);
-        parser = new SAXParser(nullptr, XMLPlatformUtils::fgMemoryManager, nullptr);
+        parser = new SAXParser(nullptr, &memory, nullptr);
         if (options & kXMLParseValidate)
             parser->setValidationScheme(SAXParser::Val_Always);
         else if (options & kXMLParseNeverValidate)
@@ -354,7 +395,7 @@ bool VXMLParser::_Parse(ESource kind, const VString* path, const void* bytes, VS
         parser->setDoNamespaces((options & kXMLParseNamespaces) != 0);
         parser->setDisableDefaultEntityResolution((options & kXMLParseTrusted) == 0);
         parser->setSecurityManager(&security);
-        bridge = new SAX_Handlers(parser, root, this, options);
+        bridge = new SAX_Handlers(parser, root, this, options, bounds);
         parser->installAdvDocHandler(bridge);
         parser->setErrorHandler(bridge);
         parser->setEntityResolver(bridge);
@@ -369,6 +410,8 @@ bool VXMLParser::_Parse(ESource kind, const VString* path, const void* bytes, VS
                 MemBufInputSource source(static_cast<const XMLByte*>(bytes), XMLSize_t(count), "frommem");
                 XMLStr systemID(path != nullptr ? *path : VString("frommem"));
                 source.setSystemId(systemID.get());
+                XMLStr forced(encoding != nullptr ? *encoding : VString());
+                if (encoding != nullptr) source.setEncoding(forced.get());
                 parser->parse(source);
                 break;
             }
@@ -380,9 +423,19 @@ bool VXMLParser::_Parse(ESource kind, const VString* path, const void* bytes, VS
             }
         }
         ok = parser->getErrorCount() == 0;
+    } catch (const xml_internal::XMLBoundExceeded& e) {
+        fLastError = VE_XML_FATAL_ERROR;
+        fBoundsError = e.fMessage;
+        _ThrowError(fLastError, &fBoundsError);
     } catch (const OutOfMemoryException&) {
-        fLastError = VE_MEMORY_FULL;
-        _ThrowError(fLastError);
+        if (memory.Exceeded()) {
+            fBoundsError = VString("the document needs more memory than its size allows");
+            fLastError = VE_XML_FATAL_ERROR;
+            _ThrowError(fLastError, &fBoundsError);
+        } else {
+            fLastError = VE_MEMORY_FULL;
+            _ThrowError(fLastError);
+        }
     } catch (const XMLException& e) {
         fLastError = VE_XML_FATAL_ERROR;
         PushParseError(fLastError, e.getMessage(), nullptr, nullptr, 0, 0);

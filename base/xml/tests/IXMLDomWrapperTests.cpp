@@ -133,8 +133,15 @@ TEST_F(IXMLDomWrapperTest, RefusesMalformedAndHostileDocuments) {
         laughs += "<!ENTITY l" + std::to_string(i) + " '" + body + "'>";
     }
     laughs += "]><a>&l11;</a>";
+    // 145 KB that would expand to 840 million characters, and elements 50,000 deep.
+    std::string uses;
+    for (int i = 0; i < 6000; ++i) uses += "&e;";
+    std::string bomb = "<!DOCTYPE a [<!ENTITY e '" + std::string(140000, 'x') + "'>]><a>" + uses + "</a>";
+    std::string deep;
+    for (int i = 0; i < 50000; ++i) deep += "<e>";
+    for (int i = 0; i < 50000; ++i) deep += "</e>";
     for (const std::string& xml :
-         {std::string("<a><b></a>"), std::string(""),
+         {std::string("<a><b></a>"), std::string(""), bomb, deep,
           "<!DOCTYPE a [<!ENTITY e SYSTEM '" + scratch.Posix("secret.txt") + "'>]><a>&e;</a>",
           "<!DOCTYPE a [<!ENTITY e SYSTEM 'file://" + scratch.Posix("secret.txt") + "'>]><a>&e;</a>", laughs}) {
         VXMLDOMNode_opaque* document = Document(xml);

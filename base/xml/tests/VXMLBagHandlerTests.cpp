@@ -8,6 +8,7 @@
 #include "FileTestSupport.h"
 #include "ProcessTestSupport.h"
 #include "nuxo/IXMLDomWrapper.h"
+#include "nuxo/VErrorContext.h"
 #include "nuxo/VFile.h"
 #include "nuxo/VPtrStream.h"
 #include "nuxo/VScalars.h"
@@ -48,7 +49,7 @@ TEST_F(VXMLBagTest, BagsSurviveTheTextFormAndBack) {
         const char* attribute;  // value of attribute "a", or null
         const char* text;       // the bag's text, or null
         int children;           // child bags named "item", each with attribute n
-        const char* readText;   // the text read back: each child is written after a line feed
+        const char* readText;   // the text read back: the line feed before each child is layout
     };
     static const Case kCases[] = {
         {"x & y", nullptr, 0, nullptr},
@@ -57,8 +58,10 @@ TEST_F(VXMLBagTest, BagsSurviveTheTextFormAndBack) {
         {nullptr, "line one\nline two", 0, "line one\nline two"},  // written as CDATA
         {nullptr, "ends ]]> inside ]]>", 0, "ends ]]> inside ]]>"},  // the section is split around "]]>"
         {nullptr, "a < b & c", 0, "a < b & c"},
-        {"v", "text after children", 2, "\n\ntext after children"},
-        {nullptr, nullptr, 3, "\n\n\n"},
+        {"v", "text after children", 2, "text after children"},
+        {"v", "\nstarts with a line feed", 1, "\nstarts with a line feed"},  // CDATA: text, not layout
+        {nullptr, "  ", 2, "  "},  // spaces alone are text
+        {nullptr, nullptr, 3, nullptr},
     };
     for (const Case& c : kCases) {
         VValueBag* bag = new VValueBag();
@@ -104,13 +107,102 @@ TEST_F(VXMLBagTest, ReadingKeepsNamesNotKinds) {
     back->Release();
     bag->Release();
 
-    // White space between indented children lands in the parent's text; writing drops it again.
+    // Line breaks and tabs around indented children are layout: reading drops them, so that the
+    // bag does not gain text at every save and load.
     const char* indented = "<root>\n\t<item n=\"1\"/>\n\t<item n=\"2\"/>\n</root>";
     VValueBag* read = new VValueBag();
     ASSERT_EQ(LoadBagFromXML(VString(indented), VString("root"), *read), VE_OK);
-    EXPECT_EQ(Attribute(read, "<>"), "\n\t\n\t\n");
+    EXPECT_EQ(Attribute(read, "<>"), "(none)");
     EXPECT_EQ(Dump(*read, true), indented);
     read->Release();
+}
+
+// Saved and loaded again and again, a bag writes the same text each time: qualified names keep
+// their prefix, and text beside elements gains no line feed.
+TEST_F(VXMLBagTest, RepeatedSaveAndLoadIsStable) {
+    const char* kDocuments[] = {
+        "<root p:a=\"1\"><p:item q:n=\"x\"/>tail</root>",
+        "<root>\n\t<a>one</a>\n\t<b/>middle<c/>  end\n</root>",
+        "<root><![CDATA[\nline\n]]><a/></root>",
+        "<root xmlns:p=\"urn:p\"><p:x.y-z_1 p:k=\"v\"/></root>",
+    };
+    for (const char* xml : kDocuments) {
+        for (bool indent : {false, true}) {
+            VValueBag* bag = new VValueBag();
+            ASSERT_EQ(LoadBagFromXML(VString(xml), VString("root"), *bag), VE_OK) << xml;
+            std::string first = Dump(*bag, indent);
+            for (int round = 0; round < 3; ++round) {
+                VValueBag* again = new VValueBag();
+                ASSERT_EQ(LoadBagFromXML(VString(first.c_str()), VString("root"), *again), VE_OK) << first;
+                EXPECT_EQ(Dump(*again, indent), first) << xml << " round " << round;
+                again->Release();
+            }
+            bag->Release();
+        }
+    }
+    VValueBag* prefixed = new VValueBag();
+    ASSERT_EQ(LoadBagFromXML(VString("<root><p:item/></root>"), VString("root"), *prefixed), VE_OK);
+    EXPECT_NE(Child(prefixed, "p:item"), nullptr);
+    EXPECT_EQ(Child(prefixed, "item"), nullptr);
+    prefixed->Release();
+}
+
+// Names that are not XML names would write a file that does not load: the write is refused
+// ('xmlc' 3) and no file is made, nor a stream form.
+TEST_F(VXMLBagTest, NamesThatAreNotXMLNamesAreRefused) {
+    ScratchFolder scratch;
+    VFile file(scratch.File("refused.xml"));
+    struct Case { const char* element; const char* attribute; const char* root; };
+    static const Case kCases[] = {
+        {"1", nullptr, "root"},   {"", nullptr, "root"},    {"a b", nullptr, "root"}, {"a<b", nullptr, "root"},
+        {nullptr, "1x", "root"},  {nullptr, "a=b", "root"}, {nullptr, "", "root"},    {nullptr, nullptr, ""},
+        {nullptr, nullptr, "2"},
+    };
+    for (const Case& c : kCases) {
+        VValueBag* bag = new VValueBag();
+        if (c.element != nullptr) {
+            VValueBag* child = new VValueBag();
+            bag->AddElement(VString(c.element), child);
+            child->Release();
+        }
+        if (c.attribute != nullptr) bag->SetAttribute(VString(c.attribute), VString("v"));
+        StErrorContextInstaller errors(true, true);
+        EXPECT_FALSE(BagHasXMLNames(*bag, VString(c.root)));
+        EXPECT_EQ(WriteBagToFileInXML(*bag, VString(c.root), &file, false), VE_XML_FATAL_ERROR);
+        EXPECT_FALSE(file.Exists());
+        if (c.root[0] != 0 && c.root[0] != '2') {
+            VPtrStream stream;
+            ASSERT_EQ(stream.OpenWriting(), VE_OK);
+            EXPECT_EQ(WriteBagToStreamInXML(*bag, &stream), VE_XML_FATAL_ERROR);
+            stream.CloseWriting();
+            EXPECT_EQ(stream.GetDataSize(), 0u);
+        }
+        bag->Release();
+    }
+    // The writer's own names never count: text, and the names it keeps out of the XML.
+    VValueBag* fine = new VValueBag();
+    fine->AppendToCData(VString("text"));
+    fine->SetAttribute(VString("p:ok"), VString("v"));
+    EXPECT_TRUE(BagHasXMLNames(*fine, VString("root")));
+    EXPECT_EQ(WriteBagToFileInXML(*fine, VString("root"), &file, false), VE_OK);
+    fine->Release();
+}
+
+// A document too deep or expanding beyond its size is refused by the bag loader, whose bags the
+// writer walks recursively.
+TEST_F(VXMLBagTest, HostileDocumentsAreRefused) {
+    std::string deep;
+    for (int i = 0; i < 50000; ++i) deep += "<e>";
+    for (int i = 0; i < 50000; ++i) deep += "</e>";
+    std::string uses;
+    for (int i = 0; i < 6000; ++i) uses += "&e;";
+    std::string bomb = "<!DOCTYPE e [<!ENTITY e '" + std::string(140000, 'x') + "'>]><e>" + uses + "</e>";
+    for (const std::string& xml : {deep, bomb}) {
+        StErrorContextInstaller errors(true, true);
+        VValueBag* bag = new VValueBag();
+        EXPECT_EQ(LoadBagFromXML(VString(xml.c_str()), VString("e"), *bag), VE_XML_FATAL_ERROR);
+        bag->Release();
+    }
 }
 
 TEST_F(VXMLBagTest, RootNameAndErrors) {

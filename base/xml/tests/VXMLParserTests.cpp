@@ -7,6 +7,7 @@
 #include "FileTestSupport.h"
 #include "ProcessTestSupport.h"
 #include "nuxo/VErrorContext.h"
+#include "nuxo/VRefPtr.h"
 #include "nuxo/VScalars.h"
 #include "nuxo/VFile.h"
 #include "nuxo/VFolder.h"
@@ -187,6 +188,50 @@ TEST_F(VXMLParserTest, HostileDocumentsAreRefused) {
     // A trusted caller may let the parser library fetch the entity.
     EXPECT_EQ(Run(relative.c_str(), kXMLParseTrusted | kXMLParseNeverValidate, &ok), "<a'TOPSECRET/a");
     EXPECT_TRUE(ok);
+}
+
+// A 145 KB document whose one entity of 140,000 characters is used 6,000 times (in text, or in
+// one attribute value) would expand to 840 million characters.
+std::string ExpansionBomb(bool inAttribute) {
+    std::string uses;
+    for (int i = 0; i < 6000; ++i) uses += "&e;";
+    std::string xml = "<!DOCTYPE a [<!ENTITY e '" + std::string(140000, 'x') + "'>]>";
+    return xml + (inAttribute ? "<a v='" + uses + "'/>" : "<a>" + uses + "</a>");
+}
+
+std::string Nested(int inDepth) {
+    std::string xml;
+    for (int i = 0; i < inDepth; ++i) xml += "<e>";
+    for (int i = 0; i < inDepth; ++i) xml += "</e>";
+    return xml;
+}
+
+// What a document may expand to is bounded by its size, and elements nest at most 1,024 deep:
+// beyond, the parse stops with 'xmlc' 3 before memory, time or a recursive walk runs out.
+TEST_F(VXMLParserTest, ExpansionAndDepthAreBounded) {
+    struct Case { std::string xml; bool ok; };
+    const Case kCases[] = {
+        {ExpansionBomb(false), false},
+        {ExpansionBomb(true), false},
+        {Nested(50000), false},
+        {Nested(1025), false},
+        {Nested(1024), true},
+        // A modest expansion stays well within ten times the document.
+        {"<!DOCTYPE a [<!ENTITY e 'abcdefghij'>]><a>&e;&e;&e;&e;&e;&e;&e;&e;</a>", true},
+    };
+    for (const auto& c : kCases) {
+        StErrorContextInstaller errors(true, true);
+        std::string log;
+        VRefPtr<Recorder> root(new Recorder(&log), false);
+        VXMLParser parser;
+        bool ok = parser.Parse(c.xml.data(), c.xml.size(), root.Get(), kXMLParseNeverValidate);
+        EXPECT_EQ(ok, c.ok) << c.xml.substr(0, 60);
+        EXPECT_EQ(root->GetRefCount(), 1);
+        if (!c.ok) {
+            EXPECT_EQ(parser.GetLastError(), VE_XML_FATAL_ERROR) << c.xml.substr(0, 60);
+            EXPECT_LT(log.size(), 4u << 20) << c.xml.substr(0, 60);
+        }
+    }
 }
 
 TEST_F(VXMLParserTest, ParsesFiles) {

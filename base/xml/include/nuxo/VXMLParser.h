@@ -89,6 +89,11 @@ public:
     VError GetLastError() const { return fLastError; }
     void _SetLastError(VError error) { fLastError = error; }
 
+    // Whether the document keeps the bounds of every parse (what its entities expand to, the depth
+    // of its elements); other faults are not looked at. Pushes 'xmlc' 3 when it does not. For
+    // parsers that build a whole tree, before they build it.
+    static bool CheckBounds(const void* bytes, VSize count, const VString* encoding = nullptr);
+
     // Initialises and terminates the parser library; calls are counted and must pair.
     static bool Init();
     static void DeInit();
@@ -96,12 +101,13 @@ public:
 private:
     enum class ESource { kFile, kBytes, kString };
     bool _Parse(ESource kind, const VString* path, const void* bytes, VSize count, IXMLHandler* root,
-                uint32_t options);
+                uint32_t options, const VString* encoding = nullptr);
 
     VString fEntityPrefix;
     VFolder* fEntitiesFolder = nullptr;
     bool fReportDefaultedAttributes = false;
     VError fLastError = VE_OK;
+    VString fBoundsError;  // what the latest parse exceeded, empty when nothing
 };
 
 }  // namespace nuxo
