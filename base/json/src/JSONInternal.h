@@ -13,6 +13,7 @@
 #include "nuxo/VErrorBase.h"
 #include "nuxo/VJSONArray.h"
 #include "nuxo/VJSONGraph.h"
+#include "nuxo/VJSONImporter.h"
 #include "nuxo/VJSONObject.h"
 #include "nuxo/VJSONValue.h"
 
@@ -25,12 +26,31 @@ struct VJSONDeepEqualGuard {
     // which ends cycles and keeps shared sub-structures from being compared more than once.
     std::set<std::pair<const void*, const void*>> fPairs;
     bool Enter(const void* a, const void* b) { return fPairs.emplace(a, b).second; }
+    int32_t fDepth = 0;  // containers being compared, one inside the other
 };
 
 namespace json_internal {
 
 // A date in binary form counts milliseconds; a day has this many.
 constexpr int64_t kMillisecondsPerDay = 86400000;
+
+// The deepest nesting that the writers, the cloner and deep equality walk, as the text parser reads:
+// a graph built in code may be deeper than the stack can recurse.
+constexpr size_t kMaxNesting = size_t(VJSONImporter::kMaxDepth);
+
+// One more level of a recursive walk, undone when the scope ends; too deep beyond kMaxNesting.
+template <class Counter>
+class StNestingLevel {
+public:
+    explicit StNestingLevel(Counter& ioDepth) : fDepth(ioDepth) { ++fDepth; }
+    ~StNestingLevel() { --fDepth; }
+    StNestingLevel(const StNestingLevel&) = delete;
+    StNestingLevel& operator=(const StNestingLevel&) = delete;
+    bool TooDeep() const { return size_t(fDepth) > kMaxNesting; }
+
+private:
+    Counter& fDepth;
+};
 
 // Pushes the error with its text parameters and returns its code.
 inline VError Throw(VError inCode, const VString* p1 = nullptr, const VString* p2 = nullptr, const VString* p3 = nullptr) {

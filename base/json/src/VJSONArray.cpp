@@ -124,6 +124,8 @@ VError VJSONArray::GetString(VString& outText, VJSONArraySet* inArraysBeingConve
         _ThrowError(VE_JSON_CYCLE);
         return VE_OK;
     }
+    // The set holds the arrays being converted, one inside the other.
+    if (arrays.size() >= json_internal::kMaxNesting) return json_internal::Throw(VE_JSON_TOO_DEEP);
     arrays.insert(this);
     std::vector<VString> texts(fValues.size());
     for (size_t i = 0; i < fValues.size(); ++i)
@@ -142,6 +144,11 @@ bool VJSONArray::_DeepEqualTo(const VJSONArray* inOther, const VCompareOptions& 
     if (inOther == nullptr) return false;
     if (inOther == this) return true;
     if (!ioGuard.Enter(this, inOther)) return true;
+    json_internal::StNestingLevel level(ioGuard.fDepth);
+    if (level.TooDeep()) {
+        json_internal::Throw(VE_JSON_TOO_DEEP);
+        return false;
+    }
     StSharedReadLocker lockThis(this);
     StSharedReadLocker lockOther(inOther);
     if (fValues.size() != inOther->fValues.size()) return false;

@@ -152,6 +152,9 @@ bool VJSONBinaryWriter::_StreamReference(const void* inContainer, const PathPart
 
 VError VJSONBinaryWriter::_StreamArray(const VJSONArray* inArray, const PathPart* inPath, VMemoryBuffer<>& ioBuffer) {
     if (inArray == nullptr) return PutTag(ioBuffer, kJSONNull);
+    json_internal::StNestingLevel level(fDepth);
+    if (level.TooDeep() || VTaskMgr::GetCurrentFreeStackSize() < kMinFreeStack)
+        return json_internal::Throw(VE_JSON_TOO_DEEP);
     // The count is taken once: elements added meanwhile by another task are not written.
     size_t count = inArray->GetCount();
     if (count > size_t(INT32_MAX)) return json_internal::Throw(VE_INVALID_PARAMETER);
@@ -172,7 +175,9 @@ VError VJSONBinaryWriter::_StreamObject(const VJSONObject* inObject, const PathP
         delegate->IJSON_GetValueToWriteToBuffer(replacement);
         if (replacement.GetObject() != inObject) return _StreamValue(replacement, inPath, ioBuffer);
     }
-    if (VTaskMgr::GetCurrentFreeStackSize() < kMinFreeStack) return json_internal::Throw(VE_JSON_TOO_DEEP);
+    json_internal::StNestingLevel level(fDepth);
+    if (level.TooDeep() || VTaskMgr::GetCurrentFreeStackSize() < kMinFreeStack)
+        return json_internal::Throw(VE_JSON_TOO_DEEP);
 
     VError error = PutTag(ioBuffer, kJSONObject);
     uint32_t signature = delegate ? delegate->IJSON_GetBinarySignature() : 0;

@@ -56,7 +56,17 @@ VError VJSONCloner::_Clone(const Source* inSource, VJSONValue& outValue) {
     try {
         // The map's entries stay in place while the cloning below adds others.
         auto [position, inserted] = fClones.try_emplace(static_cast<const void*>(inSource));
-        VError error = inserted ? inSource->Clone(position->second, *this) : VE_OK;
+        if (!inserted) {
+            outValue = position->second;
+            return VE_OK;
+        }
+        json_internal::StNestingLevel level(fDepth);
+        if (level.TooDeep()) {
+            fClones.erase(position);
+            outValue.SetUndefined();
+            return json_internal::Throw(VE_JSON_TOO_DEEP);
+        }
+        VError error = inSource->Clone(position->second, *this);
         outValue = position->second;
         return error;
     } catch (const std::bad_alloc&) {

@@ -400,7 +400,7 @@ VError VJSONImporter::_ParseValue(VJSONValue& outValue) {
         switch (token) {
             case jsonBeginObject:
                 error = _ParseObject(outValue);
-                if (error == VE_OK) error = ReplaceBinaryObject(outValue);
+                if (error == VE_OK && (fOptions & kJSONParseTrusted)) error = ReplaceBinaryObject(outValue);
                 break;
             case jsonBeginArray: error = _ParseArray(outValue); break;
             case jsonString: error = _StringToValue(fToken, quoted, kValueList, outValue); break;
@@ -669,7 +669,8 @@ VError VJSONImporter::_FillBag(VValueBag& ioBag) {
             error = _FillBagArray(ioBag, name);
         } else if (token == jsonString && name.EqualToUSASCIICString(kBagCDataName)) {
             ioBag.SetAttribute(VValueBag::CDataAttributeName(), VString(fToken));
-        } else if (token == jsonString && name.EqualToUSASCIICString(kBinaryObjectName)) {
+        } else if (token == jsonString && (fOptions & kJSONParseTrusted) &&
+                   name.EqualToUSASCIICString(kBinaryObjectName)) {
             VJSONValue decoded;
             error = ReadBinaryText(VString(fToken), decoded);
             if (error == VE_OK) error = ioBag.FromJSONValue(decoded);

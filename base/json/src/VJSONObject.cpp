@@ -232,6 +232,11 @@ bool VJSONObject::_DeepEqualTo(const VJSONObject* inOther, const VCompareOptions
     if (inOther == nullptr) return false;
     if (inOther == this) return true;
     if (!ioGuard.Enter(this, inOther)) return true;
+    json_internal::StNestingLevel level(ioGuard.fDepth);
+    if (level.TooDeep()) {
+        json_internal::Throw(VE_JSON_TOO_DEEP);
+        return false;
+    }
     StSharedReadLocker lockThis(this);
     StSharedReadLocker lockOther(inOther);
     if (fDelegate) {

@@ -172,6 +172,7 @@ VError VJSONWriter::_AppendArray(const VJSONArray* inArray, VString& ioText) {
     }
     if (values->empty()) return Append(ioText, u"[]", 2) ? VE_OK : VE_STRING_TOO_LONG;
     if (std::find(fStack.begin(), fStack.end(), inArray) != fStack.end()) return json_internal::Throw(VE_JSON_CYCLE);
+    if (fStack.size() >= json_internal::kMaxNesting) return json_internal::Throw(VE_JSON_TOO_DEEP);
     fStack.push_back(inArray);
     IncrementLevel();
     VError error = Append(ioText, UniChar('[')) ? VE_OK : VE_STRING_TOO_LONG;
@@ -195,6 +196,8 @@ VError VJSONWriter::_AppendObject(const VJSONObject* inObject, VString& ioText) 
         if (fOptions & kJSONWriteCircular) return Append(ioText, u"\"[circular]\"", 12) ? VE_OK : VE_STRING_TOO_LONG;
         return json_internal::Throw(VE_JSON_CYCLE);
     }
+    // The containers being written are as deep as the text parser reads, no deeper.
+    if (fStack.size() >= json_internal::kMaxNesting) return json_internal::Throw(VE_JSON_TOO_DEEP);
     if ((fOptions & kJSONWriteRefuseTwice) && !fWrittenObjects.insert(inObject).second)
         return json_internal::Throw(VE_JSON_WRITTEN_TWICE);
     if ((fOptions & kJSONWriteRefuseNotGeneric) && !inObject->IsGenericObject())

@@ -358,9 +358,9 @@ TEST_F(JSONBinaryTest, TextFallsBackToBinaryForWhatItCannotCarry) {
     ASSERT_EQ(value.Stringify(text, kJSONWriteQuoted | kJSONWriteBinaryFallback), VE_OK);
     EXPECT_TRUE(text.BeginsWith(VString("{\"__PRIVATE_BINARY_OBJECT\":\""))) << Std(text);
 
-    // The text parser turns it back into the object that holds itself.
+    // Read as the system's own text, it turns back into the object that holds itself.
     VJSONValue back;
-    ASSERT_EQ(VJSONImporter::ParseString(text, back), VE_OK);
+    ASSERT_EQ(VJSONImporter::ParseString(text, back, kJSONParseTrusted), VE_OK);
     ASSERT_TRUE(back.IsObject());
     EXPECT_EQ(back.GetProperty(VString("me")).GetObject(), back.GetObject());
     EXPECT_EQ(Text(back.GetProperty(VString("name"))), "\"loop\"");
@@ -383,10 +383,21 @@ TEST_F(JSONBinaryTest, TextFallsBackToBinaryForWhatItCannotCarry) {
     json.AppendString(base64);
     json.AppendCString("\"}");
     VValueBag bag;
-    ASSERT_EQ(bag.FromJSONString(json), VE_OK);
+    ASSERT_EQ(bag.FromJSONString(json, kJSONParseTrusted), VE_OK);
     VString attribute;
     EXPECT_TRUE(bag.GetAttribute(StPackedDictionaryKey(VString("x")), attribute));
     EXPECT_EQ(Std(attribute), "y");
+
+    // From any other text the marker is a plain property, in values and in bags alike.
+    VJSONValue plainBack;
+    ASSERT_EQ(VJSONImporter::ParseString(text, plainBack), VE_OK);
+    ASSERT_TRUE(plainBack.IsObject());
+    EXPECT_TRUE(plainBack.GetProperty(VString("__PRIVATE_BINARY_OBJECT")).IsString());
+    EXPECT_FALSE(plainBack.GetProperty(VString("me")).IsObject());
+    VValueBag plainBag;
+    ASSERT_EQ(plainBag.FromJSONString(json), VE_OK);
+    EXPECT_FALSE(plainBag.GetAttribute(StPackedDictionaryKey(VString("x")), attribute));
+    EXPECT_TRUE(plainBag.GetAttribute(StPackedDictionaryKey(VString("__PRIVATE_BINARY_OBJECT")), attribute));
 }
 
 namespace {
@@ -424,7 +435,7 @@ TEST_F(JSONBinaryTest, ObjectsKeepTheirClass) {
     VString text;
     ASSERT_EQ(VJSONValue(point.Get()).Stringify(text, kJSONWriteQuoted | kJSONWriteBinaryFallback), VE_OK);
     VJSONValue parsed;
-    ASSERT_EQ(VJSONImporter::ParseString(text, parsed), VE_OK);
+    ASSERT_EQ(VJSONImporter::ParseString(text, parsed, kJSONParseTrusted), VE_OK);
     EXPECT_EQ(parsed.GetObject()->GetClassObject(), point->GetClassObject());
 
     // A class that the reading process does not know leaves a plain object with its properties.

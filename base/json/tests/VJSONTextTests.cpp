@@ -303,14 +303,20 @@ TEST(VJSONText, SharedGroup) {
     EXPECT_EQ(v.GetProperty(U("c")).GetObject()->GetSharedID(), id);
 }
 
-TEST(VJSONText, BinaryMarkerStandsForItsValue) {
+TEST(VJSONText, BinaryMarkerStandsForItsValueOnlyInTrustedText) {
     // "AAAA" is three zero bytes: the binary form of null, then bytes that are not read.
-    VJSONValue v = Parse("{\"__PRIVATE_BINARY_OBJECT\":\"AAAA\"}");
+    VJSONValue v = Parse("{\"__PRIVATE_BINARY_OBJECT\":\"AAAA\"}", kJSONParseTrusted);
     EXPECT_TRUE(v.IsNull());
     // A marker whose text is not a string is an ordinary property.
-    v = Parse("{\"__PRIVATE_BINARY_OBJECT\":1}");
+    v = Parse("{\"__PRIVATE_BINARY_OBJECT\":1}", kJSONParseTrusted);
     ASSERT_TRUE(v.IsObject());
     EXPECT_TRUE(v.GetProperty(U("__PRIVATE_BINARY_OBJECT")).IsNumber());
+    // Text from anywhere else cannot make values from binary forms: the marker stays a property.
+    v = Parse("{\"__PRIVATE_BINARY_OBJECT\":\"AAAA\"}");
+    ASSERT_TRUE(v.IsObject());
+    EXPECT_TRUE(v.GetProperty(U("__PRIVATE_BINARY_OBJECT")).IsString());
+    v = Parse("[{\"__PRIVATE_BINARY_OBJECT\":\"AAAA\"}]", kJSONParseStrict);
+    EXPECT_TRUE(v.GetArray()->GetAt(0).IsObject());
 }
 
 class VJSONTextErrors : public nuxo_test::ProcessTest {};

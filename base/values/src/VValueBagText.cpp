@@ -322,7 +322,10 @@ VError VValueBag::FromJSONValue(const VJSONValue& json) {
 }
 
 VError VValueBag::FromJSONString(const VString& json, uint32_t options) {
-    VJSONImporter importer(json, (options & 0x1000) != 0 ? uint32_t(kJSONParseUnambiguousDates) : 0u);
+    // Only the system's own text (kJSONParseTrusted) may carry values in binary form.
+    uint32_t parseOptions = (options & 0x1000) != 0 ? uint32_t(kJSONParseUnambiguousDates) : 0u;
+    if (options & kJSONParseTrusted) parseOptions |= kJSONParseTrusted;
+    VJSONImporter importer(json, parseOptions);
     return importer.JSONObjectToBag(*this);
 }
 

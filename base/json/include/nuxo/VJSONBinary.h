@@ -64,6 +64,7 @@ private:
 
     uint32_t fOptions;
     std::unordered_map<const void*, VString> fWrittenPaths;
+    int32_t fDepth = 0;  // containers being written, one inside the other
 };
 
 class VJSONBinaryImporter : public VObject {

@@ -45,6 +45,7 @@ private:
 
     std::map<const void*, VJSONValue> fClones;
     int32_t fMode;
+    int32_t fDepth = 0;  // containers being cloned, one inside the other
     VStorageLocker* fStorageLocker = nullptr;
 };
 

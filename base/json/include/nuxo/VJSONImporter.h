@@ -26,7 +26,11 @@ enum : uint32_t {
     kJSONParseMarkedDates = 64,      // "!!date!!" becomes a date
     kJSONParseISODates = 128,        // "YYYY-MM-DD" becomes a date
     kJSONParseShared = 256,          // every container holds one group locker
-    kJSONParseUnambiguousDates = 512
+    kJSONParseUnambiguousDates = 512,
+    // The text is the system's own (a trusted round trip): an object with a string property
+    // "__PRIVATE_BINARY_OBJECT" stands for the value that Base64 binary form carries. In any other
+    // text it is a plain property, since the binary form can make native objects.
+    kJSONParseTrusted = 1024
 };
 
 class VJSONImporter : public VObject {
