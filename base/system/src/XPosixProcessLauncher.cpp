@@ -1,6 +1,6 @@
 // Starting, feeding, reading and ending child processes on Linux.
-// A child that a launcher lets go of while it still runs is reaped by a small thread waiting on its
-// pidfd, so no zombie waits for the next start. Children start with every signal at its default
+// A child that a launcher lets go of while it still runs is reaped by one thread waiting on the
+// pidfds of all such children, so no zombie waits for the next start. Children start with every signal at its default
 // (SIGPIPE included) and with no descriptor of ours but their three standard streams.
 #include "nuxo/XPosixProcessLauncher.h"
 
@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <syslog.h>
@@ -16,8 +17,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <mutex>
-#include <set>
+#include <thread>
+#include <vector>
 
 #include "nuxo/StStringConverter.h"
 #include "nuxo/VErrorBase.h"
@@ -30,8 +33,6 @@ namespace nuxo {
 
 namespace {
 
-std::mutex sWatchMutex;
-std::set<pid_t> sWatchSet;
 
 int PidFdOpen(pid_t pid) { return int(syscall(SYS_pidfd_open, pid, 0)); }
 int PidFdSignal(int pidFd, int signal) { return int(syscall(SYS_pidfd_send_signal, pidFd, signal, nullptr, 0)); }
@@ -47,32 +48,105 @@ int32_t StatusOf(int status) {
     return 0;  // only stopped
 }
 
-// Reaps a child nobody waits for any more, as soon as it ends.
-void ReapLater(pid_t pid, int pidFd) {
-    {
-        std::lock_guard<std::mutex> lock(sWatchMutex);
-        sWatchSet.insert(pid);
+// Reaps the children nobody waits for any more, each as soon as it ends: one thread polls their
+// pidfds. The reaper is a static object whose destructor stops and joins that thread, so nothing
+// touches its set once the set is gone at exit.
+class Reaper {
+public:
+    static Reaper& Get() {
+        static Reaper sReaper;
+        return sReaper;
     }
-    std::thread([pid, pidFd] {
-        pollfd p{pidFd, POLLIN, 0};
-        while (poll(&p, 1, -1) < 0 && errno == EINTR) {
-        }
-        int status;
-        waitpid(pid, &status, WNOHANG);
-        close(pidFd);
-        std::lock_guard<std::mutex> lock(sWatchMutex);
-        sWatchSet.erase(pid);
-    }).detach();
-}
 
-void CollectWatchSet() {
-    std::lock_guard<std::mutex> lock(sWatchMutex);
-    for (auto it = sWatchSet.begin(); it != sWatchSet.end();) {
-        int status;
-        pid_t got = waitpid(*it, &status, WNOHANG);
-        it = (got == *it || got < 0) ? sWatchSet.erase(it) : std::next(it);
+    // Takes the pidfd, closed once the child is reaped.
+    void Add(pid_t pid, int pidFd) {
+        std::lock_guard<std::mutex> lock(fMutex);
+        if (fStopping || fWake < 0) {
+            close(pidFd);  // at exit: the system reaps what remains
+            return;
+        }
+        fChildren[pid] = pidFd;
+        if (fThread == nullptr) {
+            fThread = new std::thread([this] { Run(); });
+            fOwner = getpid();
+        }
+        Wake();
     }
-}
+
+    // Reaps, without waiting, the children that have ended; the thread closes their pidfds.
+    void Collect() {
+        std::lock_guard<std::mutex> lock(fMutex);
+        for (const auto& child : fChildren) {
+            int status;
+            waitpid(child.first, &status, WNOHANG);
+        }
+    }
+
+private:
+    Reaper() : fWake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    ~Reaper() {
+        {
+            std::lock_guard<std::mutex> lock(fMutex);
+            fStopping = true;
+            Wake();
+        }
+        // A forked child that exits has a copy of the object but not the thread: nothing to join.
+        if (fThread != nullptr && fOwner == getpid()) {
+            fThread->join();
+            delete fThread;
+        }
+        for (const auto& child : fChildren) close(child.second);
+        if (fWake >= 0) close(fWake);
+    }
+
+    void Wake() {
+        uint64_t one = 1;
+        if (fWake >= 0 && write(fWake, &one, sizeof one) < 0) {
+            // The counter is full: the thread is awake already.
+        }
+    }
+
+    void Run() {
+        std::vector<pollfd> polled;
+        std::vector<pid_t> pids;
+        for (;;) {
+            polled.assign(1, pollfd{fWake, POLLIN, 0});
+            pids.assign(1, 0);
+            {
+                std::lock_guard<std::mutex> lock(fMutex);
+                if (fStopping) return;
+                for (const auto& child : fChildren) {
+                    polled.push_back(pollfd{child.second, POLLIN, 0});
+                    pids.push_back(child.first);
+                }
+            }
+            while (poll(polled.data(), nfds_t(polled.size()), -1) < 0 && errno == EINTR) {
+            }
+            uint64_t count;
+            while (read(fWake, &count, sizeof count) > 0) {
+            }
+            std::lock_guard<std::mutex> lock(fMutex);
+            for (size_t i = 1; i < polled.size(); ++i) {
+                if (polled[i].revents == 0) continue;
+                int status;
+                waitpid(pids[i], &status, WNOHANG);
+                close(polled[i].fd);
+                fChildren.erase(pids[i]);
+            }
+        }
+    }
+
+    std::mutex fMutex;
+    std::map<pid_t, int> fChildren;  // children let go, with their pidfds
+    std::thread* fThread = nullptr;  // started with the first child
+    pid_t fOwner = 0;                // the process that started it
+    bool fStopping = false;
+    int fWake;  // an eventfd that makes the thread read the set again, or stop
+};
+
+void ReapLater(pid_t pid, int pidFd) { Reaper::Get().Add(pid, pidFd); }
+
+void CollectWatchSet() { Reaper::Get().Collect(); }
 
 bool WaitReadable(int fd, int32_t timeoutMs) {
     pollfd p{fd, POLLIN, 0};
