@@ -170,7 +170,7 @@ TEST(VFilePath, NameAndExtensionChanges) {
         VFilePath p(S(c.path));
         std::string op = c.op;
         VString arg = S(c.arg);
-        bool result = true;
+        bool result = false;  // the extension setters return nothing
         if (op == "SetFileExtension") p.SetFileExtension(arg);
         if (op == "SetFolderExtension") p.SetFolderExtension(arg);
         if (op == "SetExtension") p.SetExtension(arg);

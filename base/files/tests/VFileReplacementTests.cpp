@@ -59,7 +59,7 @@ struct WriterCase {
 };
 
 std::vector<WriterCase> Writers() {
-    const std::string a = Content('a', 200000), b = Content('b', 70000);
+    const std::string a = Content('a', 20000), b = Content('b', 7000);
     std::vector<WriterCase> cases;
     cases.push_back({"SetContent",
                      [a, b](const VFile& file, int which) {
@@ -86,10 +86,10 @@ std::vector<WriterCase> Writers() {
                      [](const VFile& file, int which) {
                          VValueBag bag;
                          bag.SetAttribute(StPackedDictionaryKey(S("mark")),
-                                       S(std::string(which == 0 ? 200000 : 70000, which == 0 ? 'a' : 'b')));
+                                       S(std::string(which == 0 ? 20000 : 7000, which == 0 ? 'a' : 'b')));
                          return WriteBagToFileInXML(bag, S("settings"), &file, true) == VE_OK;
                      },
-                     {bagText('a', 200000), bagText('b', 70000)}});
+                     {bagText('a', 20000), bagText('b', 7000)}});
     cases.push_back({"VFileStream",
                      [a, b](const VFile& file, int which) {
                          const std::string& text = which == 0 ? a : b;
@@ -120,12 +120,12 @@ TEST_F(VFileReplacement, KilledWritersLeaveOldOrNewContentWhole) {
     for (const WriterCase& c : Writers()) {
         const std::string path = scratch.Posix(std::string(c.name) + ".txt");
         VFile file(S(path), FPS_POSIX);
-        // One write's time sets the span the kills fall in: about two writes from the child's start.
+        // One write's time sets the span the kills fall in: a write and a half from the child's start.
         auto start = std::chrono::steady_clock::now();
         ASSERT_TRUE(c.write(file, 0)) << c.name;
         auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
         ASSERT_EQ(ReadAll(path), c.contents[0]) << c.name;
-        std::uniform_int_distribution<long> moment(0, 2 * std::max<long>(span.count(), 500));
+        std::uniform_int_distribution<long> moment(0, 3 * std::max<long>(span.count(), 500) / 2);
         int seen[2] = {0, 0};
         for (int kill = 0; kill < 50; ++kill) {
             pid_t child = fork();

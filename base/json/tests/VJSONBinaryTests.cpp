@@ -390,10 +390,10 @@ TEST_F(JSONBinaryTest, TextFallsBackToBinaryForWhatItCannotCarry) {
 
     // From any other text the marker is a plain property, in values and in bags alike.
     VJSONValue plainBack;
-    ASSERT_EQ(VJSONImporter::ParseString(text, plainBack), VE_OK);
+    ASSERT_EQ(VJSONImporter::ParseString(json, plainBack), VE_OK);
     ASSERT_TRUE(plainBack.IsObject());
     EXPECT_TRUE(plainBack.GetProperty(VString("__PRIVATE_BINARY_OBJECT")).IsString());
-    EXPECT_FALSE(plainBack.GetProperty(VString("me")).IsObject());
+    EXPECT_TRUE(plainBack.GetProperty(VString("x")).IsUndefined());
     VValueBag plainBag;
     ASSERT_EQ(plainBag.FromJSONString(json), VE_OK);
     EXPECT_FALSE(plainBag.GetAttribute(StPackedDictionaryKey(VString("x")), attribute));

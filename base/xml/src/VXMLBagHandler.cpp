@@ -108,10 +108,11 @@ VError LoadBag(const VString* xml, const IFile* file, const VString& rootName, V
     VXMLBagHandler_UniqueElement* handler = new VXMLBagHandler_UniqueElement(&bag, rootName);
     if (entityPrefix != nullptr && entitiesFolder != nullptr && entitiesFolder->Exists())
         handler->SetEntitiesLocalFolder(*entityPrefix, entitiesFolder);
+    // Bags keep element names whole, prefix included, so that they are written back as read.
     if (xml != nullptr)
-        parser.Parse(*xml, handler, options);
+        parser.Parse(*xml, handler, options | kXMLParseQualifiedNames);
     else
-        parser.Parse(file, handler, options);
+        parser.Parse(file, handler, options | kXMLParseQualifiedNames);
     handler->Release();
     VError err = errors.GetLastError();
     return err != VE_OK ? err : parser.GetLastError();
@@ -206,7 +207,7 @@ VError ReadBagFromStreamInXML(VValueBag& bag, VStream* stream) {
     if (err != VE_OK) return err;
     VXMLParser parser;
     VXMLBagHandler_UniqueElement* handler = new VXMLBagHandler_UniqueElement(&bag, VString("bag"));
-    parser.Parse(text, handler, 0);
+    parser.Parse(text, handler, kXMLParseQualifiedNames);
     handler->Release();
     return parser.GetLastError();
 }

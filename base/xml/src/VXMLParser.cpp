@@ -253,10 +253,9 @@ public:
     void resetErrors() override {}
 
 private:
-    // The qualified name as written ("p:x"), or only its local part when namespaces are read, as
-    // for attributes: a prefix dropped without namespaces would not survive a save and a load.
+    // The local name, or the name as written when the reader asks for it.
     VString ElementName(const XMLElementDecl& decl) const {
-        return VString((fOptions & kXMLParseNamespaces) ? decl.getBaseName() : decl.getFullName());
+        return VString((fOptions & kXMLParseQualifiedNames) ? decl.getFullName() : decl.getBaseName());
     }
 
     void Push(VError code, const SAXParseException& e) {

@@ -28,6 +28,9 @@ constexpr uint32_t kXMLParseReportDefaultedAttributes = 16;
 // For documents the caller produced or vouches for: external entities that no entities folder
 // resolves are fetched the parser library's usual way (local files, URLs). Never for web input.
 constexpr uint32_t kXMLParseTrusted = 32;
+// Element names as written, prefix included ("p:x"), where handlers otherwise hear the local name:
+// for readers that write the names back (bags).
+constexpr uint32_t kXMLParseQualifiedNames = 64;
 
 // Nested internal entities are expanded at most this many times in one document.
 constexpr uint32_t kXMLEntityExpansionLimit = 10000;
