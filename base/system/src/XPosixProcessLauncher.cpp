@@ -49,8 +49,9 @@ int32_t StatusOf(int status) {
 }
 
 // Reaps the children nobody waits for any more, each as soon as it ends: one thread polls their
-// pidfds. The reaper is a static object whose destructor stops and joins that thread, so nothing
-// touches its set once the set is gone at exit.
+// pidfds. Only that thread reaps them, so the ID it waits for cannot belong to a newer child yet.
+// The reaper is a static object whose destructor stops and joins that thread, so nothing touches
+// its set once the set is gone at exit.
 class Reaper {
 public:
     static Reaper& Get() {
@@ -71,15 +72,6 @@ public:
             fOwner = getpid();
         }
         Wake();
-    }
-
-    // Reaps, without waiting, the children that have ended; the thread closes their pidfds.
-    void Collect() {
-        std::lock_guard<std::mutex> lock(fMutex);
-        for (const auto& child : fChildren) {
-            int status;
-            waitpid(child.first, &status, WNOHANG);
-        }
     }
 
 private:
@@ -145,8 +137,6 @@ private:
 };
 
 void ReapLater(pid_t pid, int pidFd) { Reaper::Get().Add(pid, pidFd); }
-
-void CollectWatchSet() { Reaper::Get().Collect(); }
 
 bool WaitReadable(int fd, int32_t timeoutMs) {
     pollfd p{fd, POLLIN, 0};
@@ -340,7 +330,6 @@ int32_t XPosixProcessLauncher::Start(const VEnvironmentMap& environment) {
     for (std::string& text : argumentTexts) argv.push_back(text.data());
     argv.push_back(nullptr);
 
-    CollectWatchSet();
     _ReapEnded();
 
     std::vector<std::string> environmentTexts;
