@@ -1,0 +1,64 @@
+// URLs and paths from outside. A URL that parses gives, written and parsed again, the same text;
+// its scheme holds no control character. A path read in the confined mode (always below a base
+// folder, as for file systems) is refused or stays inside the base, whatever its spelling.
+#include "FuzzSupport.h"
+#include "nuxo/VFilePath.h"
+#include "nuxo/VURL.h"
+
+using namespace nuxo;
+
+namespace {
+
+void CheckURL(const VString& inText, bool inEncoded) {
+    VURL url(inText, inEncoded);
+    if (!url.IsValid())
+        return;
+    VString scheme;
+    url.GetScheme(scheme);
+    for (VIndex i = 1; i <= scheme.GetLength(); ++i)
+        FUZZ_CHECK(scheme.GetUniChar(i) >= 0x20 && scheme.GetUniChar(i) != 0x7F, "scheme %s",
+                   fuzz::Utf8(scheme).c_str());
+    VString first;
+    url.GetAbsoluteURL(first, true);
+    VURL again(first, true);
+    FUZZ_CHECK(again.IsValid(), "written: %s", fuzz::Utf8(first).c_str());
+    VString second;
+    again.GetAbsoluteURL(second, true);
+    FUZZ_CHECK(first.EqualToString(second, true), "first:  %s\nsecond: %s", fuzz::Utf8(first).c_str(),
+               fuzz::Utf8(second).c_str());
+}
+
+void CheckConfined(const VString& inText) {
+    static const VFilePath base(VString("/zq-fuzz/base/"), FPS_POSIX);
+    FUZZ_CHECK(base.IsFolder(), "the base is not a folder path");
+    VFilePath path(base, inText, FPS_POSIX, true);
+    if (!path.IsValid())
+        return;
+    FUZZ_CHECK(path.IsSameOrChildOf(base), "%s left the base as %s", fuzz::Utf8(inText).c_str(),
+               fuzz::Utf8(path.GetPath()).c_str());
+    // What reaches the system stays below the base too.
+    VString posix;
+    path.GetPosixPath(posix);
+    FUZZ_CHECK(posix.BeginsWithRawString(VString("/zq-fuzz/base/")), "%s reaches the system as %s",
+               fuzz::Utf8(inText).c_str(), fuzz::Utf8(posix).c_str());
+    for (const char* step : {"/../", "/./"})
+        FUZZ_CHECK(posix.Find(VString(step), 1, true) == 0, "%s reaches the system as %s",
+                   fuzz::Utf8(inText).c_str(), fuzz::Utf8(posix).c_str());
+    FUZZ_CHECK(!posix.EndsWithRawString(VString("/..")), "%s reaches the system as %s", fuzz::Utf8(inText).c_str(),
+               fuzz::Utf8(posix).c_str());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize) {
+    fuzz::EnsureProcess();
+    fuzz::Input input(inData, inSize);
+    uint8_t mode = input.Byte() % 3;
+    VString text(input.Data(), input.Size(), VTC_UTF_8);
+    StErrorContextInstaller errors(false, true);
+    if (mode == 2)
+        CheckConfined(text);
+    else
+        CheckURL(text, mode == 1);
+    return 0;
+}
