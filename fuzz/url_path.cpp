@@ -1,6 +1,8 @@
 // URLs and paths from outside. A URL that parses gives, written and parsed again, the same text;
 // its scheme holds no control character. A path read in the confined mode (always below a base
 // folder, as for file systems) is refused or stays inside the base, whatever its spelling.
+#include <string>
+
 #include "FuzzSupport.h"
 #include "nuxo/VFilePath.h"
 #include "nuxo/VURL.h"
@@ -41,11 +43,13 @@ void CheckConfined(const VString& inText) {
     path.GetPosixPath(posix);
     FUZZ_CHECK(posix.BeginsWithRawString(VString("/zq-fuzz/base/")), "%s reaches the system as %s",
                fuzz::Utf8(inText).c_str(), fuzz::Utf8(posix).c_str());
+    // Compared unit for unit: a collating search would skip control characters ("/\x02./").
+    const std::string units = fuzz::Utf8(posix);
     for (const char* step : {"/../", "/./"})
-        FUZZ_CHECK(posix.Find(VString(step), 1, true) == 0, "%s reaches the system as %s",
-                   fuzz::Utf8(inText).c_str(), fuzz::Utf8(posix).c_str());
-    FUZZ_CHECK(!posix.EndsWithRawString(VString("/..")), "%s reaches the system as %s", fuzz::Utf8(inText).c_str(),
-               fuzz::Utf8(posix).c_str());
+        FUZZ_CHECK(units.find(step) == std::string::npos, "%s reaches the system as %s",
+                   fuzz::Utf8(inText).c_str(), units.c_str());
+    FUZZ_CHECK(units.size() < 3 || units.compare(units.size() - 3, 3, "/..") != 0, "%s reaches the system as %s",
+               fuzz::Utf8(inText).c_str(), units.c_str());
 }
 
 }  // namespace
