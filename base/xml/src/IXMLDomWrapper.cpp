@@ -46,7 +46,8 @@ DOMImplementation* LSImplementation() { return DOMImplementationRegistry::getDOM
 
 VXMLDOMNode_opaque* IXMLDomWrapper::CreateNodeDocumentFromBuffer(const void* bytes, VSize count,
                                                                  const VString* encoding) {
-    // The DOM holds the whole document and its walks recurse: the bounds are checked first.
+    // The DOM holds the whole document and its walks recurse: the bounds are checked first, and a
+    // document refused there is not parsed again.
     if (!VXMLParser::CheckBounds(bytes, count, encoding)) return nullptr;
     DOMLSParser* parser = nullptr;
     DOMDocument* document = nullptr;

@@ -350,12 +350,13 @@ bool VXMLParser::Parse(const VString& text, IXMLHandler* root, uint32_t options)
 bool VXMLParser::CheckBounds(const void* bytes, VSize count, const VString* encoding) {
     VXMLParser parser;
     VRefPtr<VNullXMLHandler> ignore(new VNullXMLHandler, false);
+    bool parsed = false;
     {
         StErrorContextInstaller quiet(false, true);
-        parser._Parse(ESource::kBytes, nullptr, bytes, count, ignore.Get(), kXMLParseNeverValidate, encoding);
+        parsed = parser._Parse(ESource::kBytes, nullptr, bytes, count, ignore.Get(), kXMLParseNeverValidate, encoding);
     }
-    if (parser.fBoundsError.IsEmpty()) return true;
-    _ThrowError(VE_XML_FATAL_ERROR, &parser.fBoundsError);
+    if (parsed && parser.fBoundsError.IsEmpty()) return true;
+    _ThrowError(VE_XML_FATAL_ERROR, parser.fBoundsError.IsEmpty() ? nullptr : &parser.fBoundsError);
     return false;
 }
 

@@ -126,7 +126,10 @@ TEST_F(IXMLDomWrapperTest, SerialisesInTheDeclaredEncoding) {
 TEST_F(IXMLDomWrapperTest, RefusesMalformedAndHostileDocuments) {
     ScratchFolder scratch;
     std::ofstream(scratch.Posix("secret.txt")) << "TOPSECRET";
-    std::string laughs = "<!DOCTYPE a [<!ENTITY l0 'ha'>";
+    // A billion laughs whose leaves are long meets the bound on what text expands to within a
+    // thousand expansions (short ones meet the parser library's count of ten thousand, which the
+    // parser's own tests show).
+    std::string laughs = "<!DOCTYPE a [<!ENTITY l0 '" + std::string(1000, 'h') + "'>";
     for (int i = 1; i < 12; ++i) {
         std::string body;
         for (int k = 0; k < 10; ++k) body += "&l" + std::to_string(i - 1) + ";";

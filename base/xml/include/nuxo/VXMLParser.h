@@ -93,8 +93,9 @@ public:
     void _SetLastError(VError error) { fLastError = error; }
 
     // Whether the document keeps the bounds of every parse (what its entities expand to, the depth
-    // of its elements); other faults are not looked at. Pushes 'xmlc' 3 when it does not. For
-    // parsers that build a whole tree, before they build it.
+    // of its elements) and parses at all. Pushes 'xmlc' 3 when it does not, with the bound's text
+    // when one was passed. For parsers that build a whole tree, before they build it: a document
+    // refused here is not parsed a second time.
     static bool CheckBounds(const void* bytes, VSize count, const VString* encoding = nullptr);
 
     // Initialises and terminates the parser library; calls are counted and must pair.
