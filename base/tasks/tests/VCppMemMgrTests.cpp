@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "FileTestSupport.h"
 #include "nuxo/IRefCountable.h"
 #include "nuxo/VCppMemMgr.h"
 #include "nuxo/VMemory.h"
@@ -149,7 +150,8 @@ TEST(VLeaksChecker, CountsRegisteredCrawlsOnlyWhileEnabled) {
     checker.UnregisterBlock(ignored);  // no frame: not counted
     EXPECT_EQ(checker.GetLeakCount(), 1);
 
-    std::string base = ::testing::TempDir() + "leaks_one";
+    nuxo::test::ScratchFolder scratch;  // not a shared name: test programs run at once
+    std::string base = scratch.Posix("leaks_one");
     FILE* file = checker.OpenDumpFileAt(base.c_str(), "cpp");
     ASSERT_NE(file, nullptr);
     fclose(file);
@@ -166,7 +168,8 @@ TEST(VLeaksChecker, DumpFileHeader) {
     EXPECT_TRUE(checker.SetLeaksCheck(true));
     EXPECT_EQ(checker.OpenDumpFileAt("", "cpp"), nullptr);
 
-    std::string base = ::testing::TempDir() + "leaks_tool";
+    nuxo::test::ScratchFolder scratch;  // not a shared name: test programs run at once
+    std::string base = scratch.Posix("leaks_tool");
     FILE* file = checker.OpenDumpFileAt(base.c_str(), "cpp");
     ASSERT_NE(file, nullptr);
     fclose(file);

@@ -1,11 +1,11 @@
 // The dictionary over small prototype texts: the table, names, themes, completion, registration
 // rules, the jump tables and their substitutes, keywords and types.
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "CommandRegistrations.h"
 #include "DictionaryTestSupport.h"
+#include "FileTestSupport.h"
 #include "VDBLanguageContext.h"
 #include "calcblock.h"
 
@@ -28,9 +28,8 @@ std::vector<std::string> Names(const std::vector<nuxo::VString>& names) {
 class TemporaryResources {
 public:
     TemporaryResources(const std::string& prototypes, const std::vector<std::string>& themes, int keywords) {
-        static int sCount = 0;
-        fFolder = testing::TempDir() + "dictionary_resources_" + std::to_string(++sCount) + "/";
-        std::filesystem::create_directories(fFolder);
+        // A folder of its own: test programs running at once must not share (and remove) one.
+        fFolder = fScratch.Posix() + "/";
         std::ofstream(fFolder + "gram.zqsyntax") << prototypes;
         std::ofstream out(XLIFF());
         out << "<?xml version='1.0' encoding='UTF-8'?><xliff version='1.2'><file target-language='en'><body>"
@@ -49,12 +48,11 @@ public:
     }
     ~TemporaryResources() {
         VLegacyLanguage::SetResourcesFolder(nuxo::VString(dictionary_test::StagedResources().c_str()));
-        std::error_code ignored;
-        std::filesystem::remove_all(fFolder, ignored);
     }
     std::string XLIFF() const { return fFolder + "Language.xlf"; }
 
 private:
+    nuxo::test::ScratchFolder fScratch;
     std::string fFolder;
 };
 
