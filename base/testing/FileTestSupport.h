@@ -31,6 +31,20 @@ inline VString S(const std::string& bytes) {
     return s;
 }
 
+// A file's whole content as bytes ("" when it cannot be read).
+inline std::string ReadAll(const std::string& posix) {
+    std::ifstream in(posix, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Replaces a file's content with the bytes, through the C++ library (not the code under test).
+inline void WriteAll(const std::string& posix, const std::string& bytes) {
+    std::ofstream out(posix, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class ScratchFolder {
 public:

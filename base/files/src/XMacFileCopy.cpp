@@ -16,8 +16,11 @@
 
 #include "nuxo/XMacFile.h"
 #include "nuxo/XMacFolder.h"
+#include "PosixPathParts.h"
 
 namespace nuxo {
+
+using files_internal::ParentOf;
 
 namespace {
 
@@ -27,13 +30,6 @@ int RetryOpen(const char* path, int flags, mode_t mode = 0) {
         fd = ::open(path, flags | O_CLOEXEC, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
-}
-
-std::string ParentOf(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
 }
 
 std::string LastNameOf(const std::string& path) {

@@ -18,17 +18,13 @@
 
 #include "nuxo/VFileDesc.h"
 #include "nuxo/XMacFileDesc.h"
+#include "PosixPathParts.h"
 
 namespace nuxo {
 
-namespace {
+using files_internal::ParentOf;
 
-std::string FolderOf(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
+namespace {
 
 // The file a chain of final links ends at (the path itself when it is no link). A link to a file
 // not there yet names the file to create, as open(O_CREAT) would through it.
@@ -40,7 +36,7 @@ bool FollowLinks(std::string& ioPath) {
         ssize_t length = ::readlink(ioPath.c_str(), target.data(), target.size());
         if (length < 0 || size_t(length) >= target.size()) return false;
         target.resize(size_t(length));
-        ioPath = target[0] == '/' ? target : FolderOf(ioPath) + "/" + target;
+        ioPath = target[0] == '/' ? target : ParentOf(ioPath) + "/" + target;
     }
     errno = ELOOP;
     return false;
@@ -96,7 +92,7 @@ VError XMacFile::OpenReplacement(FileAccess access, uint32_t options, VFileDesc*
     // Hidden, unique and ours alone until it takes the target's name and mode.
     size_t slash = target.find_last_of('/');
     std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string pattern = FolderOf(target) + "/." + name + ".zq-XXXXXX";
+    std::string pattern = ParentOf(target) + "/." + name + ".zq-XXXXXX";
     FileAccess granted = access == FA_READ_WRITE_OR_READ ? FA_READ_WRITE : access;
     int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
@@ -151,7 +147,7 @@ VError XMacFileDesc::CommitReplacement() {
         e = errno;
     } else {
         fTemporaryPath.clear();  // now the target: never to be removed
-        int folder = ::open(FolderOf(fTargetPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int folder = ::open(ParentOf(fTargetPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folder >= 0) {
             ::fsync(folder);
             ::close(folder);

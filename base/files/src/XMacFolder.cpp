@@ -26,17 +26,13 @@
 #include "nuxo/VFilePath.h"
 #include "nuxo/VFolder.h"
 #include "nuxo/VString.h"
+#include "PosixPathParts.h"
 
 namespace nuxo {
 
-namespace {
+using files_internal::ParentOf;
 
-std::string ParentOf(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
+namespace {
 
 std::string LastNameOf(const std::string& path) {
     size_t slash = path.find_last_of('/');

@@ -24,22 +24,12 @@
 #include "nuxo/VXMLParser.h"
 
 using namespace nuxo;
-using nuxo::test::ScratchFolder;
+using nuxo::test::ReadAll;
 using nuxo::test::S;
+using nuxo::test::ScratchFolder;
+using nuxo::test::WriteAll;
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteAll(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 // Two contents of different sizes, each recognisable whole.
 std::string Content(char inMark, size_t inSize) {

@@ -27,23 +27,13 @@
 #include "nuxo/VTaskMgr.h"
 
 using namespace nuxo;
+using nuxo::test::ReadAll;
 using nuxo::test::S;
 using nuxo::test::ScratchFolder;
 using nuxo::test::U8;
+using nuxo::test::WriteAll;
 
 namespace {
-
-std::string ReadAll(const std::string& posix) {
-    std::ifstream in(posix, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void WriteAll(const std::string& posix, const std::string& content) {
-    std::ofstream out(posix, std::ios::binary | std::ios::trunc);
-    out << content;
-}
 
 bool OnDisk(const std::string& posix) { return ::access(posix.c_str(), F_OK) == 0; }
 
