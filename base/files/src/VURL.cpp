@@ -255,8 +255,10 @@ void VURL::_DecodeParts() {
         VIndex delta = piece.GetLength() - part.fLength;
         fURL.Replace(piece, part.fStart, part.fLength);
         part.fLength = piece.GetLength();
-        for (int j = i + 1; j < e_PartCount; ++j) {
-            if (fParts[j].fStart > part.fStart) fParts[j].fStart += delta;
+        // Every part after this one in the text moves, whatever its index: the query may come
+        // before the parameters ("p?b;a").
+        for (int j = 0; j < e_PartCount; ++j) {
+            if (j != i && fParts[j].fStart > part.fStart) fParts[j].fStart += delta;
         }
     }
 }

@@ -47,6 +47,19 @@ TEST(VURL, ParsesSixParts) {
     }
 }
 
+// Decoding an encoded text shortens the parts it decodes: a part after them in the text, the
+// parameters after the query included, still reads whole.
+TEST(VURL, EncodedPartsDecodeWhateverTheirOrder) {
+    for (const char* text : {"s://h/p%20q;a%20c?b%41#f%21", "s://h/p%20q?b%41;a%20c#f%21"}) {
+        VURL url(S(text), true);
+        EXPECT_TRUE(url.IsValid()) << text;
+        EXPECT_EQ(Part(url, e_Path), "p q") << text;
+        EXPECT_EQ(Part(url, e_Params), "a c") << text;
+        EXPECT_EQ(Part(url, e_Query), "bA") << text;
+        EXPECT_EQ(Part(url, e_Fragment), "f!") << text;
+    }
+}
+
 TEST(VURL, SchemesWithControlCharactersAreRefused) {
     // Such a scheme would read back as another URL once written out.
     struct Case { std::u16string text; bool encoded; };
