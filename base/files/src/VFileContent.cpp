@@ -3,14 +3,7 @@
 // is the result. The text forms reach the bytes through the virtual GetContent and SetContent.
 #include "nuxo/VFile.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
-#include <string>
 
 #include "nuxo/VErrorBase.h"
 #include "nuxo/VErrorContext.h"
@@ -42,45 +35,6 @@ void CreateParentFolders(const VFile& file) {
     if (parent.Get() != nullptr) parent->CreateRecursive(false);
 }
 
-bool WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
-// 0 or an errno; the temporary file never stays behind.
-int ReplaceFile(const std::string& path, const char* data, size_t size) {
-    std::string::size_type slash = path.rfind('/');
-    std::string folder = slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
-    std::string temporary = path + ".XXXXXX";
-    int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return errno;
-    struct stat existing {};
-    int e = 0;
-    if (::fchmod(fd, ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0600) != 0 ||
-        !WriteAll(fd, data, size) || ::fsync(fd) != 0)
-        e = errno;
-    if (::close(fd) != 0 && e == 0) e = errno;
-    if (e == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) e = errno;
-    if (e != 0) {
-        ::unlink(temporary.c_str());
-        return e;
-    }
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return 0;
-}
-
 }  // namespace
 
 // ---- Bytes ----
@@ -108,9 +62,9 @@ VError VFile::SetContent(const void* data, VSize size) const {
 }
 
 VError VFile::ReplaceContent(const void* data, VSize size) const {
-    CreateParentFolders(*this);
-    int e = ReplaceFile(fImpl.GetPosixPathBytes(), static_cast<const char*>(data), size);
-    return e == 0 ? VE_OK : VFileError::Throw(fPath, VE_FILE_CANNOT_WRITE, MakePosixError(e));
+    // SetContent replaces the file whole already; a failure is one to write the file.
+    VError err = SetContent(data, size);
+    return err == VE_OK || err == VE_FILE_CANNOT_WRITE ? err : VFileError::Throw(fPath, VE_FILE_CANNOT_WRITE, err);
 }
 
 VError VFile::AppendContent(const void* data, VSize size) const {

@@ -94,10 +94,9 @@ public:
     // with VE_MEMORY_FULL; one that shrinks while read with VE_STREAM_EOF.
     VError GetContent(VMemoryBuffer<>& ioContent) const override;
     VError SetContent(const void* data, VSize size) const override;
-    // The whole content replaced at once: readers see the old file or the new one, never a part.
-    // The bytes go to a sibling temporary file, flushed, renamed over the file, and the folder is
-    // flushed so that the rename survives a crash. An existing file keeps its permissions, a new
-    // one is its owner's. On failure the file is as it was.
+    // The whole content replaced at once, as SetContent does: readers see the old file or the new
+    // one, never a part; an existing file keeps its permissions. On failure the file is as it was
+    // and the error is VE_FILE_CANNOT_WRITE.
     VError ReplaceContent(const void* data, VSize size) const;
     VError AppendContent(const void* data, VSize size) const override;
     bool IsWritable() const override;
