@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 #include <sys/wait.h>
 #include <time.h>
 
@@ -116,28 +117,38 @@ TEST_F(VFileReplacement, KilledWritersLeaveOldOrNewContentWhole) {
         auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
         ASSERT_EQ(ReadAll(path), c.contents[0]) << c.name;
         std::uniform_int_distribution<long> moment(0, 3 * std::max<long>(span.count(), 500) / 2);
-        int seen[2] = {0, 0};
         for (int kill = 0; kill < 50; ++kill) {
+            // The child reports each finished write; every other kill waits for the first report,
+            // so that kills fall after a finished write as well as before one, whatever the load.
+            int finished[2];
+            ASSERT_EQ(::pipe(finished), 0);
             pid_t child = fork();
             ASSERT_GE(child, 0);
             if (child == 0) {
-                for (int which = 1;; which ^= 1)
+                ::close(finished[0]);
+                for (int which = 1;; which ^= 1) {
                     if (!c.write(file, which)) _exit(3);
+                    char done = 1;
+                    if (::write(finished[1], &done, 1) != 1) _exit(4);
+                }
+            }
+            ::close(finished[1]);
+            if (kill % 2 == 1) {
+                char done = 0;
+                EXPECT_EQ(::read(finished[0], &done, 1), 1) << c.name;
             }
             long micros = moment(random);
             timespec pause{micros / 1000000, (micros % 1000000) * 1000};
             nanosleep(&pause, nullptr);
             ::kill(child, SIGKILL);
+            ::close(finished[0]);
             int status = 0;
             ASSERT_EQ(waitpid(child, &status, 0), child);
             ASSERT_TRUE(WIFSIGNALED(status)) << c.name << ": the writer failed with " << WEXITSTATUS(status);
             std::string now = ReadAll(path);
             bool whole = now == c.contents[0] || now == c.contents[1];
             ASSERT_TRUE(whole) << c.name << ": kill " << kill << " left " << now.size() << " bytes";
-            ++seen[now == c.contents[0] ? 0 : 1];
         }
-        // The kills did land on both sides of a finished write.
-        EXPECT_GT(seen[1], 0) << c.name << ": no write ever finished";
     }
 }
 
