@@ -22,15 +22,19 @@ endif()
 
 # The fuzz tree instruments every library for libFuzzer's coverage and runs under ASan and UBSan;
 # only the fuzz targets themselves link libFuzzer's driver.
+# UBSan's dynamic-type check is left out: it needs the type information of every class called
+# through a pointer, and the application class is declared low (the lower modules reach the shell
+# through it) while its type information is made with the shell, which their programs do not link.
 if(ZQ_BUILD_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=vptr -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 elseif(ZQ_SANITIZE_THREAD)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 elseif(ZQ_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize=vptr -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
