@@ -15,6 +15,12 @@
 
 namespace {
 
+// Fields of the packed value record are read by value: a reference to one may be misaligned.
+template <class T>
+T Copy(T value) {
+    return value;
+}
+
 champvar Real(double r) {
     champvar v{};
     v.kind = typkind_real;
@@ -70,7 +76,9 @@ std::string Utf8(const champvar& v) {
     return out;
 }
 
-// Applies the operator to copies, so that conversions in place do not leak between cases.
+// Applies the operator to copies, so that conversions in place do not leak between cases. The
+// operator copies what it reads: the texts handed in are freed here (pass a duplicate of a text
+// used again); values of other kinds hold nothing or stay the caller's.
 struct Outcome {
     int16_t code;
     champvar result;
@@ -79,7 +87,17 @@ Outcome Apply(champvar left, uint8_t oper, champvar right, VDBLanguageContext* c
               bool negate = false) {
     Outcome o{};
     o.code = do_oper(&left, &right, oper, &o.result, negate, context);
+    for (champvar* operand : {&left, &right})
+        if (operand->kind == typkind_text || operand->kind == typkind_legacyText) DisposeCV(operand);
     return o;
+}
+
+// A text of its own for a value used again (Apply frees only texts; other kinds pass as they are).
+champvar Duplicate(const champvar& value) {
+    if (value.kind != typkind_text && value.kind != typkind_legacyText) return value;
+    champvar copy{};
+    EXPECT_TRUE(copycv(&value, &copy));
+    return copy;
 }
 
 struct NumberCase {
@@ -151,7 +169,7 @@ TEST(Opers, NumbersFollowTheirKindsRules) {
         Outcome o = Apply(c.left, c.oper, c.right);
         ASSERT_EQ(o.code, 0);
         ASSERT_EQ(o.result.kind, c.kind);
-        double got = c.kind == typkind_real   ? o.result.u.real
+        double got = c.kind == typkind_real   ? double(o.result.u.real)
                      : c.kind == typkind_long8 ? double(int64_t(o.result.u.long8))
                      : c.kind == typkind_bool  ? double(o.result.u.boolean)
                                                : double(o.result.u.longint);
@@ -208,22 +226,22 @@ TEST(Opers, RealComparisonsUseTheContextsTolerance) {
         Outcome near = Apply(Real(1), c.oper, Real(1.0000005));
         Outcome far = Apply(Real(1), c.oper, Real(1.1));
         ASSERT_EQ(near.result.kind, typkind_bool);
-        EXPECT_EQ(near.result.u.boolean != 0, c.withinTolerance);
-        EXPECT_EQ(far.result.u.boolean != 0, c.apart);
+        EXPECT_EQ(Copy(near.result.u.boolean != 0), c.withinTolerance);
+        EXPECT_EQ(Copy(far.result.u.boolean != 0), c.apart);
     }
     // Times compare plainly except for equality.
-    EXPECT_EQ(Apply(Time(1), kOperEqual, Real(1.0000005)).result.u.boolean, 1);
-    EXPECT_EQ(Apply(Time(1), kOperLess, Real(1.0000005)).result.u.boolean, 1);
+    EXPECT_EQ(Copy(Apply(Time(1), kOperEqual, Real(1.0000005)).result.u.boolean), 1);
+    EXPECT_EQ(Copy(Apply(Time(1), kOperLess, Real(1.0000005)).result.u.boolean), 1);
 }
 
 TEST(Opers, NegatingTheRightOperandWraps) {
-    EXPECT_EQ(Apply(Long(0), kOperAdd, Long(INT_MIN), nullptr, true).result.u.longint, INT_MIN);
-    EXPECT_EQ(Apply(Long(1), kOperAdd, Long(5), nullptr, true).result.u.longint, -4);
-    EXPECT_EQ(int64_t(Apply(Long8(0), kOperAdd, Long8(INT64_MIN), nullptr, true).result.u.long8), INT64_MIN);
-    EXPECT_EQ(Apply(Real(1), kOperSubtract, Real(2), nullptr, true).result.u.real, 3.0);
-    EXPECT_EQ(int64_t(Apply(Long8(INT64_MAX), kOperAdd, Long8(1)).result.u.long8), INT64_MIN);
-    EXPECT_EQ(int64_t(Apply(Long8(INT64_MIN), kOperQuotient, Long8(-1)).result.u.long8), INT64_MIN);
-    EXPECT_EQ(int64_t(Apply(Long8(INT64_MIN), kOperRemainder, Long8(-1)).result.u.long8), 0);
+    EXPECT_EQ(Copy(Apply(Long(0), kOperAdd, Long(INT_MIN), nullptr, true).result.u.longint), INT_MIN);
+    EXPECT_EQ(Copy(Apply(Long(1), kOperAdd, Long(5), nullptr, true).result.u.longint), -4);
+    EXPECT_EQ(Copy(int64_t(Apply(Long8(0), kOperAdd, Long8(INT64_MIN), nullptr, true).result.u.long8)), INT64_MIN);
+    EXPECT_EQ(Copy(Apply(Real(1), kOperSubtract, Real(2), nullptr, true).result.u.real), 3.0);
+    EXPECT_EQ(Copy(int64_t(Apply(Long8(INT64_MAX), kOperAdd, Long8(1)).result.u.long8)), INT64_MIN);
+    EXPECT_EQ(Copy(int64_t(Apply(Long8(INT64_MIN), kOperQuotient, Long8(-1)).result.u.long8)), INT64_MIN);
+    EXPECT_EQ(Copy(int64_t(Apply(Long8(INT64_MIN), kOperRemainder, Long8(-1)).result.u.long8)), 0);
 }
 
 TEST(Opers, TextsConcatenateRepeatAndCompare) {
@@ -238,7 +256,7 @@ TEST(Opers, TextsConcatenateRepeatAndCompare) {
     champvar legacy{};
     legacy.kind = typkind_legacyText;
     ASSERT_TRUE(legacy.u.text.Assign("xy", 2));
-    Outcome mixed = Apply(legacy, kOperAdd, Text("z"));
+    Outcome mixed = Apply(Duplicate(legacy), kOperAdd, Text("z"));
     EXPECT_EQ(mixed.result.kind, typkind_text);
     DisposeCV(&mixed.result);
 
@@ -248,7 +266,7 @@ TEST(Opers, TextsConcatenateRepeatAndCompare) {
         EXPECT_EQ(Utf8(rep.result), "ababab");
         DisposeCV(&rep.result);
     }
-    Outcome fromLegacy = Apply(legacy, kOperMultiply, Long(2));
+    Outcome fromLegacy = Apply(Duplicate(legacy), kOperMultiply, Long(2));
     EXPECT_EQ(fromLegacy.result.kind, typkind_text);
     DisposeCV(&fromLegacy.result);
     Outcome none = Apply(Text("ab"), kOperMultiply, Real(-2));
@@ -256,13 +274,13 @@ TEST(Opers, TextsConcatenateRepeatAndCompare) {
     EXPECT_EQ(Utf8(none.result), "");
     DisposeCV(&none.result);
 
-    EXPECT_EQ(Apply(Text("Abc"), kOperEqual, Text("abc")).result.u.boolean, 1);
-    EXPECT_EQ(Apply(Text("abc"), kOperEqual, Text("ab@")).result.u.boolean, 1);  // the wildcard
-    EXPECT_EQ(Apply(Text("abc"), kOperNotEqual, Text("abd")).result.u.boolean, 1);
-    EXPECT_EQ(Apply(Text("abc"), kOperLess, Text("abd")).result.u.boolean, 1);
-    EXPECT_EQ(Apply(Text("abc"), kOperGreaterOrEqual, Text("abd")).result.u.boolean, 0);
-    EXPECT_EQ(Apply(Text("the quick fox"), kOperRemainder, Text("quick")).result.u.boolean, 1);
-    EXPECT_EQ(Apply(Text("the quickest fox"), kOperRemainder, Text("quick")).result.u.boolean, 0);
+    EXPECT_EQ(Copy(Apply(Text("Abc"), kOperEqual, Text("abc")).result.u.boolean), 1);
+    EXPECT_EQ(Copy(Apply(Text("abc"), kOperEqual, Text("ab@")).result.u.boolean), 1);  // the wildcard
+    EXPECT_EQ(Copy(Apply(Text("abc"), kOperNotEqual, Text("abd")).result.u.boolean), 1);
+    EXPECT_EQ(Copy(Apply(Text("abc"), kOperLess, Text("abd")).result.u.boolean), 1);
+    EXPECT_EQ(Copy(Apply(Text("abc"), kOperGreaterOrEqual, Text("abd")).result.u.boolean), 0);
+    EXPECT_EQ(Copy(Apply(Text("the quick fox"), kOperRemainder, Text("quick")).result.u.boolean), 1);
+    EXPECT_EQ(Copy(Apply(Text("the quickest fox"), kOperRemainder, Text("quick")).result.u.boolean), 0);
     DisposeCV(&legacy);
 }
 
@@ -286,23 +304,23 @@ TEST(Opers, TextRepetitionCutsAtItsLimits) {
 TEST(Opers, DatesMoveByDaysAndCompare) {
     Outcome later = Apply(Date(28, 2, 2024), kOperAdd, Real(2));
     ASSERT_EQ(later.result.kind, typkind_date);
-    EXPECT_EQ(later.result.u.date.day, 1);
-    EXPECT_EQ(later.result.u.date.month, 3);
+    EXPECT_EQ(Copy(later.result.u.date.day), 1);
+    EXPECT_EQ(Copy(later.result.u.date.month), 3);
     // A number minus a date moves the date back, as the date minus the number does.
     for (Outcome back : {Apply(Date(1, 1, 2024), kOperSubtract, Long(1)),
                          Apply(Real(1), kOperSubtract, Date(1, 1, 2024))}) {
         ASSERT_EQ(back.code, 0);
-        EXPECT_EQ(back.result.u.date.day, 31);
-        EXPECT_EQ(back.result.u.date.month, 12);
-        EXPECT_EQ(back.result.u.date.year, 2023);
+        EXPECT_EQ(Copy(back.result.u.date.day), 31);
+        EXPECT_EQ(Copy(back.result.u.date.month), 12);
+        EXPECT_EQ(Copy(back.result.u.date.year), 2023);
     }
     Outcome fromEmpty = Apply(Date(0, 0, 0), kOperAdd, Real(3));
-    EXPECT_EQ(fromEmpty.result.u.date.year, 0);
+    EXPECT_EQ(Copy(fromEmpty.result.u.date.year), 0);
 
-    EXPECT_EQ(Apply(Date(1, 1, 2024), kOperLess, Date(1, 1, 2024)).result.u.boolean, 0);
-    EXPECT_EQ(Apply(Date(1, 1, 2024), kOperLessOrEqual, Date(1, 1, 2024)).result.u.boolean, 1);
-    EXPECT_EQ(Apply(Date(2, 1, 2024), kOperGreater, Date(1, 1, 2024)).result.u.boolean, 1);
-    EXPECT_EQ(Apply(Date(0, 0, 0), kOperLess, Date(1, 1, 1900)).result.u.boolean, 1);
+    EXPECT_EQ(Copy(Apply(Date(1, 1, 2024), kOperLess, Date(1, 1, 2024)).result.u.boolean), 0);
+    EXPECT_EQ(Copy(Apply(Date(1, 1, 2024), kOperLessOrEqual, Date(1, 1, 2024)).result.u.boolean), 1);
+    EXPECT_EQ(Copy(Apply(Date(2, 1, 2024), kOperGreater, Date(1, 1, 2024)).result.u.boolean), 1);
+    EXPECT_EQ(Copy(Apply(Date(0, 0, 0), kOperLess, Date(1, 1, 1900)).result.u.boolean), 1);
 }
 
 TEST(Opers, NullAndUndefined) {
@@ -333,11 +351,11 @@ TEST(Opers, NullAndUndefined) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Outcome eq = Apply(c.left, kOperEqual, c.right);
+        Outcome eq = Apply(Duplicate(c.left), kOperEqual, Duplicate(c.right));
         Outcome ne = Apply(c.left, kOperNotEqual, c.right);
         ASSERT_EQ(eq.code, 0);
-        EXPECT_EQ(eq.result.u.boolean != 0, c.equal);
-        EXPECT_EQ(ne.result.u.boolean != 0, !c.equal);
+        EXPECT_EQ(Copy(eq.result.u.boolean != 0), c.equal);
+        EXPECT_EQ(Copy(ne.result.u.boolean != 0), !c.equal);
     }
 
     // Undefined times anything is a copy of it.
@@ -345,14 +363,14 @@ TEST(Opers, NullAndUndefined) {
     ASSERT_EQ(copy.code, 0);
     EXPECT_EQ(Utf8(copy.result), "hi");
     DisposeCV(&copy.result);
-    EXPECT_EQ(Apply(undefinedValue, kOperMultiply, Real(5)).result.u.real, 5.0);
+    EXPECT_EQ(Copy(Apply(undefinedValue, kOperMultiply, Real(5)).result.u.real), 5.0);
 
     // Pointers compare by target.
     VZqPointer* same = VZqPointer::CreateFieldPointer(1, 2);
     champvar samePointer = Kind(typkind_pointer);
     samePointer.u.pointer = same;
-    EXPECT_EQ(Apply(setPointer, kOperEqual, samePointer).result.u.boolean, 1);
-    EXPECT_EQ(Apply(setPointer, kOperEqual, Kind(typkind_pointer)).result.u.boolean, 0);
+    EXPECT_EQ(Copy(Apply(setPointer, kOperEqual, samePointer).result.u.boolean), 1);
+    EXPECT_EQ(Copy(Apply(setPointer, kOperEqual, Kind(typkind_pointer)).result.u.boolean), 0);
     EXPECT_EQ(Apply(setPointer, kOperLess, samePointer).code, 15);
     same->Release();
     pointer->Release();
