@@ -105,11 +105,13 @@ void VURL::FromString(const VString& text, bool encoded) {
     }
     fIsValid = _BuildURLArray(fURL, false, fParts);
     if (encoded) _DecodeParts();
-    // Escapes may spell such a character in the scheme too.
+    // Escapes may spell such a character in the scheme too, or a "/" or ":" that would end the
+    // scheme elsewhere once the URL is written out.
     if (fIsValid && encoded && fParts[e_Scheme].fLength > 0) {
         VString scheme;
         _GetPart(scheme, e_Scheme);
-        if (HasControlCharacter(Units(scheme))) {
+        std::u16string units = Units(scheme);
+        if (HasControlCharacter(units) || units.find_first_of(u"/:") != std::u16string::npos) {
             for (auto& part : fParts) part = URLPart();
             fIsValid = false;
         }

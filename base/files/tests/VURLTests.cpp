@@ -66,6 +66,7 @@ TEST(VURL, SchemesWithControlCharactersAreRefused) {
     const Case kCases[] = {
         {u"ht\u0000tp://h/p", false}, {u"\u0001s://h/p", false}, {u"s\u007F://h/p", false},
         {u"s\n://h/p", false},       {u"ht%00tp://h/p", true},   {u"s%0A://h/p", true},
+        {u"%2f1://h/p", true},       {u"a%3Ab://h/p", true},
     };
     for (const auto& c : kCases) {
         VString text;
