@@ -119,13 +119,14 @@ int32_t VZqApplication::DoParseCommandLine(nuxo::VCommandLineParser& ioParser) {
     ioParser.AddParagraph(VString("\nHelp:\n"));
     ioParser.AddOption(u' ', "version", "Print the version and exits", version);
 
-    const int32_t parsed = ioParser.Parse();
+    // Errors point at the help; a help or version that cannot be written is an error.
+    const int32_t parsed = ioParser.ParseProgramArguments();
     if (parsed != 0) return parsed;
     if (version) {
         VString text("Zq ");
         text.AppendCString(nuxo::GetProductVersion());
-        nuxo::VCommandLineParser::Print(text);
-        return 2;  // ends the start-up successfully; no options are kept
+        // 2 ends the start-up successfully; no options are kept.
+        return ioParser.PrintToStandardOutput(text) ? 2 : 1;
     }
 
     if (fCommandLineOptions == nullptr) fCommandLineOptions = new nuxo::VJSONObject;

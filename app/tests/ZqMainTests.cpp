@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 
 #include "FileTestSupport.h"
+#include "ProgramTestSupport.h"
 #include "VLegacyLanguage.h"
 #include "VZqApplication.h"
 #include "ZqMain.h"
@@ -48,6 +49,12 @@ Outcome RunZq(const std::string& arguments, const std::string& dataHome = std::s
 bool HasErrorLine(const std::string& text) { return text.rfind("ERROR ", 0) == 0 || text.find("\nERROR ") != std::string::npos; }
 
 }  // namespace
+
+// The conventions a shell user expects of --help, -h, unknown options and --version, the standard
+// output closed or full included.
+TEST(ZqProgram, CommandLineConventions) {
+    nuxo::test::ExpectCommandLineConventions(ZQ_PROGRAM, "Zq", std::string("Zq ") + nuxo::GetProductVersion() + "\n");
+}
 
 TEST(ZqProgram, ExitStatusesAndTheirLines) {
     {

@@ -1,7 +1,5 @@
-// Entry of the updater, kept out of main() so that tests can drive it.
+// Entry of the updater, kept out of main() so that the program stays a thin shell.
 #pragma once
 
-#include <iosfwd>
-
-// Runs the program for a command line; returns the process exit status.
-int UpdaterMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+// Runs the program for its command line; returns the process exit status.
+int UpdaterMain(int argc, char** argv);

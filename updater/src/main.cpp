@@ -1,16 +1,11 @@
 // The updater.
-#include <iostream>
-
 #include "UpdaterMain.h"
 #include "nuxo/VCppMemMgr.h"
 #include "nuxo/VObject.h"
-#include "nuxo/VProcess.h"
 
 int main(int argc, char** argv) {
     // The library made its memory manager before any static object; without one nothing can run.
     if (nuxo::VObject::sCppMemMgr == nullptr) nuxo::VObject::sCppMemMgr = new nuxo::VCppMemMgr(nuxo::eAllocatorDefault);
     if (nuxo::VObject::sCppMemMgr == nullptr) return 1;
-    nuxo::sProcessCommandLineArgc = argc;
-    nuxo::sProcessCommandLineArgv = argv;
-    return UpdaterMain(argc, argv, std::cout, std::cerr);
+    return UpdaterMain(argc, argv);
 }

@@ -1,30 +1,20 @@
-// The updater's command line: what it prints and the exit status callers rely on.
+// The updater's command line as a shell user meets it: what it prints where, and its status.
 #include <gtest/gtest.h>
 
-#include <sstream>
-#include <vector>
-
-#include "UpdaterMain.h"
+#include "ProgramTestSupport.h"
 #include "nuxo/Kernel.h"
 
 TEST(UpdaterMain, CommandLines) {
-    struct Case { std::vector<const char*> args; int status; bool printsVersion; };
-    const Case kCases[] = {
-        {{"Updater", "--version"}, 0, true},
-        {{"Updater"}, 2, false},
-        {{"Updater", "--bogus"}, 2, false},
-        {{"Updater", "--version", "extra"}, 2, false},
-    };
-    for (const auto& c : kCases) {
-        std::ostringstream out, err;
-        int status = UpdaterMain(int(c.args.size()), c.args.data(), out, err);
-        EXPECT_EQ(status, c.status) << c.args.size();
-        if (c.printsVersion) {
-            EXPECT_EQ(out.str(), std::string("Updater ") + nuxo::GetProductVersion() + "\n");
-            EXPECT_TRUE(err.str().empty());
-        } else {
-            EXPECT_TRUE(out.str().empty());
-            EXPECT_EQ(err.str(), "usage: Updater --version\n");
-        }
-    }
+    nuxo::test::ExpectCommandLineConventions(ZQ_PROGRAM, "Updater",
+                                             std::string("Updater ") + nuxo::GetProductVersion() + "\n");
+    // Nothing runs without an option yet, and the updater takes no bare arguments.
+    const std::string pointer = "Try `Updater --help` for more information.\n";
+    nuxo::test::ProgramRun run = nuxo::test::RunProgram(ZQ_PROGRAM, {});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "error: missing option\n" + pointer);
+    run = nuxo::test::RunProgram(ZQ_PROGRAM, {"--version", "extra"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "error: unknown option `extra`\n" + pointer);
 }

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cwctype>
 #include <sys/stat.h>
 
@@ -306,6 +307,51 @@ int32_t VCommandLineParser::Parse() {
     if (!help) return 0;
     if (!args.empty()) fInfos.HelpUsage(args[0]);
     return 2;
+}
+
+// ----------------------------------------------------------------------------------------------
+// Programs
+// ----------------------------------------------------------------------------------------------
+
+int32_t VCommandLineParser::ParseProgramArguments() {
+    int32_t result = Parse();
+    if (result == 1) {
+        PrintHelpPointer();
+    } else if (result == 2 && !PrintToStandardOutput(VString())) {
+        result = 1;
+    }
+    return result;
+}
+
+VString VCommandLineParser::GetProgramName() const {
+    if (fInfos.fArguments.empty()) return VString();
+    const VString& path = fInfos.fArguments.front();
+    int32_t slash = path.GetLength();
+    while (slash > 0 && path.GetCPointer()[slash - 1] != u'/') --slash;
+    return path.After(slash);
+}
+
+void VCommandLineParser::PrintHelpPointer() const {
+    PrintArgumentError(VString("Try `").AppendString(GetProgramName()).AppendCString(" --help` for more information."));
+}
+
+bool VCommandLineParser::PrintToStandardOutput(const VString& text) const {
+    // An empty text only flushes what earlier writes left in the buffer (the usage text).
+    bool written = true;
+    if (!text.IsEmpty()) {
+        StStringConverter<char> utf8(text, VTC_UTF_8, eCRM_NONE);
+        written = fwrite(utf8.GetCPointer(), 1, utf8.GetSize(), stdout) == size_t(utf8.GetSize()) &&
+                  fputc('\n', stdout) != EOF;
+    }
+    written = fflush(stdout) == 0 && written && ferror(stdout) == 0;
+    if (!written) {
+        int error = errno;
+        VString message(GetProgramName());
+        message.AppendCString(": cannot write to the standard output: ").AppendCString(strerror(error));
+        PrintArgumentError(message);
+        clearerr(stdout);
+    }
+    return written;
 }
 
 // ----------------------------------------------------------------------------------------------

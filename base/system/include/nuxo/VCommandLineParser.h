@@ -236,6 +236,17 @@ public:
     // 0: every argument taken; 1: an error was printed on the standard error; 2: the usage text
     // was printed.
     int32_t Parse();
+    // Parse for a program's own command line, with the conventions users expect: after an error
+    // the standard error also points at the help; a help that could not be written to the
+    // standard output (a full disk, a closed pipe) is an error, 1.
+    int32_t ParseProgramArguments();
+    // The program's name as it was started, without its folder ("Zq").
+    VString GetProgramName() const;
+    // "Try `Zq --help` for more information." on the standard error.
+    void PrintHelpPointer() const;
+    // Writes the text and an end of line on the standard output and flushes it: false, with the
+    // reason on the standard error, when it could not be written.
+    bool PrintToStandardOutput(const VString& text) const;
     void Clear() { fInfos.Clear(); }
 
     // UTF-8, followed by an end of line and a flush.
