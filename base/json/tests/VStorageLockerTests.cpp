@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "TaskTestSupport.h"
@@ -128,30 +130,53 @@ TEST_F(VStorageLockerTest, SeveralTasksChangeOneGroupWithoutLosingUpdates) {
         ASSERT_TRUE(shared->SetProperty(kCounter, VJSONValue(0.0)));
     }
     constexpr int kWriters = 4, kReaders = 2, kRounds = 300;
-    std::atomic<int> done{0};
-    std::atomic<bool> writersDone{false};
+    // Every step is an event: writers announce each change, readers read once per announcement
+    // they have not seen, and the test waits for the tasks to say they finished. Nothing spins or
+    // sleeps, so the test takes as long as the work on a loaded machine too.
+    std::mutex mutex;
+    std::condition_variable signal;
+    int done = 0;
+    long changes = 0;
+    bool writersDone = false;
     std::atomic<int> reads{0};
+    auto finished = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++done;
+        signal.notify_all();
+    };
     std::vector<VTask*> tasks;
     for (int w = 0; w < kWriters; ++w) {
         tasks.push_back(StartTask([&] {
             for (int i = 0; i < kRounds; ++i) {
-                VJSONUser use(VJSONValue(shared.Get()));
-                // Read, yield, write back: another task in between would lose an update.
-                double n = shared->GetProperty(kCounter).GetNumber();
-                std::this_thread::yield();
-                shared->SetProperty(kCounter, VJSONValue(n + 1));
-                VJSONValue list = shared->GetProperty(kList);
-                auto element = VRefPtr<VJSONObject>::Adopt(new VJSONObject(nullptr, nullptr, true));
-                list.GetArray()->Push(VJSONValue(element.Get()));  // joins the group
-                if (list.GetArray()->GetCount() > 50) list.GetArray()->RemoveAt(0, 10);
+                {
+                    VJSONUser use(VJSONValue(shared.Get()));
+                    // Read, yield, write back: another task in between would lose an update.
+                    double n = shared->GetProperty(kCounter).GetNumber();
+                    std::this_thread::yield();
+                    shared->SetProperty(kCounter, VJSONValue(n + 1));
+                    VJSONValue list = shared->GetProperty(kList);
+                    auto element = VRefPtr<VJSONObject>::Adopt(new VJSONObject(nullptr, nullptr, true));
+                    list.GetArray()->Push(VJSONValue(element.Get()));  // joins the group
+                    if (list.GetArray()->GetCount() > 50) list.GetArray()->RemoveAt(0, 10);
+                }
+                std::lock_guard<std::mutex> lock(mutex);
+                ++changes;
+                signal.notify_all();
             }
-            ++done;
+            finished();
         }));
     }
     for (int r = 0; r < kReaders; ++r) {
         tasks.push_back(StartTask([&] {
-            // Readers need no use: they see the group between two changes.
-            while (!writersDone) {
+            long seen = 0;
+            for (;;) {
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    signal.wait(lock, [&] { return changes != seen || writersDone; });
+                    if (changes == seen && writersDone) break;
+                    seen = changes;
+                }
+                // Readers need no use: they see the group between two changes, or during one.
                 VString text;
                 VJSONWriter writer(kJSONWriteQuoted);
                 writer.StringifyValue(VJSONValue(shared.Get()), text);
@@ -159,13 +184,20 @@ TEST_F(VStorageLockerTest, SeveralTasksChangeOneGroupWithoutLosingUpdates) {
                 for (size_t i = 0, n = list.GetArray()->GetCount(); i < n; ++i) list.GetArray()->GetStampAt(i);
                 ++reads;
             }
-            ++done;
+            finished();
         }));
     }
-    for (int i = 0; i < 60000 && done < kWriters; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    writersDone = true;
-    for (int i = 0; i < 60000 && done < kWriters + kReaders; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(done, kWriters + kReaders) << "tasks did not finish: deadlock";
+    int finishedTasks = 0;
+    {
+        // A deadlock shows as a minute without the last task finishing.
+        std::unique_lock<std::mutex> lock(mutex);
+        signal.wait_for(lock, std::chrono::seconds(60), [&] { return done == kWriters; });
+        writersDone = true;
+        signal.notify_all();
+        signal.wait_for(lock, std::chrono::seconds(60), [&] { return done == kWriters + kReaders; });
+        finishedTasks = done;
+    }
+    ASSERT_EQ(finishedTasks, kWriters + kReaders) << "tasks did not finish: deadlock";
     EXPECT_EQ(shared->GetProperty(kCounter).GetNumber(), double(kWriters * kRounds));
     EXPECT_GT(reads, 0);
     VJSONValue list = shared->GetProperty(kList);
