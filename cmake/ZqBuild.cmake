@@ -14,11 +14,8 @@ foreach(_lang C CXX)
 endforeach()
 
 add_library(zq_warnings INTERFACE)
-target_compile_options(zq_warnings INTERFACE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  # g++ 12 reports false positives on std::string and memcpy in optimised builds.
-  target_compile_options(zq_warnings INTERFACE -Wno-stringop-overflow -Wno-array-bounds -Wno-restrict)
-endif()
+# Nothing is turned off: code whose signature is fixed leaves unused parameters unnamed.
+target_compile_options(zq_warnings INTERFACE -Wall -Wextra)
 
 # The fuzz tree instruments every library for libFuzzer's coverage and runs under ASan and UBSan;
 # only the fuzz targets themselves link libFuzzer's driver.

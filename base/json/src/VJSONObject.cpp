@@ -29,7 +29,7 @@ using json_internal::LowerHolder;
 using json_internal::MonitorCount;
 using StSharedReadLocker = json_internal::StSharedReadLocker;
 
-bool IJSONObject::IJSON_IsEmpty(const VJSONObject* inObject) const {
+bool IJSONObject::IJSON_IsEmpty(const VJSONObject* /*inObject*/) const {
     std::vector<VString> names;
     IJSON_GetPropertyNames(names);
     return names.empty();

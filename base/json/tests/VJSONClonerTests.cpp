@@ -37,7 +37,7 @@ VJSONValue Clone(const VJSONValue& inValue, VJSONCloner& ioCloner) {
 // A native object that refuses to be cloned.
 class UnclonableDelegate : public IJSONObject {
 public:
-    EJSONStatus IJSON_Clone(const VJSONObject*, VJSONCloner&, VJSONValue& outValue, VError& outError) const override {
+    EJSONStatus IJSON_Clone(const VJSONObject*, VJSONCloner&, VJSONValue& /*outValue*/, VError& outError) const override {
         outError = MakeNuxoError(3);
         return kJSONFailed;
     }

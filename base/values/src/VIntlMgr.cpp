@@ -161,7 +161,7 @@ VIntlMgr* VIntlMgr::Clone() const {
     return clone;
 }
 
-bool VIntlMgr::_InitCollator(DialectCode collationDialect, uint8_t options) {
+bool VIntlMgr::_InitCollator(DialectCode collationDialect, uint8_t /*options*/) {
     if (fCollator == nullptr) {
         // The same dialect shares the manager's locale, which may carry the user's own region.
         fCollator = VCollator_system::Create(collationDialect, collationDialect == fDialect ? this : nullptr);

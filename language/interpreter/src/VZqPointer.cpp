@@ -118,7 +118,7 @@ VZqPointer* VZqPointer::CastJSONObject(const nuxo::VJSONObject* object) {
     return dynamic_cast<VZqPointer*>(object->GetDelegate());
 }
 
-bool VZqPointer::Equal(VDBLanguageContext* context, const VZqPointer* a, const VZqPointer* b) {
+bool VZqPointer::Equal(VDBLanguageContext* /*context*/, const VZqPointer* a, const VZqPointer* b) {
     if (a == nullptr || b == nullptr) return a == b;
     if (a == b) return true;
     if (a->fIsVariable != b->fIsVariable) return false;

@@ -188,15 +188,15 @@ public:
 
     EJSONStatus IJSON_GetProperty(const VJSONObject* inObject, const VString& inName, VJSONValue& outValue) const override;
     EJSONStatus IJSON_SetProperty(VJSONObject* inObject, const VString& inName, const VJSONValue& inValue) override;
-    bool IJSON_Clear(VJSONObject* inObject) override { return false; }
-    bool IJSON_IsEmpty(const VJSONObject* inObject) const override { return false; }
+    bool IJSON_Clear(VJSONObject* /*inObject*/) override { return false; }
+    bool IJSON_IsEmpty(const VJSONObject* /*inObject*/) const override { return false; }
     EJSONStatus IJSON_Stringify(const VJSONObject* inObject, VJSONWriter& inWriter, VString& outText, VError& outError) const override;
     // A copy without owner class, carrying clones of the object's own properties.
     EJSONStatus IJSON_Clone(const VJSONObject* inObject, VJSONCloner& inCloner, VJSONValue& outValue, VError& outError) const override;
-    EJSONStatus IJSON_GetPropertyNames(std::vector<VString>& outNames) const override { return kJSONNotHandled; }
+    EJSONStatus IJSON_GetPropertyNames(std::vector<VString>& /*outNames*/) const override { return kJSONNotHandled; }
     EJSONStatus IJSON_GetDescription(const VJSONObject* inObject, VString& outText) const override;
     EJSONStatus IJSON_CallAsFunction(VJSONObject* inObject, IJSONFunctionContext& inContext) override;
-    VJSONClass* IJSON_GetFunctionClassOwner(const VJSONObject* inObject) const override { return fOwner; }
+    VJSONClass* IJSON_GetFunctionClassOwner(const VJSONObject* /*inObject*/) const override { return fOwner; }
 
     VJSONMemberFunction(JSONNativeFunction inFunction, const VString& inName, VJSONClass* inOwner)
         : fFunction(inFunction), fName(inName), fOwner(inOwner) {}

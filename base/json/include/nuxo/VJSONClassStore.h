@@ -57,8 +57,8 @@ public:
 
     EJSONStatus IJSON_GetProperty(const VJSONObject* inObject, const VString& inName, VJSONValue& outValue) const override;
     EJSONStatus IJSON_SetProperty(VJSONObject* inObject, const VString& inName, const VJSONValue& inValue) override;
-    bool IJSON_Clear(VJSONObject* inObject) override { return false; }
-    bool IJSON_IsEmpty(const VJSONObject* inObject) const override { return false; }
+    bool IJSON_Clear(VJSONObject* /*inObject*/) override { return false; }
+    bool IJSON_IsEmpty(const VJSONObject* /*inObject*/) const override { return false; }
     EJSONStatus IJSON_Stringify(const VJSONObject* inObject, VJSONWriter& inWriter, VString& outText, VError& outError) const override;
     EJSONStatus IJSON_GetPropertyNames(std::vector<VString>& outNames) const override;
     EJSONStatus IJSON_GetDescription(const VJSONObject* inObject, VString& outText) const override;

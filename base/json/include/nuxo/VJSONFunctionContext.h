@@ -37,7 +37,7 @@ public:
     // The argument vector, not owned by the caller; it may be null when there are none.
     virtual EJSONStatus GetParametersAsJSONValues(const std::vector<VJSONValue>*& outParameters) const = 0;
     // The language's own parameter list; contexts without one answer not handled and touch nothing.
-    virtual EJSONStatus GetParameterList(void*& outParameters, int32_t& outCount, void*& outResult, bool& outFlag) const {
+    virtual EJSONStatus GetParameterList(void*& /*outParameters*/, int32_t& /*outCount*/, void*& /*outResult*/, bool& /*outFlag*/) const {
         return kJSONNotHandled;
     }
     virtual CDBZqBaseContext* GetBaseContext() const = 0;

@@ -43,36 +43,36 @@ class IJSONObject : public IRefCountable {
 public:
     ~IJSONObject() override = default;
 
-    virtual EJSONStatus IJSON_GetProperty(const VJSONObject* inObject, const VString& inName, VJSONValue& outValue) const { return kJSONNotHandled; }
+    virtual EJSONStatus IJSON_GetProperty(const VJSONObject* /*inObject*/, const VString& /*inName*/, VJSONValue& /*outValue*/) const { return kJSONNotHandled; }
     virtual EJSONStatus IJSON_BeginChangeProperties() { return kJSONNotHandled; }
     virtual EJSONStatus IJSON_EndChangeProperties() { return kJSONNotHandled; }
-    virtual EJSONStatus IJSON_SetProperty(VJSONObject* inObject, const VString& inName, const VJSONValue& inValue) { return kJSONNotHandled; }
-    virtual EJSONStatus IJSON_RemoveProperty(VJSONObject* inObject, const VString& inName) { return kJSONNotHandled; }
-    virtual bool IJSON_Clear(VJSONObject* inObject) { return true; }
+    virtual EJSONStatus IJSON_SetProperty(VJSONObject* /*inObject*/, const VString& /*inName*/, const VJSONValue& /*inValue*/) { return kJSONNotHandled; }
+    virtual EJSONStatus IJSON_RemoveProperty(VJSONObject* /*inObject*/, const VString& /*inName*/) { return kJSONNotHandled; }
+    virtual bool IJSON_Clear(VJSONObject* /*inObject*/) { return true; }
     virtual bool IJSON_IsEmpty(const VJSONObject* inObject) const;
-    virtual EJSONStatus IJSON_Stringify(const VJSONObject* inObject, VJSONWriter& inWriter, VString& outText, VError& outError) const { return kJSONNotHandled; }
-    virtual EJSONStatus IJSON_Clone(const VJSONObject* inObject, VJSONCloner& inCloner, VJSONValue& outValue, VError& outError) const { return kJSONNotHandled; }
+    virtual EJSONStatus IJSON_Stringify(const VJSONObject* /*inObject*/, VJSONWriter& /*inWriter*/, VString& /*outText*/, VError& /*outError*/) const { return kJSONNotHandled; }
+    virtual EJSONStatus IJSON_Clone(const VJSONObject* /*inObject*/, VJSONCloner& /*inCloner*/, VJSONValue& /*outValue*/, VError& /*outError*/) const { return kJSONNotHandled; }
     // Not 0 when the native object has a binary form of its own.
     virtual OsType IJSON_GetBinarySignature() const { return 0; }
-    virtual void IJSON_GetValueToWriteToBuffer(VJSONValue& outValue) const {}
+    virtual void IJSON_GetValueToWriteToBuffer(VJSONValue& /*outValue*/) const {}
     // Appends the signed 64-bit byte count of the native object's data, then the data.
     virtual EJSONStatus IJSON_WriteToBuffer(VMemoryBuffer<>& ioBuffer, VError& outError) const;
-    virtual EJSONStatus IJSON_GetPropertyNames(std::vector<VString>& outNames) const { return kJSONNotHandled; }
+    virtual EJSONStatus IJSON_GetPropertyNames(std::vector<VString>& /*outNames*/) const { return kJSONNotHandled; }
     // A new scalar value for the caller, or null.
     virtual VValueSingle* IJSON_CreateVValue() const { return nullptr; }
-    virtual EJSONStatus IJSON_GetPropertyStamp(const VString& inName, uint32_t& outStamp) const { return kJSONNotHandled; }
-    virtual EJSONStatus IJSON_TouchPropertyStamp(const VString& inName) { return kJSONNotHandled; }
-    virtual EJSONStatus IJSON_GetDescription(const VJSONObject* inObject, VString& outText) const { return kJSONNotHandled; }
-    virtual EJSONStatus IJSON_GetPropertyByIndex(const VJSONObject* inObject, uint64_t inIndex, VJSONValue& outValue) const { return kJSONNotHandled; }
-    virtual VJSONIterator* IJSON_MakeIterator(const VJSONObject* inObject, uint64_t inStart, uint64_t inEnd, bool inFlag) const { return nullptr; }
-    virtual EJSONStatus IJSON_GetClassName(const VJSONObject* inObject, VString& outName) const { return kJSONNotHandled; }
-    virtual EJSONStatus IJSON_DeepEqualTo(const VJSONObject* inObject, const VJSONObject* inOther, bool& outEqual) const { return kJSONNotHandled; }
+    virtual EJSONStatus IJSON_GetPropertyStamp(const VString& /*inName*/, uint32_t& /*outStamp*/) const { return kJSONNotHandled; }
+    virtual EJSONStatus IJSON_TouchPropertyStamp(const VString& /*inName*/) { return kJSONNotHandled; }
+    virtual EJSONStatus IJSON_GetDescription(const VJSONObject* /*inObject*/, VString& /*outText*/) const { return kJSONNotHandled; }
+    virtual EJSONStatus IJSON_GetPropertyByIndex(const VJSONObject* /*inObject*/, uint64_t /*inIndex*/, VJSONValue& /*outValue*/) const { return kJSONNotHandled; }
+    virtual VJSONIterator* IJSON_MakeIterator(const VJSONObject* /*inObject*/, uint64_t /*inStart*/, uint64_t /*inEnd*/, bool /*inFlag*/) const { return nullptr; }
+    virtual EJSONStatus IJSON_GetClassName(const VJSONObject* /*inObject*/, VString& /*outName*/) const { return kJSONNotHandled; }
+    virtual EJSONStatus IJSON_DeepEqualTo(const VJSONObject* /*inObject*/, const VJSONObject* /*inOther*/, bool& /*outEqual*/) const { return kJSONNotHandled; }
     // True with outNeedsLocker false: may be stored into a shared object as it is (files, folders).
-    virtual bool IJSON_IsSharable(const VJSONObject* inObject, bool& outNeedsLocker) const { outNeedsLocker = false; return false; }
-    virtual EJSONStatus IJSON_CallAsFunction(VJSONObject* inObject, IJSONFunctionContext& inContext) { return kJSONNotHandled; }
+    virtual bool IJSON_IsSharable(const VJSONObject* /*inObject*/, bool& outNeedsLocker) const { outNeedsLocker = false; return false; }
+    virtual EJSONStatus IJSON_CallAsFunction(VJSONObject* /*inObject*/, IJSONFunctionContext& /*inContext*/) { return kJSONNotHandled; }
     // The class that owns a member function, or null.
-    virtual VJSONClass* IJSON_GetFunctionClassOwner(const VJSONObject* inObject) const { return nullptr; }
-    virtual EJSONStatus IJSON_SetJSONStamp(VJSONStamp* inStamp) { return kJSONNotHandled; }
+    virtual VJSONClass* IJSON_GetFunctionClassOwner(const VJSONObject* /*inObject*/) const { return nullptr; }
+    virtual EJSONStatus IJSON_SetJSONStamp(VJSONStamp* /*inStamp*/) { return kJSONNotHandled; }
 };
 
 // A property's value and its place in the order of insertion (0 to count - 1).

@@ -55,7 +55,7 @@ public:
     bool Init(uint32_t inFlags) override;
     // Declares the program's options and returns what the parser's Parse returned: 0 go on,
     // 1 error, 2 help (or a request that ends the program successfully).
-    virtual int32_t DoParseCommandLine(VCommandLineParser& ioParser) { return 0; }
+    virtual int32_t DoParseCommandLine(VCommandLineParser& /*ioParser*/) { return 0; }
 
     int32_t GetExitStatus() const { return fExitStatus; }
     void SetExitStatus(int32_t inStatus) { fExitStatus = inStatus; }

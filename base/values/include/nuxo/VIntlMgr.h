@@ -174,8 +174,8 @@ public:
     static VFile* RetainLocalizationFile(const VFilePath& parent, const VString& fileName, DialectCode dialect,
                                          bool* outFoundFolders = nullptr);
     // No language names are localized here: false, the text left as it is.
-    static bool GetLocalizedLanguageName(DialectCode code, VString& ioName) { return false; }
-    static bool GetLocalizedLanguageNameFromBCP47(const VString& code, VString& ioName) { return false; }
+    static bool GetLocalizedLanguageName(DialectCode /*code*/, VString& /*ioName*/) { return false; }
+    static bool GetLocalizedLanguageNameFromBCP47(const VString& /*code*/, VString& /*ioName*/) { return false; }
 
     // Locale conventions, read once at creation. Pattern lengths: 0 short, 1 medium, 2 long, 3 full.
     const VString& GetAMString() const { return fAMString; }
@@ -230,9 +230,9 @@ public:
     // Replaces the text by its full upper or lower case mapping, the same whatever the dialect.
     void ToUpperLowerCase(VString& ioText, bool unused, bool toUpperCase) const;
     // Texts are kept as they are.
-    void NormalizeString(VString& ioText, NormalizationMode mode) const {}
-    static void AdjustUniCharPosToCharacterBoundary(const UniChar* text, VIndex length, VIndex& ioPosition,
-                                                    bool forward) {}
+    void NormalizeString(VString& /*ioText*/, NormalizationMode /*mode*/) const {}
+    static void AdjustUniCharPosToCharacterBoundary(const UniChar* /*text*/, VIndex /*length*/, VIndex& /*ioPosition*/,
+                                                    bool /*forward*/) {}
 
     // Words: maximal runs of units that are not word-break units, as (start from 1, length).
     bool GetWordBoundariesWithOptions(const VString& text, VIndexRanges& outWords, uint32_t options) const;

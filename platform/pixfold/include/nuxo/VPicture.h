@@ -35,7 +35,7 @@ public:
     void EncapsulateBlob(const VBlob& blob);
     // The size of the picture data in bytes (negative when unknown); the argument names a codec
     // and is not used while pictures are kept as bytes.
-    int64_t GetDataSize(const void* codec = nullptr) const { return int64_t(GetBytes().GetSize()); }
+    int64_t GetDataSize(const void* /*codec*/ = nullptr) const { return int64_t(GetBytes().GetSize()); }
     const void* GetDataPtr() const { return GetBytes().GetDataPtr(); }
     bool IsEmpty() const { return GetBytes().GetSize() == 0; }
 
