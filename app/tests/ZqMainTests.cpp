@@ -54,6 +54,13 @@ bool HasErrorLine(const std::string& text) { return text.rfind("ERROR ", 0) == 0
 // output closed or full included.
 TEST(ZqProgram, CommandLineConventions) {
     nuxo::test::ExpectCommandLineConventions(ZQ_PROGRAM, "Zq", std::string("Zq ") + nuxo::GetProductVersion() + "\n");
+    // The help lists the program's own options with their meanings, and not the hidden ones.
+    nuxo::test::ProgramRun help = nuxo::test::RunProgram(ZQ_PROGRAM, {"--help"});
+    for (const char* line : {"--project", "Project file", "--data", "--create-data", "--headless",
+                             "Start in headless mode", "--dataless", "--user-param"})
+        EXPECT_NE(help.out.find(line), std::string::npos) << line << "\n" << help.out;
+    for (const char* hidden : {"--structure", "--custom-dialog"})
+        EXPECT_EQ(help.out.find(hidden), std::string::npos) << hidden << "\n" << help.out;
 }
 
 TEST(ZqProgram, ExitStatusesAndTheirLines) {
