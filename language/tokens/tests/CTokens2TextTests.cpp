@@ -111,7 +111,7 @@ TEST_F(TokensToText, Tokens) {
         const char* what;
         std::vector<uint8_t> tokens;
         std::string text;
-        TextOptions options;
+        TextOptions options = {};  // the defaults unless a case names others
     } cases[] = {
         {"command 0", Cmd(0), ""},
         {"command without a name", Cmd(45), ":C45"},
