@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "StringTestSupport.h"
 #include "TaskTestSupport.h"
@@ -313,7 +314,9 @@ TEST_F(ProgressTest, ConcurrentLookupsNeverRetainADyingIndicator) {
     // indicator or none.
     std::atomic<bool> stop{false};
     std::atomic<VUUID*> current{nullptr};
-    VUUID uuids[2];
+    // One slot per indicator, never written again once published: the reader may still be
+    // comparing with an earlier one.
+    std::vector<VUUID> uuids(2000);
     std::thread reader([&] {
         while (!stop.load()) {
             VUUID* uuid = current.load();
@@ -326,8 +329,8 @@ TEST_F(ProgressTest, ConcurrentLookupsNeverRetainADyingIndicator) {
     });
     for (int i = 0; i < 2000; ++i) {
         auto* progress = new VProgressIndicator;
-        uuids[i % 2] = progress->GetUUID();
-        current.store(&uuids[i % 2]);
+        uuids[i] = progress->GetUUID();
+        current.store(&uuids[i]);
         progress->Release();
     }
     stop = true;
