@@ -362,10 +362,18 @@ size_t XMacTaskMgr::GetCurrentFreeStackSizeStatic() {
 size_t XMacTaskMgr::GetCurrentFreeStackSize() {
     VTask* task = GetCurrentTask();
     XMacTask* platform = task == nullptr ? nullptr : task->GetPlatformTask();
-    if (platform == nullptr || platform->GetStackTop() == nullptr)
-        return GetCurrentFreeStackSizeStatic();
     // The frame address, not a local's: a local may live in a sanitizer's fake frame elsewhere.
     const char* here = static_cast<const char*>(__builtin_frame_address(0));
+    if (platform == nullptr || platform->GetStackTop() == nullptr) {
+        // A thread no task runs on: its own stack as the system reports it, asked once per
+        // thread (for the main thread the system reads the process's memory map).
+        thread_local const char* low = nullptr;
+        thread_local size_t size = 0;
+        thread_local bool known = GetCurrentThreadStack(low, size);
+        if (known && here > low && here <= low + size)
+            return size_t(here - low);
+        return GetCurrentFreeStackSizeStatic();
+    }
     ptrdiff_t used = platform->GetStackTop() - here;
     if (used < 0 || size_t(used) >= platform->GetStackSize())
         return 0;

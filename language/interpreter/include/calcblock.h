@@ -16,11 +16,27 @@ class VDBLanguageContext;
 class VDBZqTableProxy;
 class VFormContext;
 struct calcrec;
+namespace nuxo {
+class VString;
+}
 
 class calcblock : public nuxo::VObject {
 public:
     calcblock() = default;
+    // A block of a context for code that no form or a form runs, with its parameters (element 0
+    // the result, 1 to paramCount the parameters; -1 and null for none).
+    calcblock(VDBLanguageContext* inContext, VFormContext* form, int32_t inParamCount, champvar** inParams)
+        : paramCount(inParamCount), params(inParams), context(inContext), executingForm(form) {}
     ~calcblock() override = default;
+
+    VFormContext* GetExecutingFormContext() const { return executingForm; }
+
+    // The block of whatever runs in the current process now: null without a current process or
+    // without a language context. The process layer installs how to find it.
+    static calcblock* GetCurrent();
+    using CurrentBlockFinder = calcblock* (*)();
+    // Installs the finder (null: no process runs) and returns the one it replaces.
+    static CurrentBlockFinder SetCurrentBlockFinder(CurrentBlockFinder finder);
 
     VDBZqTableProxy* tableProxy = nullptr;
     int16_t tableNo = 0;
@@ -33,3 +49,10 @@ public:
     VDBLanguageContext* context = nullptr;
     VFormContext* executingForm = nullptr;
 };
+
+// The interpreter's event log: the application opens it at start and closes it at shutdown, and
+// the events that would be logged are handed to it; it records nothing.
+class CLogger : public nuxo::VObject {};
+void InitLogger(const nuxo::VString& folder, const nuxo::VString& name);
+void DeinitLogger();
+void LogEvent(int32_t kind, ...);

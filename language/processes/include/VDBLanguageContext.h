@@ -12,6 +12,12 @@
 
 class VLegacyLanguage;
 class IZqVariableStore;
+class VZqTokenStringMap;
+struct VZqAttributedValue;
+class calcblock;
+template <int N>
+struct champvar_template;
+using champvar = champvar_template<256>;
 namespace nuxo {
 class VCollator;
 }
@@ -48,6 +54,50 @@ public:
     void SetCollator(nuxo::VCollator* collator);
     // That collator, else the current task's (null only without an international manager).
     nuxo::VCollator* GetCollator() const;
+
+    // ---- What the statement loop and the evaluator ask of the process. The base answers for a
+    // context that runs no method: nothing aborts, no error-handler method, no variables. The
+    // interpreted context and the process layer replace them.
+    virtual bool IsAborting() const { return false; }
+    virtual bool IsOnErrorCallbackEnabled() const { return false; }
+    virtual bool IsExecutingOnErrorCallback() const { return false; }
+    // Runs the error-handler method for the code (the handler sees the process's current line).
+    virtual void ExecuteOnErrorCallback(int16_t /*code*/) {}
+    // The process handles its pending work and a cooperative one yields; between lines.
+    virtual void CheckTaskThingsToDo() {}
+    virtual bool IsCompiled() const { return false; }
+    // Whether the database stores text as Unicode.
+    virtual bool IsUnicode() const { return true; }
+    // The strings of the text constants, converted once per context; null: none kept.
+    virtual VZqTokenStringMap* GetTokenStringMap() { return nullptr; }
+
+    // Variables by scope (0 local, 1 process, 2 interprocess), token-string name and frame stamp
+    // (0: the current frame's locals). Get: whether it exists, with a copy of its value (undefined
+    // when missing) that the caller owns, its attributes (kVariableIsFrozen, kVariableIsVariant)
+    // and its change counter. Set: the value set as the store's SetValue does it. Replace: the
+    // value handed over whatever the kind (null: only marks a change). Set and Replace answer -1
+    // when there is no store.
+    virtual bool GetContextVariable(uint8_t scope, const uint8_t* name, uint32_t stamp, champvar* outValue,
+                                    uint32_t* outAttributes, uint32_t* outCounter);
+    virtual int32_t SetContextVariable(uint8_t scope, const uint8_t* name, uint32_t stamp, champvar* value,
+                                       uint32_t options, const uint32_t* counter);
+    virtual int32_t ReplaceContextVariable(uint8_t scope, const uint8_t* name, uint32_t stamp, champvar* value);
+    // The variable's record in its store (its value in place, its attributes), or null.
+    virtual VZqAttributedValue* GetContextVariableAttributedValue(uint8_t /*scope*/, const uint8_t* /*name*/,
+                                                                  uint32_t /*stamp*/) {
+        return nullptr;
+    }
+    bool GetVariable(uint8_t scope, const uint8_t* name, uint32_t stamp, champvar* outValue,
+                     uint32_t* outAttributes = nullptr, uint32_t* outCounter = nullptr) {
+        return GetContextVariable(scope, name, stamp, outValue, outAttributes, outCounter);
+    }
+    int32_t SetVariable(uint8_t scope, const uint8_t* name, uint32_t stamp, champvar* value, uint32_t options,
+                        const uint32_t* counter = nullptr) {
+        return SetContextVariable(scope, name, stamp, value, options, counter);
+    }
+    int32_t ReplaceVariable(uint8_t scope, const uint8_t* name, uint32_t stamp, champvar* value) {
+        return ReplaceContextVariable(scope, name, stamp, value);
+    }
 
     // The variable form of pointers and references: the scope byte, then the name as a Pascal
     // string. False when the room is smaller than the name's length + 2; else outLength is that.

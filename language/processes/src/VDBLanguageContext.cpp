@@ -6,6 +6,7 @@
 #include "LanguageErrors.h"
 #include "VLegacyLanguage.h"
 #include "calcblock.h"
+#include "calculs.h"
 #include "nuxo/VCollator.h"
 #include "nuxo/VErrorContext.h"
 #include "nuxo/VIntlMgr.h"
@@ -54,6 +55,23 @@ int16_t VDBLanguageContext::CheckErrorStack(bool /*runHandler*/) {
     SetError(code);
     return code;
 }
+
+bool VDBLanguageContext::GetContextVariable(uint8_t, const uint8_t*, uint32_t, champvar* outValue, uint32_t* outAttributes,
+                                            uint32_t* outCounter) {
+    if (outValue != nullptr) {
+        outValue->kind = typkind_undefined;
+        outValue->flags = 0;
+    }
+    if (outAttributes != nullptr) *outAttributes = 0;
+    if (outCounter != nullptr) *outCounter = 0;
+    return false;
+}
+
+int32_t VDBLanguageContext::SetContextVariable(uint8_t, const uint8_t*, uint32_t, champvar*, uint32_t, const uint32_t*) {
+    return -1;
+}
+
+int32_t VDBLanguageContext::ReplaceContextVariable(uint8_t, const uint8_t*, uint32_t, champvar*) { return -1; }
 
 // Compiled code's contexts first turn their internal names into declared ones; names here are
 // always declared names, and the form has no multi-byte field to swap.

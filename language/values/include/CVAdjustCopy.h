@@ -21,3 +21,9 @@ bool copycv_adjustetype(const champvar* source, champvar* destination, bool acce
 bool copycv_adjustetype_uninitialized(const champvar* source, champvar* destination, uint8_t kind, int16_t width,
                                       uint32_t options);
 int32_t DataSourceSetValue(champvar* destination, champvar* source, bool allowKindChange, uint32_t options);
+
+// Converts the 8-bit text kinds (alpha, text, string, and their arrays) to Unicode text in Unicode
+// mode, and Unicode text (and its arrays) to text outside it. When it makes a new value it sets
+// changed; the old payload is then disposed when the value was owned, else it stays the caller's.
+// False when memory runs out (the value is left as it was).
+bool ConformToUnicodePolicy(bool unicode, champvar* value, bool owned, bool* outChanged);

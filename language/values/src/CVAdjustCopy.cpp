@@ -478,3 +478,24 @@ int32_t DataSourceSetValue(champvar* destination, champvar* source, bool allowKi
     if (give) source->kind = typkind_undefined;
     return result;
 }
+
+bool ConformToUnicodePolicy(bool unicode, champvar* value, bool owned, bool* outChanged) {
+    if (outChanged != nullptr) *outChanged = false;
+    uint8_t k = value->kind;
+    uint8_t target = k;
+    if (unicode) {
+        if (k == typkind_alpha || k == typkind_legacyText || k == typkind_string) target = typkind_text;
+        else if (k == typkind_arrayLegacyText || k == typkind_arrayString) target = typkind_arrayText;
+    } else {
+        if (k == typkind_text) target = typkind_legacyText;
+        else if (k == typkind_arrayText) target = typkind_arrayLegacyText;
+    }
+    if (target == k) return true;
+    champvar converted;
+    if (!copycv_adjustetype_uninitialized(value, &converted, target, 0, 0)) return false;
+    converted.flags = value->flags;
+    if (owned) DisposeCV(value);
+    std::memcpy(static_cast<void*>(value), &converted, sizeof converted);
+    if (outChanged != nullptr) *outChanged = true;
+    return true;
+}

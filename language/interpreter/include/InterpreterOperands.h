@@ -1,0 +1,63 @@
+// The operand routines the evaluator and the statement walker call: variables and their
+// elements, what may follow an operand ("->", members, "[[" characters), and the calls of
+// commands, methods and plug-in commands. Each reads the link's tokens from link.pos.
+#pragma once
+
+#include <cstdint>
+
+#include "ZqArrays.h"
+#include "calculLink.h"
+
+// The state of one expression evaluation, which the operand routines share.
+struct subexpressLink {
+    champoper* token = nullptr;
+    champvar* accumulator = nullptr;
+    champvar operand;
+    // The array value of the last array variable read, then the result of each combination.
+    champvar work;
+    uint8_t oper = 3;
+    bool expectingOperand = true;
+    bool negate = false;
+    bool stopAtAssignment = false;
+    calculLink* link = nullptr;
+    bool memberHead = false;
+    vardef variable;
+};
+
+// The frame stamp of locals read through the link: 0, the current frame.
+constexpr uint32_t kCurrentFrameStamp = 0;
+
+// Reads an element index in braces when the next token is "{": true with the index in outIndex
+// (and a second one in outIndex2 for "{i}{j}" when asked). An index that is not a number raises
+// syntax error 7.
+bool ParseArrayIndex(calculLink& link, int32_t* outIndex, int32_t* outIndex2 = nullptr);
+
+// The value of the variable `s.variable` (its element when index1 is 0 or more; the number of its
+// selected element, as a real, for an array read whole) into outValue, which the caller owns. A
+// variable that does not exist reads as undefined.
+void subvar1(subexpressLink& s, champvar* outValue);
+
+// Element access of array and blob values (blob elements are bytes, as longints).
+int32_t gettabvar(const champvar* array, int32_t index1, int32_t index2, champvar* outValue);
+int32_t settabvar(champvar* array, int32_t index1, int32_t index2, champvar* value);
+
+// The tails that may follow an operand, applied to `value` in place.
+void subpointeur(subexpressLink& s, champvar* value);
+void subMember(subexpressLink& s, champvar* value);
+void subleftstring(subexpressLink& s, champvar* value);
+
+// Runs the command into the result (preset to undefined).
+void calcul_subanalyse(int32_t commandNo, champvar* result, calcblock* block, calculLink& link);
+// Calls the project method of the token into the result; answers the error code.
+int16_t CallProjectMethod(calculLink& link, const champoper* token, champvar* result);
+// Runs the plug-in command of the token, into the result when given.
+void do_extfonc(calculLink& link, const champoper* token, champvar* result);
+// The value of the field of a field token in the current record.
+void ReadFieldOperand(calculLink& link, const champoper* token, champvar* outValue);
+// The value of a named constant token.
+void GetNamedConstantValue(calculLink& link, const champoper* token, champvar* outValue);
+// The statement of an object path whose head the evaluator left in `head`.
+void ExecuteObjectPathStatement(calculLink& link, champvar* head);
+
+// Reads a variable token's place (scope and name) into the definition, indexes -1.
+void FillVariableDef(const champoper* token, vardef* outDef);
