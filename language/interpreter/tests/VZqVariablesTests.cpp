@@ -211,6 +211,7 @@ TEST_F(VariableStore, DeclarationsFollowTheTextMode) {
     champvar legacyText;
     legacyText.kind = typkind_legacyText;
     legacyText.flags = 0;
+    legacyText.u.text = ccrecord{0, nullptr};
     ASSERT_TRUE(legacyText.u.text.Assign("ab", 2));
     ASSERT_EQ(unicode.SetValue(fCollator, Name("t").data(), &legacyText, kSetValueGive), 0);
     unicode.GetValue(fCollator, Name("t").data(), &got, nullptr, nullptr);
