@@ -8,8 +8,10 @@
 #include <cstring>
 #include <string>
 
+#include "LegacyServices.h"
 #include "nuxo/VIntlMgr.h"
 #include "nuxo/VTask.h"
+#include "nuxo/VTime.h"
 
 namespace {
 
@@ -20,7 +22,28 @@ nuxo::UniChar DecimalCharacter(bool english) {
     return manager->GetDecimalSeparator().GetUniChar(1);
 }
 
+// Up to three runs of digits of the international settings, the non-digits between them skipped.
+// Runs are capped far beyond any date or time so that long ones cannot overflow. The count found.
+int32_t ReadNumbers(const nuxo::VString& text, int64_t (&outNumbers)[3]) {
+    constexpr int64_t kCap = int64_t(1) << 40;
+    int32_t found = 0;
+    const int32_t length = text.GetLength();
+    for (int32_t i = 1; i <= length && found < 3;) {
+        if (!nuxo::VIntlMgr::IsDigit(text.GetUniChar(i))) {
+            ++i;
+            continue;
+        }
+        int64_t value = 0;
+        for (; i <= length && nuxo::VIntlMgr::IsDigit(text.GetUniChar(i)); ++i)
+            if (value < kCap) value = value * 10 + nuxo::VIntlMgr::CharDigitValue(text.GetUniChar(i));
+        outNumbers[found++] = value;
+    }
+    return found;
+}
+
 }  // namespace
+
+std::atomic<int32_t> DefaultCenturyAndPivotYear{0};
 
 void strreel(const ILanguageDatabase*, double value, nuxo::VString& outText, bool english) {
     outText.Clear();
@@ -164,30 +187,79 @@ double EvalReal(const nuxo::VString& text, nuxo::UniChar decimal) {
     return negative ? -result : result;
 }
 
-void EvalDate(const nuxo::VString& text, datum& outDate) {
-    outDate = datum{0, 0, 0};
-    int32_t numbers[3] = {0, 0, 0};
-    int32_t found = 0;
+bool EvalTimeDateT(const nuxo::VString& text, datum& outDate, int32_t& outSeconds) {
     const int32_t length = text.GetLength();
-    for (int32_t i = 1; i <= length && found < 3;) {
-        if (!nuxo::VIntlMgr::IsDigit(text.GetUniChar(i))) {
-            ++i;
-            continue;
+    if (length < 19) return false;
+    auto at = [&](int32_t offset) { return text.GetUniChar(offset + 1); };
+    if (at(10) != u'T' || at(4) != u'-' || at(7) != u'-' || at(13) != u':' || at(16) != u':') return false;
+    if (length == 19) {
+        int32_t fields[6];
+        static const int32_t kStarts[6] = {0, 5, 8, 11, 14, 17};
+        for (int32_t f = 0; f < 6; ++f) {
+            const int32_t width = f == 0 ? 4 : 2;
+            int32_t value = 0;
+            for (int32_t k = 0; k < width; ++k) {
+                const nuxo::UniChar c = at(kStarts[f] + k);
+                if (c < u'0' || c > u'9') return false;
+                value = value * 10 + (c - u'0');
+            }
+            fields[f] = value;
         }
-        int32_t value = 0;
-        for (; i <= length && nuxo::VIntlMgr::IsDigit(text.GetUniChar(i)); ++i)
-            if (value < 100000) value = value * 10 + nuxo::VIntlMgr::CharDigitValue(text.GetUniChar(i));
-        numbers[found++] = value;
+        outDate = datum{int16_t(fields[2]), int16_t(fields[1]), int16_t(fields[0])};
+        outSeconds = fields[3] * 3600 + fields[4] * 60 + fields[5];
+        return true;
     }
-    if (found < 3) return;
+    nuxo::VTime time;
+    if (!time.FromRfc3339String(text)) return false;
+    int16_t year, month, day, hour, minute, second, millisecond;
+    time.GetLocalTime(year, month, day, hour, minute, second, millisecond);
+    outDate = datum{day, month, year};
+    outSeconds = hour * 3600 + minute * 60 + second;
+    return true;
+}
+
+void EvalDate(const nuxo::VString& text, datum& outDate) {
+    int32_t seconds = 0;
+    if (EvalTimeDateT(text, outDate, seconds)) return;
+    outDate = datum{0, 0, 0};
+    const int32_t setting = DefaultCenturyAndPivotYear.load();
+    const int32_t century = setting >> 16;
+    const int32_t pivot = century != 0 ? (setting & 0xFFFF) : 30;
+    const int32_t base = century != 0 ? century * 100 : 1900;
+    int64_t numbers[3] = {0, 0, 0};
+    if (ReadNumbers(text, numbers) < 3) return;
     nuxo::VIntlMgr* manager = nuxo::VTask::GetCurrentIntlManager();
     const int order = manager != nullptr ? int(manager->GetDateOrder()) : 0;
     // Where day, month and year stand, by order.
     static const int kPlaces[6][3] = {{1, 0, 2}, {0, 1, 2}, {2, 1, 0}, {2, 0, 1}, {0, 2, 1}, {1, 2, 0}};
     const int* places = kPlaces[order >= 0 && order <= 5 ? order : 0];
-    int32_t day = numbers[places[0]], month = numbers[places[1]], year = numbers[places[2]];
+    const int64_t day = numbers[places[0]], month = numbers[places[1]];
+    int64_t year = numbers[places[2]];
     if (day == 0 && month == 0 && year == 0) return;
-    if (year <= 99) year += year < 30 ? 2000 : 1900;
-    if (year > INT16_MAX || month > INT16_MAX || day > INT16_MAX) return;
+    if (year <= 99) year += base + (year < pivot ? 100 : 0);
+    if (day < 1 || month < 1 || year > INT16_MAX || month > INT16_MAX || day > INT16_MAX) return;
     outDate = datum{int16_t(day), int16_t(month), int16_t(year)};
+}
+
+bool EvalTime(const nuxo::VString& text, int32_t& outSeconds) {
+    datum date{};
+    if (EvalTimeDateT(text, date, outSeconds)) return true;
+    outSeconds = 0;
+    const nuxo::VString afternoonWord = gs(149, 10);
+    const bool afternoon = (!afternoonWord.IsEmpty() &&
+                             nuxo::VString::FindRawString(text.GetCPointer(), text.GetLength(), afternoonWord.GetCPointer(),
+                                                          afternoonWord.GetLength()) > 0) ||
+                           text.FindUniChar(u'p') > 0;
+    const bool morning = text.FindUniChar(u'a') > 0 || text.FindUniChar(u'A') > 0;
+    int64_t numbers[3] = {0, 0, 0};
+    ReadNumbers(text, numbers);
+    int64_t hours = numbers[0];
+    if (hours == 12 && morning)
+        hours = 0;
+    else if (hours >= 1 && hours <= 11 && afternoon)
+        hours += 12;
+    const int64_t seconds = hours * 3600 + numbers[1] * 60 + numbers[2];
+    if (seconds > INT32_MAX) return false;
+    outSeconds = int32_t(seconds);
+    return numbers[1] < 60 && numbers[2] < 60;
 }

@@ -193,17 +193,24 @@ void CParser::StoreTimeConstant() {
             return;
         }
     }
-    // Hours, minutes and seconds: the runs of digits in order, missing ones 0.
-    int64_t parts[3] = {0, 0, 0};
-    const int32_t length = text.GetLength();
-    int32_t i = 1;
-    for (int part = 0; part < 3; ++part) {
-        while (i <= length && !nuxo::VIntlMgr::IsDigit(text.GetUniChar(i))) ++i;
-        for (; i <= length && nuxo::VIntlMgr::IsDigit(text.GetUniChar(i)); ++i)
-            if (parts[part] < kDigitCap) parts[part] = parts[part] * 10 + nuxo::VIntlMgr::CharDigitValue(text.GetUniChar(i));
+    int64_t seconds = 0;
+    if (_FixedFormats()) {
+        // Hours, minutes and seconds: the runs of digits in order, missing ones 0.
+        int64_t parts[3] = {0, 0, 0};
+        const int32_t length = text.GetLength();
+        int32_t i = 1;
+        for (int part = 0; part < 3; ++part) {
+            while (i <= length && !nuxo::VIntlMgr::IsDigit(text.GetUniChar(i))) ++i;
+            for (; i <= length && nuxo::VIntlMgr::IsDigit(text.GetUniChar(i)); ++i)
+                if (parts[part] < kDigitCap) parts[part] = parts[part] * 10 + nuxo::VIntlMgr::CharDigitValue(text.GetUniChar(i));
+        }
+        seconds = parts[0] * 3600 + parts[1] * 60 + parts[2];
+        if (parts[1] > 59 || parts[2] > 59 || seconds > INT32_MAX) seconds = 0;
+    } else {
+        // A time the reader refuses is 0, as in the fixed form.
+        int32_t read = 0;
+        if (EvalTime(text, read)) seconds = read;
     }
-    int64_t seconds = parts[0] * 3600 + parts[1] * 60 + parts[2];
-    if (parts[1] > 59 || parts[2] > 59 || seconds > INT32_MAX) seconds = 0;
     champoper record{};
     record.type = constante;
     record.payload[0] = typkind_hour;
