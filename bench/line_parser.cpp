@@ -1,5 +1,7 @@
 // The line parser: typical method lines parsed and built into formulas, beside Lua 5.4 compiling
-// the equivalent statements (luaL_loadbuffer) in the same run.
+// the equivalent statements (luaL_loadbuffer) in the same run. A whole method of 2000 such lines
+// taken from text to tokens, packed, read back and written as text, beside Lua loading the same
+// program's source, dumping it (lua_dump) and loading the binary chunk.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -15,6 +17,7 @@ extern "C" {
 }
 
 #include "CParser.h"
+#include "VZqTokens.h"
 #include "FakeLanguageDatabase.h"
 #include "VLegacyLanguage.h"
 #include "nuxo/VFile.h"
@@ -64,12 +67,16 @@ const VLegacyLanguage* Dictionary() {
     return dictionary;
 }
 
-void BM_ZqParseLines(benchmark::State& state) {
+// The dictionary, or null with the benchmark skipped.
+const VLegacyLanguage* DictionaryFor(benchmark::State& state) {
     const VLegacyLanguage* language = Dictionary();
-    if (language == nullptr) {
-        state.SkipWithError("no staged dictionary");
-        return;
-    }
+    if (language == nullptr) state.SkipWithError("no staged dictionary");
+    return language;
+}
+
+void BM_ZqParseLines(benchmark::State& state) {
+    const VLegacyLanguage* language = DictionaryFor(state);
+    if (language == nullptr) return;
     token_test::FakeLanguageDatabase database;
     token_test::StOpenFakeDatabase open(&database);
     std::vector<nuxo::VString> lines;
@@ -102,5 +109,73 @@ void BM_LuaLoadStatements(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(std::size(kLuaLines)));
 }
 BENCHMARK(BM_LuaLoadStatements);
+
+constexpr int kMethodLines = 2000;
+
+void BM_ZqMethodTextPackReadText(benchmark::State& state) {
+    const VLegacyLanguage* language = DictionaryFor(state);
+    if (language == nullptr) return;
+    token_test::FakeLanguageDatabase database;
+    token_test::StOpenFakeDatabase open(&database);
+    nuxo::VString text;
+    for (int i = 0; i < kMethodLines; ++i) {
+        const char16_t* line = kLines[size_t(i) % std::size(kLines)];
+        if (i > 0) text.AppendUniChar(u'\r');
+        text.AppendUniChars(reinterpret_cast<const nuxo::UniChar*>(line), int32_t(std::char_traits<char16_t>::length(line)));
+    }
+    VPackedMethodBuffer buffer;
+    nuxo::VString back;
+    for (auto _ : state) {
+        VZqTokens* tokens = VZqTokens::CreateTokens(&database, language, false, nullptr, text);
+        if (tokens == nullptr || !tokens->Pack(buffer, true, false)) {
+            state.SkipWithError("no tokens");
+            return;
+        }
+        int16_t error = 0;
+        VZqTokens* read = VZqTokens::CreateTokens(buffer.GetDataPtr(), buffer.GetDataSize(), &error);
+        if (read == nullptr || read->GetLineCount() != kMethodLines) {
+            state.SkipWithError("not read back");
+            return;
+        }
+        read->GetText(nullptr, 0, back, language);
+        benchmark::DoNotOptimize(back.GetLength());
+        read->Release();
+        tokens->Release();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kMethodLines);
+}
+BENCHMARK(BM_ZqMethodTextPackReadText);
+
+int LuaWrite(lua_State*, const void* data, size_t size, void* chunk) {
+    static_cast<std::string*>(chunk)->append(static_cast<const char*>(data), size);
+    return 0;
+}
+
+void BM_LuaMethodLoadDumpLoad(benchmark::State& state) {
+    std::string source;
+    for (int i = 0; i < kMethodLines; ++i) {
+        source += kLuaLines[size_t(i) % std::size(kLuaLines)];
+        source += '\n';
+    }
+    lua_State* lua = luaL_newstate();
+    std::string chunk;
+    for (auto _ : state) {
+        if (luaL_loadbufferx(lua, source.data(), source.size(), "method", "t") != LUA_OK) {
+            state.SkipWithError(lua_tostring(lua, -1));
+            break;
+        }
+        chunk.clear();
+        lua_dump(lua, LuaWrite, &chunk, 0);
+        lua_pop(lua, 1);
+        if (luaL_loadbufferx(lua, chunk.data(), chunk.size(), "method", "b") != LUA_OK) {
+            state.SkipWithError(lua_tostring(lua, -1));
+            break;
+        }
+        lua_pop(lua, 1);
+    }
+    lua_close(lua);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kMethodLines);
+}
+BENCHMARK(BM_LuaMethodLoadDumpLoad);
 
 }  // namespace

@@ -14,29 +14,13 @@
 #include "CLex.h"
 #include "CTokens2Text.h"
 #include "LanguageDatabase.h"
+#include "FuzzLanguage.h"
 #include "FuzzSupport.h"
 #include "TokenStrings.h"
 #include "VUniToMacConverter.h"
 #include "vzqtokens.h"
 
 namespace {
-
-// The staged bundle beside the fuzz programs holds the Mac Roman converter.
-void UseStagedConverters() {
-    static bool done = [] {
-        char path[PATH_MAX];
-        ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-        if (n > 0) {
-            std::string exe(path, size_t(n));
-            std::string build = exe.substr(0, exe.rfind('/'));
-            build = build.substr(0, build.rfind('/'));
-            VUniToMacConverter::SetLanguageSupportFolder(build + "/Zq.app/Contents/Resources/Language Support/");
-        }
-        SetDefaultScript(0);
-        return true;
-    }();
-    (void)done;
-}
 
 // Walks the formula with one reader; checks each token lies in the block and the walk ends.
 void Walk(calcrec** formula, int reader) {
@@ -184,7 +168,7 @@ void Lex(const uint8_t* data, size_t size, bool settings) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize) {
     nuxo::fuzz::EnsureProcess();
-    UseStagedConverters();
+    nuxo::fuzz::UseStagedConverters();
     nuxo::StErrorContextInstaller errors(false, true);
     if (inSize > 65536) return 0;
 

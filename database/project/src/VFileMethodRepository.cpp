@@ -209,7 +209,7 @@ VError VFileMethodRepository::SaveMethodFile(const IFile* file, const VZqTokens*
                                              VDBZqTableProxy* table, uint32_t flags) {
     if (file == nullptr || tokens == nullptr) return VE_INVALID_PARAMETER;
     VString code;
-    if (!tokens->GetText(table, flags, code)) return VE_UNIMPLEMENTED;
+    if (!tokens->GetText(dynamic_cast<ILanguageTable*>(table), flags, code)) return VE_UNIMPLEMENTED;
     VString text;
     if (attributes != nullptr) _BuildAttributesLine(attributes, text);
     text.AppendString(code);

@@ -55,7 +55,7 @@ public:
     }
     void GetTableName(ILanguageTable*, nuxo::VString& outName) override { outName.Clear(); }
 
-    bool GetLineText(VDBZqTableProxy*, calcrec** formula, uint32_t flags, int16_t, nuxo::VString& outText) override {
+    bool GetLineText(ILanguageTable*, calcrec** formula, uint32_t flags, int16_t, nuxo::VString& outText) override {
         fFlags.push_back(flags);
         champoper token{};
         int16_t position = 0;

@@ -6,6 +6,7 @@
 // Tests give fakes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "nuxo/VString.h"
 
 struct champoper;
+class VZqTokens;
 
 // One table (or the subtable of a subtable field).
 class ILanguageTable {
@@ -91,6 +93,18 @@ public:
     virtual bool IsZqActionAllowed() const = 0;
 };
 
+// The database's resource file, where the language stores its pseudo-resources.
+class ILanguageResourceFile {
+public:
+    virtual ~ILanguageResourceFile() = default;
+    // Writes the block as the resource of that type and number; 0 or the write's error code.
+    virtual int32_t WriteResource(uint32_t type, int32_t number, const void* data, size_t size) = 0;
+    // A number that no resource of the type has yet.
+    virtual int32_t GetUniqueNumber(uint32_t type) = 0;
+    // Lets go of the copy of the resource the manager keeps in memory, if any.
+    virtual void ReleaseResource(uint32_t type, int32_t number) = 0;
+};
+
 // An open database as the language sees it.
 class ILanguageDatabase {
 public:
@@ -110,6 +124,15 @@ public:
     virtual ILanguageMethod* RetainRunnableMethodInfo(const nuxo::VString& name) const = 0;
     // The project methods' names, in the catalogue's order.
     virtual void GetMethodNames(std::vector<nuxo::VString>& outNames) const = 0;
+    // The resource file; null when the database has none.
+    virtual ILanguageResourceFile* GetResourceFile() const { return nullptr; }
+    // The tokens of the project method of that number from the method repository, retained; null
+    // with outError set when they cannot be loaded (-1 damaged, -108 memory, 32700 when the byte
+    // order could not be converted).
+    virtual VZqTokens* RetainMethodTokens(int32_t, int16_t* outError) const {
+        if (outError != nullptr) *outError = -1;
+        return nullptr;
+    }
 };
 
 // The open application database (null when none is open), and the design database that stands in

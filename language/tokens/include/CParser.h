@@ -87,12 +87,20 @@ public:
     int32_t GetResult() const { return fResult; }
     bool WithDotSyntax() const { return fDotSyntax; }
 
+    // Sets the line-break bit of each token named by index (a line of text ends after it); the
+    // result counts the valid indexes equal to the valid one before them (the first compared with
+    // -1): breaks that fell on a token already broken.
+    int32_t SetLineBreaks(const std::vector<int16_t>& tokenIndexes);
+
     // Whether the text could be a name (a new variable's, say).
     virtual bool ValidIdentifier(const BGString& text);
     // The lexeme of an operator unit just read, with the parser's unicode-tokens setting.
     int32_t GetOperFromString(nuxo::UniChar unit);
 
 protected:
+    // Starts a line: forgets the previous tokens and makes a lexer over the text.
+    void BeginLine(ILanguageTable* table, const BGString& text, bool flag, ACommandEnabler* enabler);
+
     // ---- storing
     void StoreChampOper(const champoper& record);
     // The text in records of the type, pieces of at most 251 UTF-8 bytes; string constants are

@@ -35,6 +35,8 @@ public:
 // The process's tokenizer (not owned): the one installed, else the line parser's; null restores it.
 void SetFormulaTokenizer(IFormulaTokenizer* tokenizer);
 IFormulaTokenizer* GetFormulaTokenizer();
+// The tokenizer installed in place of the line parser, or null.
+IFormulaTokenizer* GetInstalledFormulaTokenizer();
 // A new formula from the text through the tokenizer; null when it fails.
 calcrec** wTokenize(ILanguageTable* table, const nuxo::VString& text, ILanguageDatabase* database,
                     bool webActionMethodsOnly, bool option);

@@ -54,7 +54,7 @@ int32_t CParser::Parse(ILanguageTable* table, const nuxo::VString& text, bool fl
     return Parse(table, units, flag, enabler);
 }
 
-int32_t CParser::Parse(ILanguageTable* table, const BGString& text, bool flag, ACommandEnabler* enabler) {
+void CParser::BeginLine(ILanguageTable* table, const BGString& text, bool flag, ACommandEnabler* enabler) {
     fEnabler = enabler;
     fParseFlag = flag;
     fTokens.Clear();
@@ -65,6 +65,10 @@ int32_t CParser::Parse(ILanguageTable* table, const BGString& text, bool flag, A
     fRebuiltText.Empty();
     fResult = kParseOK;
     fDeclaration = false;
+}
+
+int32_t CParser::Parse(ILanguageTable* table, const BGString& text, bool flag, ACommandEnabler* enabler) {
+    BeginLine(table, text, flag, enabler);
 
     nuxo::UniChar unit;
     for (;;) {
@@ -491,4 +495,17 @@ bool CParser::ValidIdentifier(const BGString& text) {
     }
     fLexer = previous;
     return valid;
+}
+
+int32_t CParser::SetLineBreaks(const std::vector<int16_t>& tokenIndexes) {
+    int32_t repeated = 0;
+    int32_t previous = -1;
+    for (const int16_t index : tokenIndexes) {
+        CToken* token = GetTokenByID(index);
+        if (token == nullptr) continue;
+        token->record.flag |= kTokenFlagLineBreak;
+        if (index == previous) ++repeated;
+        previous = index;
+    }
+    return repeated;
 }

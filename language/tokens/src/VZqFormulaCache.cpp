@@ -45,6 +45,8 @@ void SetFormulaTokenizer(IFormulaTokenizer* tokenizer) { sTokenizer.store(tokeni
 
 IFormulaTokenizer* GetFormulaTokenizer() { return CurrentTokenizer(); }
 
+IFormulaTokenizer* GetInstalledFormulaTokenizer() { return sTokenizer.load(); }
+
 calcrec** wTokenize(ILanguageTable* table, const nuxo::VString& text, ILanguageDatabase* database,
                     bool webActionMethodsOnly, bool option) {
     return CurrentTokenizer()->Tokenize(table, text, database, webActionMethodsOnly, option);
