@@ -92,6 +92,27 @@ public:
     // -1): breaks that fell on a token already broken.
     int32_t SetLineBreaks(const std::vector<int16_t>& tokenIndexes);
 
+    // ---- checks and rewriting of the parsed line (CParserChecks.cpp)
+    // Whether the line is well formed on its own: brackets balanced, keywords alone or first, no
+    // unreadable text. The message says what is wrong (empty when nothing is). With wantHelp, the
+    // message becomes the prototype help of the command whose parameters hold the cursor (empty
+    // when none does) and helpGiven is set.
+    bool CheckLineError(nuxo::VString* message, int32_t cursor, bool* helpGiven, bool wantHelp);
+    // How the line moves its own indentation (direction 1) or that of the lines after it.
+    int32_t LevelChange(int32_t direction) const;
+    // Whether the line opens a block or a comment the editor may complete.
+    bool CanExpand() const;
+    // The line with the two sides of its assignment swapped, its comment kept last; out is left
+    // alone when the line assigns nothing or begins with the assignment.
+    void SwapAssignment(nuxo::VString& out) const;
+    // The line as typed, or rebuilt from its tokens (option: the numbered form).
+    void Retokenise(nuxo::VString& out, int32_t*, bool rebuild, bool, bool option) const;
+    // The command's prototype help, after "(number) " when asked.
+    static void GetCommandProto(const VLegacyLanguage* language, int32_t command, nuxo::VString* out,
+                                bool withNumber);
+    // The command's localised description.
+    static void GetCommandDescription(int32_t command, nuxo::VString& out);
+
     // Whether the text could be a name (a new variable's, say).
     virtual bool ValidIdentifier(const BGString& text);
     // The lexeme of an operator unit just read, with the parser's unicode-tokens setting.

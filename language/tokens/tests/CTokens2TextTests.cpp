@@ -50,15 +50,6 @@ std::vector<uint8_t> RealConstant(double value) {
     builder.PutConstant(value);
     return std::vector<uint8_t>(builder.GetTokens(), builder.GetTokens() + builder.GetLength());
 }
-std::vector<uint8_t> Field(int16_t table, int16_t field, std::vector<int16_t> path = {}) {
-    std::vector<uint8_t> token(8 + 2 * path.size(), 0);
-    token[0] = xcritere;
-    WriteTokenInt16(token.data() + 2, field);
-    WriteTokenInt16(token.data() + 4, table);
-    WriteTokenInt16(token.data() + 6, int32_t(path.size()));
-    for (size_t i = 0; i < path.size(); ++i) WriteTokenInt16(token.data() + 8 + 2 * i, path[i]);
-    return token;
-}
 // A binary token string (5, 2, number, index) in a token of the type.
 std::vector<uint8_t> BinaryNamed(uint8_t type, int16_t number, int16_t index) {
     std::vector<uint8_t> token{type, 0, 5, 2, 0, 0, 0, 0};

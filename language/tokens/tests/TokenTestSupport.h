@@ -45,6 +45,17 @@ inline std::vector<uint8_t> NamedToken(uint8_t type, const std::string& text, in
 inline std::vector<uint8_t> StringConstant(const std::string& text) { return NamedToken(2, text, 4); }
 inline std::vector<uint8_t> Comment(const std::string& text, uint8_t flag) { return NamedToken(23, text, 4, flag); }
 
+// A field token: the field of the table, through the subtable path.
+inline std::vector<uint8_t> Field(int16_t table, int16_t field, std::vector<int16_t> path = {}) {
+    std::vector<uint8_t> token(8 + 2 * path.size(), 0);
+    token[0] = xcritere;
+    WriteTokenInt16(token.data() + 2, field);
+    WriteTokenInt16(token.data() + 4, table);
+    WriteTokenInt16(token.data() + 6, int32_t(path.size()));
+    for (size_t i = 0; i < path.size(); ++i) WriteTokenInt16(token.data() + 8 + 2 * i, path[i]);
+    return token;
+}
+
 inline std::vector<uint8_t> Join(std::initializer_list<std::vector<uint8_t>> parts) {
     std::vector<uint8_t> all;
     for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
