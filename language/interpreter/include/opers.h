@@ -79,6 +79,9 @@ void oper_graphreel(do_operLink& link);
 // The result becomes a Unicode text of the units repeated count times, under a new tag. The length
 // is cut to what a text can hold; false when memory ran out (the result is then undefined).
 bool do_oper_mulunicode(champvar* result, int32_t count, const UniChar* units, int32_t length);
+// The same into a text in place: it takes a buffer of its own (the one it held is released) and a
+// new tag; false when memory ran out (the text is then empty).
+bool do_oper_mulunicode(nuxo::VInlineString& ioText, int32_t count, const UniChar* units, int32_t length);
 // The result becomes a legacy text of the bytes repeated count times, cut to 32,000 bytes; false
 // when memory ran out (the result is then undefined).
 bool do_oper_mulquelq(champvar* result, int32_t count, const uint8_t* bytes, int32_t length);

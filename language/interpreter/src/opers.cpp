@@ -562,8 +562,7 @@ void oper_graphreel(do_operLink&) {
     // Moving and scaling pictures needs the graphics layer's transforms: left unhandled.
 }
 
-bool do_oper_mulunicode(champvar* result, int32_t count, const UniChar* units, int32_t length) {
-    result->kind = typkind_undefined;
+bool do_oper_mulunicode(nuxo::VInlineString& ioText, int32_t count, const UniChar* units, int32_t length) {
     if (count < 1 || length <= 0 || units == nullptr) {
         count = 0;
     } else if (int64_t(count) * length > std::numeric_limits<int32_t>::max()) {
@@ -571,19 +570,35 @@ bool do_oper_mulunicode(champvar* result, int32_t count, const UniChar* units, i
     }
     int64_t total = int64_t(count) * length;
     if (total > nuxo::VString::kMaxLength) total = (nuxo::VString::kMaxLength / length) * int64_t(length);
-    nuxo::VString text;
+    UniChar* buffer = nullptr;
     if (total > 0) {
-        UniChar* p = text.GetCPointerForWrite(int32_t(total));
-        if (p == nullptr) return false;
-        if (length == 1) {
-            std::fill(p, p + total, units[0]);
-        } else {
-            for (int64_t done = 0; done < total; done += length)
-                std::memcpy(p + done, units, size_t(length) * sizeof(UniChar));
+        buffer = NewInlineStringBuffer(int32_t(total));
+        if (buffer != nullptr) {
+            if (length == 1) {
+                std::fill(buffer, buffer + total, units[0]);
+            } else {
+                for (int64_t done = 0; done < total; done += length)
+                    std::memcpy(buffer + done, units, size_t(length) * sizeof(UniChar));
+            }
         }
-        text.Validate(int32_t(total));
     }
-    VStringToCV(text, result);
+    VInlineStringRecord old{ioText.fLength, ioText.fBuffer, uint32_t(ioText.fCapacity), ioText.fTag};
+    ReleaseInlineStringBuffer(old);
+    ioText.fBuffer = buffer;
+    ioText.fLength = buffer == nullptr ? 0 : int32_t(total);
+    ioText.fCapacity = ioText.fLength;
+    ioText.fTag = NextInlineStringTag();
+    return total == 0 || buffer != nullptr;
+}
+
+bool do_oper_mulunicode(champvar* result, int32_t count, const UniChar* units, int32_t length) {
+    nuxo::VInlineString text;
+    if (!do_oper_mulunicode(text, count, units, length)) {
+        result->kind = typkind_undefined;
+        return false;
+    }
+    result->kind = typkind_text;
+    result->u.unitext = VInlineStringRecord{text.fLength, text.fBuffer, uint32_t(text.fCapacity), text.fTag};
     return true;
 }
 

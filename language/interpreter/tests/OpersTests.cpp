@@ -2,7 +2,12 @@
 // division rules, bits, texts, dates, times, and null and undefined.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -11,6 +16,7 @@
 #include "VDBLanguageContext.h"
 #include "VZqPointer.h"
 #include "opers.h"
+#include "nuxo/VInlineString.h"
 #include "nuxo/VString.h"
 
 namespace {
@@ -299,7 +305,48 @@ TEST(Opers, TextRepetitionCutsAtItsLimits) {
     ASSERT_TRUE(do_oper_mulunicode(&r, 5, unit, 1));
     EXPECT_EQ(Utf8(r), "xxxxx");
     DisposeCV(&r);
+
+    // In place: the text takes a buffer of its own and a new tag, releasing the one it held.
+    nuxo::VString shared("held elsewhere");
+    champvar held{};
+    VStringToCV(shared, &held);
+    nuxo::VInlineString text = ToInlineString(held.u.unitext);
+    RetainInlineStringBuffer(held.u.unitext);
+    int32_t before = GetInlineStringRefCount(held.u.unitext);
+    const UniChar ab[] = {'a', 'b'};
+    ASSERT_TRUE(do_oper_mulunicode(text, 3, ab, 2));
+    EXPECT_EQ(GetInlineStringRefCount(held.u.unitext), before - 1);
+    EXPECT_NE(text.fTag, held.u.unitext.tag);
+    EXPECT_EQ(text.fLength, 6);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(text.fBuffer), 6), u"ababab");
+    ASSERT_TRUE(do_oper_mulunicode(text, 0, ab, 2));  // nothing to repeat: empty, no buffer
+    EXPECT_EQ(text.fLength, 0);
+    EXPECT_EQ(text.fBuffer, nullptr);
+    DisposeCV(&held);
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Repeating a text beyond the memory the process may have answers -108 (in a child process whose
+// address space is capped a little above what it uses; the sanitizers reserve too much for it).
+TEST(OpersDeathTest, RepetitionBeyondMemoryAnswersMemoryFull) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            long pages = 0;
+            long resident = 0;
+            if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) pages = 0;
+                std::fclose(statm);
+            }
+            rlimit limit{};
+            limit.rlim_cur = limit.rlim_max = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(256) << 20);
+            if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+            Outcome o = Apply(Text("ab"), kOperMultiply, Real(1e9));  // 4 GB of units
+            std::_Exit(o.code == kOperMemoryFull && o.result.kind == typkind_undefined ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST(Opers, DatesMoveByDaysAndCompare) {
     Outcome later = Apply(Date(28, 2, 2024), kOperAdd, Real(2));
