@@ -75,8 +75,9 @@ VZqVariables::~VZqVariables() {
 }
 
 VZqVariable* VZqVariables::Find(const nuxo::VCollator* collator, const uint8_t* name, size_t* outPosition) {
+    // The position matters only for a name to add: a hit needs no collator.
     auto hit = fIndex.find(Key{name, -1});
-    if (hit != fIndex.end() && outPosition == nullptr) return hit->second;
+    if (hit != fIndex.end()) return hit->second;
     nuxo::VString searched;
     TokenStringToVString(name, searched);
     auto at = std::lower_bound(fSorted.begin(), fSorted.end(), searched,
@@ -84,7 +85,6 @@ VZqVariable* VZqVariables::Find(const nuxo::VCollator* collator, const uint8_t* 
                                    return CompareNames(collator, v->GetName(), s) == nuxo::CR_SMALLER;
                                });
     if (outPosition != nullptr) *outPosition = size_t(at - fSorted.begin());
-    if (hit != fIndex.end()) return hit->second;
     if (at != fSorted.end() && EqualNames(collator, (*at)->GetName(), searched)) return *at;
     return nullptr;
 }

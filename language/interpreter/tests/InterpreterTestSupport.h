@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,6 +51,7 @@ public:
         if (fAbortInHandler) fAborting = true;
     }
     void CheckTaskThingsToDo() override {
+        if (fOnLine && fFrame != nullptr) fOnLine(*fFrame);
         ++fLinesStarted;
         if (fAbortAtLine > 0 && fLinesStarted >= fAbortAtLine) fAborting = true;
     }
@@ -85,6 +87,8 @@ public:
     // The codes handed to the error handler and the line the handler saw.
     std::vector<std::pair<int16_t, int32_t>> fHandled;
     cctLink* fFrame = nullptr;
+    // Called before each line with the running frame.
+    std::function<void(cctLink&)> fOnLine;
 
 private:
     bool fUnicode;

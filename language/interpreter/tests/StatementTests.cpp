@@ -258,3 +258,23 @@ TEST_F(StatementLoop, NestingPastTheStackMarginEndsInAnError) {
     r = Get("$r");
     EXPECT_EQ(double(r.u.real), 1.0);
 }
+
+TEST_F(StatementLoop, ADeclaredResultReachesTheCallersSlot) {
+    // What a #DECLARE line does to the frame: its parameters become a copy whose element 0 is the
+    // declared result. Here the copy is swapped in before the first line.
+    champvar preset;
+    preset.kind = typkind_undefined;
+    VStringToCV(nuxo::VString("preset by the caller"), &preset);
+    champvar declared;
+    declared.kind = typkind_undefined;
+    VStringToCV(nuxo::VString("declared result"), &declared);
+    champvar* entry[] = {&preset};
+    champvar* copy[] = {&declared};
+    fContext->fOnLine = [&](cctLink& frame) {
+        if (frame.line == 1) frame.params = copy;
+    };
+    EXPECT_EQ(Run(u"$a:=1", 0, entry), 0);
+    EXPECT_EQ(Utf8(preset), "declared result");  // the preset text was disposed, not leaked
+    EXPECT_EQ(declared.kind, typkind_undefined);  // moved, not copied
+    DisposeCV(&preset);
+}
