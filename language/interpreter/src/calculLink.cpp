@@ -140,6 +140,7 @@ bool getfieldvar(calculLink& link, Target& target) {
         case variab:
         case localvar:
         case globglobvar: {
+            target = Target();
             target.kind = Target::kVariable;
             FillVariableDef(token, &target.variable);
             int32_t index = -1;
@@ -151,6 +152,7 @@ bool getfieldvar(calculLink& link, Target& target) {
             return true;
         }
         case xcritere:
+            target = Target();
             target.kind = Target::kField;
             target.table = ReadTokenInt16(token->payload + 2);
             target.field = ReadTokenInt16(token->payload);
@@ -410,8 +412,8 @@ void explore(calculLink& link) {
             RaiseSyntaxError(link, 48);
             continue;
         }
-        if (!pending && (type == xcritere || type == variab || type == localvar || type == globglobvar ||
-                         (type == fonction && ReturnsPointer(ReadTokenInt16(next->payload))))) {
+        if (type == xcritere || type == variab || type == localvar || type == globglobvar ||
+            (type == fonction && ReturnsPointer(ReadTokenInt16(next->payload)))) {
             if (getfieldvar(link, target)) {
                 pending = true;
                 continue;
