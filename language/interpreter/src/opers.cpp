@@ -302,7 +302,36 @@ nuxo::VCollator* Collator(const VDBLanguageContext* context) {
     return intl == nullptr ? nullptr : intl->GetCollator();
 }
 
+// Two Unicode texts joined straight into a new buffer: the common case of "+" on texts.
+void JoinUnicodeTexts(do_operLink& link) {
+    const VInlineStringRecord& a = link.left->u.unitext;
+    const VInlineStringRecord& b = link.right->u.unitext;
+    int32_t la = a.buffer == nullptr ? 0 : a.length;
+    int32_t lb = b.buffer == nullptr ? 0 : b.length;
+    if (int64_t(la) + lb > nuxo::VString::kMaxLength) {
+        link.error = kOperMemoryFull;
+        return;
+    }
+    UniChar* buffer = nullptr;
+    if (la + lb > 0) {
+        buffer = NewInlineStringBuffer(la + lb);
+        if (buffer == nullptr) {
+            link.error = kOperMemoryFull;
+            return;
+        }
+        if (la > 0) std::memcpy(buffer, a.buffer, size_t(la) * sizeof(UniChar));
+        if (lb > 0) std::memcpy(buffer + la, b.buffer, size_t(lb) * sizeof(UniChar));
+    }
+    link.result->kind = typkind_text;
+    link.result->u.unitext = VInlineStringRecord{la + lb, buffer, uint32_t(la + lb), NextInlineStringTag()};
+    link.handled = true;
+}
+
 void TextOper(do_operLink& link) {
+    if (link.oper == kOperAdd && link.left->kind == typkind_text && link.right->kind == typkind_text) {
+        JoinUnicodeTexts(link);
+        return;
+    }
     nuxo::VString a;
     nuxo::VString b;
     if (!CVToString(link.left, a) || !CVToString(link.right, b)) {
