@@ -83,8 +83,9 @@ void FillVariableDef(const champoper* token, vardef* outDef) {
 champoper_runtime* CreateChampoperRuntimeFromChampoper(calculLink& link) {
     int16_t start = link.pos;
     champoper* token = link.NextToken();
-    champoper copy;
-    std::memcpy(&copy, token, sizeof copy);
+    champoper copy{};
+    int32_t size = GetTokenSize(token);
+    std::memcpy(&copy, token, size_t(size > 0 ? size : 2));
     vardef def;
     FillVariableDef(&copy, &def);
     if (copy.type == parametre && ReadTokenInt16(copy.payload) == -1 && link.NextToken()->type == leftbracket) {

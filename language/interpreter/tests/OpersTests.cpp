@@ -316,7 +316,7 @@ TEST(Opers, TextRepetitionCutsAtItsLimits) {
     const UniChar ab[] = {'a', 'b'};
     ASSERT_TRUE(do_oper_mulunicode(text, 3, ab, 2));
     EXPECT_EQ(GetInlineStringRefCount(held.u.unitext), before - 1);
-    EXPECT_NE(text.fTag, held.u.unitext.tag);
+    EXPECT_NE(text.fTag, Copy(held.u.unitext.tag));
     EXPECT_EQ(text.fLength, 6);
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(text.fBuffer), 6), u"ababab");
     ASSERT_TRUE(do_oper_mulunicode(text, 0, ab, 2));  // nothing to repeat: empty, no buffer
