@@ -12,10 +12,11 @@ using interpreter_test::MethodTest;
 
 namespace {
 
-std::vector<uint8_t> Constant(uint8_t subtype, std::vector<uint8_t> data) {
-    std::vector<uint8_t> token{constante, 0, subtype, 0};
-    token.insert(token.end(), data.begin(), data.end());
-    if (token.size() % 2 != 0) token.push_back(0);
+std::vector<uint8_t> Constant(uint8_t subtype, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> token(4 + data.size() + data.size() % 2, 0);
+    token[0] = constante;
+    token[2] = subtype;
+    for (size_t i = 0; i < data.size(); ++i) token[4 + i] = data[i];
     return token;
 }
 
