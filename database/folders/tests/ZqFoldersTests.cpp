@@ -137,13 +137,13 @@ TEST_F(ZqFoldersTest, DatabaseFolderAndHostRules) {
     TestDatabase component;
     component.fHost = &application;
     VZqDatabase_application* previous = gDatabase_application;
-    gDatabase_application = &application;
+    SetApplicationDatabase(&application);
     EXPECT_EQ(Retain(eFolder_Database, true, &component), fScratch.Posix("app"));
     // The internal dialogs database lives in the application database's folder.
     TestDatabase dialogs;
     dialogs.fDialZq = true;
     EXPECT_EQ(Retain(eFolder_HostFolder, true, &dialogs), fScratch.Posix("app"));
-    gDatabase_application = previous;
+    SetApplicationDatabase(previous);
     EXPECT_EQ(Retain(eFolder_HostFolder, true, &dialogs), fScratch.Posix("Zq.app") + "/Contents/Linux");
     // A component's user preferences sit below its host's name.
     component.SetStructure(fScratch.Posix("app") + "/Parts.ZqB");

@@ -190,9 +190,7 @@ VZqTokens* VFileMethodRepository::CreateTokensFromText(VZqDatabase* database, co
     // The table the file was written with, so that its field names read back.
     const int32_t tableNo = GetTableNoFromMethodFile(database, file);
     VDBZqTableProxy* table = tableNo > 0 ? GetCritHandle(database, int16_t(tableNo)) : nullptr;
-    // The language sees the database and the table through its own interfaces, where they have them.
-    VZqTokens* tokens = VZqTokens::CreateTokens(dynamic_cast<ILanguageDatabase*>(database), english, false,
-                                                dynamic_cast<ILanguageTable*>(table), text);
+    VZqTokens* tokens = VZqTokens::CreateTokens(database, english, false, table, text);
     if (tokens == nullptr) return nullptr;
     if (tokens->GetLineCount() >= 1) {
         const champoper first = FirstToken(tokens->GetLine(1), true);
@@ -209,7 +207,7 @@ VError VFileMethodRepository::SaveMethodFile(const IFile* file, const VZqTokens*
                                              VDBZqTableProxy* table, uint32_t flags) {
     if (file == nullptr || tokens == nullptr) return VE_INVALID_PARAMETER;
     VString code;
-    if (!tokens->GetText(dynamic_cast<ILanguageTable*>(table), flags, code)) return VE_UNIMPLEMENTED;
+    if (!tokens->GetText(table, flags, code)) return VE_UNIMPLEMENTED;
     VString text;
     if (attributes != nullptr) _BuildAttributesLine(attributes, text);
     text.AppendString(code);

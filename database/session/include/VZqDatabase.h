@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "CPseudoResContainer.h"
+#include "LanguageDatabase.h"
 #include "LegacyHandles.h"
 #include "SettingsKeys.h"
+#include "VDBZqTableProxy.h"
 #include "dbzq/CDBZqBase.h"
 #include "dbzq/CDBZqContext.h"
 #include "markfold/VPreferences.h"
@@ -29,7 +31,6 @@ class VIntlMgr;
 class VJSONObject;
 }  // namespace nuxo
 
-class VDBZqTableProxy;
 class VFormList;
 class VResourceChain;
 class VZqLocalizationManager;
@@ -55,7 +56,7 @@ constexpr ECompilerLastOpeningMode kLastOpeningCompiled = ECompilerLastOpeningMo
 class VZqUserLock;
 class VZqUserLockManager;
 
-class VZqDatabase : public nuxo::VObject, public nuxo::IRefCountable {
+class VZqDatabase : public nuxo::VObject, public nuxo::IRefCountable, public ILanguageDatabase {
 public:
     VZqDatabase();
     ~VZqDatabase() override;
@@ -106,11 +107,11 @@ public:
     bool WithStandardXPath() const;
     // Off without settings or record; the setting when held explicitly; else structure version
     // above 22.
-    bool WithDotSyntax() const;
+    bool WithDotSyntax() const override;
     bool WithJSONDate() const;
     bool WithUnicodeLanguage() const { return fUnicodeLanguage; }
     void SetUnicodeLanguage(bool inUnicode) { fUnicodeLanguage = inUnicode; }
-    bool WithUnicodeTokens() const;
+    bool WithUnicodeTokens() const override;
     bool WithUnicodeLanguageAtNextRelaunch() const;
     // The host's setting when there is a host, else this database's; false without settings.
     bool AreMultiLevelTransactionsAllowed() const;
@@ -239,11 +240,13 @@ public:
     // ---- tables: one proxy per engine table at its number; a deleted table frees its place
     nuxo::VCriticalSection& GetTablesLock() const { return fTablesLock; }
     // The size of the table list (the highest table number, freed places included).
-    int16_t GetLastTableNo() const;
+    int16_t GetLastTableNo() const override;
     // The smallest greater number whose place holds a proxy, 0 when none (0 gives the first).
     int16_t GetNextTableNo(int16_t inNumber) const;
     // Null below 1, beyond the list or for a freed place.
-    VDBZqTableProxy* GetCritHandle(int16_t inNumber) const;
+    VDBZqTableProxy* GetCritHandle(int16_t inNumber) const override;
+    // The table whose engine name is exactly that, 0 when none.
+    int16_t FindTableNoByEngineName(const nuxo::VString& inName) const override;
     // The table's form list (a sub-table proxy's is its main proxy's), or null.
     VFormList* GetTableFormList(const VDBZqTableProxy* inTable) const;
     // At opening: one proxy per engine table, then the sub-table proxies.
@@ -255,6 +258,13 @@ public:
     void InvalidateCompiledCode() { fCompiledCodeValid = false; }
     bool IsCompiledCodeValid() const { return fCompiledCodeValid; }
     void SetCompiledCodeValid() { fCompiledCodeValid = true; }
+
+    // ---- what the language reads that the database does not hold yet: named constants, loaded
+    // plug-ins and the project method catalogue answer none
+    ILanguageConstants* GetConstantsManager() const override { return nullptr; }
+    ILanguagePlugins* GetPluginList() const override { return nullptr; }
+    ILanguageMethod* RetainRunnableMethodInfo(const nuxo::VString&) const override { return nullptr; }
+    void GetMethodNames(std::vector<nuxo::VString>& outNames) const override { outNames.clear(); }
 
 protected:
     void _ClearTableProxies();

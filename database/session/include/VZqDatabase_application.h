@@ -11,5 +11,11 @@ public:
 };
 
 // The host database of the running application, or null while none is open. Set by the opening
-// of the database and cleared when it closes.
+// of the database and cleared when it closes, through SetApplicationDatabase.
 extern VZqDatabase_application* gDatabase_application;
+
+// Opens the database for the program (null: closes it): the global above and the language's open
+// database (method text then names its tables and fields). A change of database also resets the
+// default century, empties the methods run-time formulas may call and reads the formula editor's
+// settings of the new database.
+void SetApplicationDatabase(VZqDatabase_application* inDatabase);

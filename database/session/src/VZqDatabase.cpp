@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ACommandEnabler.h"
 #include "ParamRecord.h"
 #include "VDBZqTableProxy.h"
 #include "VFormList.h"
@@ -15,6 +16,7 @@
 #include "VZqLocalizationManager.h"
 #include "VZqUserLockManager.h"
 #include "ZqFileExtensions.h"
+#include "ZqNumbers.h"
 #include "dbzq/DBZqBagKeys.h"
 #include "dbzq/CDBZqManager.h"
 #include "nuxo/VFile.h"
@@ -30,6 +32,18 @@
 using namespace nuxo;
 
 VZqDatabase_application* gDatabase_application = nullptr;
+
+void SetApplicationDatabase(VZqDatabase_application* inDatabase) {
+    const bool changed = inDatabase != gDatabase_application;
+    gDatabase_application = inDatabase;
+    gLanguageDatabase = inDatabase;
+    if (!changed) return;
+    // The century a method set belongs to the database that set it.
+    DefaultCenturyAndPivotYear = 0;
+    // The methods run-time formulas may call were named for the database before.
+    ACommandEnabler::GetEnabler()->SetAllowedMethods({});
+    if (inDatabase != nullptr) ACommandEnabler::UpdateFromSettings(inDatabase->GetSettings());
+}
 
 namespace {
 
@@ -432,6 +446,17 @@ VDBZqTableProxy* VZqDatabase::GetCritHandle(int16_t inNumber) const {
     StLocker<VCriticalSection> lock(fTablesLock);
     if (inNumber < 1 || size_t(inNumber) > fTables.size()) return nullptr;
     return fTables[size_t(inNumber) - 1].get();
+}
+
+int16_t VZqDatabase::FindTableNoByEngineName(const VString& inName) const {
+    StLocker<VCriticalSection> lock(fTablesLock);
+    VString name;
+    for (const std::unique_ptr<VDBZqTableProxy>& table : fTables) {
+        if (!table) continue;
+        VDBZqTableProxy::GetName(table.get(), name);
+        if (name.EqualToStringRaw(inName)) return table->GetTableNumber();
+    }
+    return 0;
 }
 
 VFormList* VZqDatabase::GetTableFormList(const VDBZqTableProxy* inTable) const {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "LanguageDatabase.h"
 #include "calculs.h"
 #include "dbzq/CDBZqField.h"
 #include "dbzq/CDBZqTable.h"
@@ -37,7 +38,7 @@ constexpr typkind kTypkindSubTable = typkind(7);
 // float and 10 for a picture. The length is that of an alpha field (1 to 255), else 0.
 typkind GetFieldKind(const CDBZqField* inField, int16_t* outLength, bool inSecondForm);
 
-class VDBZqTableProxy : public nuxo::VObject {
+class VDBZqTableProxy : public nuxo::VObject, public ILanguageTable {
 public:
     // One field number's entry.
     struct critere {
@@ -101,7 +102,7 @@ public:
 
     // ---- field questions; a number outside 1 to the field count or an empty entry answers none,
     // false, an empty string or kind 5
-    void GetValidFields(std::vector<int16_t>& outFields) const;
+    void GetValidFields(std::vector<int16_t>& outFields) const override;
     void GetFieldsStamps(std::vector<int32_t>& outStamps) const;
     static void GetFieldName(const VDBZqTableProxy* inProxy, int16_t inField, nuxo::VString& outName);
     // Asks the engine field afresh (the entry's kind is not used).
@@ -120,6 +121,19 @@ public:
     // Makes the missing sub-table proxies; true when every sub-table field got one. Stops at the
     // first that cannot be made (already made, no relation, no table, a table already presented).
     bool BuildSubTableProxies(VZqDatabase_application* inDatabase);
+
+    // ---- the table as the language reads it (method text names tables and fields through it)
+    // A sub-table proxy answers its master's number.
+    int16_t GetTableNo() const override;
+    int32_t CountFields() const override { return GetFieldCount(); }
+    bool FieldExists(int16_t inField) const override;
+    bool IsDeleted() const override { return IsTrashed(); }
+    bool IsFieldSubTable(int16_t inField) const override { return IsFieldSubTable(this, inField); }
+    ILanguageTable* GetSubTable(int16_t inField) override { return GetSubTableProxy(inField); }
+    void GetName(nuxo::VString& outName) const override { GetName(this, outName); }
+    void GetFieldName(int16_t inField, nuxo::VString& outName) const override { GetFieldName(this, inField, outName); }
+    // A sub-table proxy writes its master's name and the field that holds it: "[Master]Field'".
+    void DecorateName(nuxo::VString& outText, bool inVirtualNames) const override;
 
     // ---- keeping in step with the engine
     // Refreshes what changed since the last run (everything when forced). outChanged tells whether

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "LegacyServices.h"
-#include "TableProxies.h"
 #include "VZqDatabase.h"
 #include "VZqDatabase_application.h"
 #include "dbzq/CDBZqManager.h"
@@ -94,12 +93,6 @@ int16_t GetNextTableNo(const VZqDatabase* inDatabase, int16_t inNumber) {
 
 VDBZqTableProxy* GetCritHandle(int16_t inNumber) { return GetCritHandle(static_cast<const VZqDatabase*>(nullptr), inNumber); }
 
-// The language below finds the open database's tables through this layer.
-namespace {
-[[maybe_unused]] const TableProxyFinder sPreviousTableFinder = SetTableProxyFinder(
-    [](int16_t inNumber) { return GetCritHandle(inNumber); });
-}  // namespace
-
 VDBZqTableProxy* GetCritHandle(const VZqDatabase* inDatabase, int16_t inNumber) {
     const VZqDatabase* database = OrApplication(inDatabase);
     return database != nullptr ? database->GetCritHandle(inNumber) : nullptr;
@@ -107,11 +100,7 @@ VDBZqTableProxy* GetCritHandle(const VZqDatabase* inDatabase, int16_t inNumber) 
 
 int16_t GetTableNo(const VDBZqTableProxy* inProxy) { return inProxy != nullptr ? inProxy->GetTableNumber() : 0; }
 
-int16_t GetMasterTable(const VDBZqTableProxy* inProxy) {
-    if (inProxy == nullptr) return 0;
-    while (inProxy->GetMaster() != nullptr) inProxy = inProxy->GetMaster();
-    return inProxy->GetTableNumber();
-}
+int16_t GetMasterTable(const VDBZqTableProxy* inProxy) { return inProxy != nullptr ? inProxy->GetTableNo() : 0; }
 
 VZqDatabase_application* GetTableDatabase(const VDBZqTableProxy* inProxy) {
     return inProxy != nullptr ? gDatabase_application : nullptr;

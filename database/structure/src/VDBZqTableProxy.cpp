@@ -284,6 +284,31 @@ int16_t VDBZqTableProxy::FindSubTable(const VDBZqTableProxy* inSubTable) const {
     return 0;
 }
 
+// ---- the language's view
+
+int16_t VDBZqTableProxy::GetTableNo() const {
+    const VDBZqTableProxy* proxy = this;
+    while (proxy->fMaster != nullptr) proxy = proxy->fMaster;
+    return proxy->fTableNumber;
+}
+
+bool VDBZqTableProxy::FieldExists(int16_t inField) const { return bool(_Field(this, inField)); }
+
+void VDBZqTableProxy::DecorateName(VString& outText, bool inVirtualNames) const {
+    if (fMaster == nullptr) {
+        ILanguageTable::DecorateName(outText, inVirtualNames);
+        return;
+    }
+    fMaster->DecorateName(outText, inVirtualNames);
+    VString field;
+    if (inVirtualNames)
+        fMaster->GetVirtualFieldName(fMaster->FindSubTable(this), field);
+    else
+        fMaster->GetFieldName(fMaster->FindSubTable(this), field);
+    outText.AppendString(field);
+    outText.AppendUniChar(u'\'');
+}
+
 bool VDBZqTableProxy::BuildSubTableProxies(VZqDatabase_application* inDatabase) {
     if (fFields.empty()) return true;
     if (inDatabase == nullptr) {

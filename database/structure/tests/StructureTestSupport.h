@@ -295,10 +295,10 @@ protected:
         fDatabase = Adopt(new VZqDatabase_application);
         fDatabase->SetDBZqBase(fBase.Get());
         fDatabase->BuildTableProxies();
-        gDatabase_application = fDatabase.Get();
+        SetApplicationDatabase(fDatabase.Get());
     }
     void TearDown() override {
-        gDatabase_application = nullptr;
+        SetApplicationDatabase(nullptr);
         fDatabase = nullptr;
         fBase = nullptr;
         ProcessTest::TearDown();

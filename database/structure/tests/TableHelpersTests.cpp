@@ -121,7 +121,7 @@ TEST_F(HelpersTest, FieldReferencesResolveToTablesAndSubTables) {
     VDBZqTableProxy* linesProxy = database.Put(lineTable.Get());
     ASSERT_TRUE(ordersProxy->BuildSubTableProxies(&database));
     VDBZqTableProxy* sub = ordersProxy->GetSubTableProxy(2);
-    gDatabase_application = &database;
+    SetApplicationDatabase(&database);
 
     struct Case {
         const char* fWhat;
@@ -149,7 +149,7 @@ TEST_F(HelpersTest, FieldReferencesResolveToTablesAndSubTables) {
         EXPECT_EQ(field, c.fField) << c.fWhat;
     }
     EXPECT_TRUE(GetCritHandle(VFieldTokenReference{1, 1, 0, 0}, nullptr, nullptr, nullptr));  // outputs are optional
-    gDatabase_application = nullptr;
+    SetApplicationDatabase(nullptr);
 }
 
 TEST_F(HelpersTest, NumbersKeepTheirGapsAndTrashedTablesAreFoundButHidden) {
@@ -179,7 +179,7 @@ TEST_F(HelpersTest, NumbersKeepTheirGapsAndTrashedTablesAreFoundButHidden) {
     EXPECT_EQ(FindTableNoByName(VString("C")), 0);
 
     // Without an application database every answer is empty.
-    gDatabase_application = nullptr;
+    SetApplicationDatabase(nullptr);
     EXPECT_EQ(GetFirstTableNo(), 0);
     EXPECT_EQ(GetLastTableNo(), 0);
     EXPECT_EQ(FindTableNoByName(VString("A")), 0);
@@ -314,7 +314,7 @@ TEST_F(HelpersTest, RelationOptionsAndEnds) {
     customer->fManyToOne->fExtra = options;
     VDBZqTableProxy* invoicesProxy = database.Put(invoices.Get());
     VDBZqTableProxy* customersProxy = database.Put(customers.Get());
-    gDatabase_application = &database;
+    SetApplicationDatabase(&database);
 
     EXPECT_TRUE(IsFieldLinkAutoFill(invoicesProxy, 1));
     EXPECT_FALSE(IsFieldLinkAutoWildChar(invoicesProxy, 1));
@@ -345,7 +345,7 @@ TEST_F(HelpersTest, RelationOptionsAndEnds) {
     VDBZqTableProxy::ReleaseList released;
     customersProxy->SynchronizeFromDBZqTable(false, nullptr, nullptr, released);
     EXPECT_FALSE(GetFieldLinkDestination(invoicesProxy, 1, &table, &field));
-    gDatabase_application = nullptr;
+    SetApplicationDatabase(nullptr);
 }
 
 TEST_F(HelpersTest, KindNamesComeFromTheStagedFieldTypeGroup) {

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "ExtendedReals.h"
+#include "LanguageDatabase.h"
 #include "LegacyText.h"
-#include "TableProxies.h"
 #include "VDBLanguageContext.h"
 #include "VZqPointer.h"
 #include "ValueFormsInternal.h"
@@ -327,7 +327,7 @@ int16_t ReadPointer(buffertemp* b, champvar* value, VDBLanguageContext* context)
     }
     int16_t table = 0, field = 0;
     if (!Read(b, &table) || !Read(b, &field)) return b->error;
-    if (FindTableProxy(table) != nullptr) value->u.pointer = VZqPointer::CreateFieldPointer(table, field);
+    if (GetLanguageTable(table) != nullptr) value->u.pointer = VZqPointer::CreateFieldPointer(table, field);
     return 0;
 }
 

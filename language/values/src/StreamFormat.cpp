@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "ExtendedReals.h"
+#include "LanguageDatabase.h"
 #include "LegacyText.h"
-#include "TableProxies.h"
 #include "VDBLanguageContext.h"
 #include "VZqPointer.h"
 #include "ValueFormsInternal.h"
@@ -411,7 +411,7 @@ VError GetPointer(VStream* s, champvar* value, VDBLanguageContext* context) {
     int16_t table = 0, field = 0;
     s->Get(&table);
     if (VError error = s->Get(&field); error != nuxo::VE_OK) return error;
-    if (FindTableProxy(table) != nullptr) value->u.pointer = VZqPointer::CreateFieldPointer(table, field);
+    if (GetLanguageTable(table) != nullptr) value->u.pointer = VZqPointer::CreateFieldPointer(table, field);
     return nuxo::VE_OK;
 }
 

@@ -7,7 +7,6 @@
 #include "BufferTestSupport.h"
 #include "ValueSamples.h"
 #include "LegacyText.h"
-#include "TableProxies.h"
 #include "VDBLanguageContext.h"
 #include "VLegacyLanguage.h"
 #include "VZqPointer.h"

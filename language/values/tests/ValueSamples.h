@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "BufferTestSupport.h"
-#include "TableProxies.h"
+#include "LanguageDatabase.h"
 #include "VZqPointer.h"
 #include "ValuesInternal.h"
 #include "ValueFixtures.h"
@@ -26,14 +26,39 @@ inline Bytes L16(int16_t v, bool swap) {
     return swap ? Bytes{uint8_t(u >> 8), uint8_t(u)} : Bytes{uint8_t(u), uint8_t(u >> 8)};
 }
 
-// A table the structure knows, for field pointers to resolve.
+// A database holding one table, 7, open for field pointers to resolve.
 struct StTable {
-    static VDBZqTableProxy* Find(int16_t table) {
-        static int16_t known = 7;
-        return table == known ? reinterpret_cast<VDBZqTableProxy*>(&known) : nullptr;
-    }
-    TableProxyFinder previous = SetTableProxyFinder(&Find);
-    ~StTable() { SetTableProxyFinder(previous); }
+    struct Table : ILanguageTable {
+        int16_t GetTableNo() const override { return 7; }
+        int32_t CountFields() const override { return 0; }
+        bool FieldExists(int16_t) const override { return false; }
+        void GetValidFields(std::vector<int16_t>& outFields) const override { outFields.clear(); }
+        bool IsDeleted() const override { return false; }
+        bool IsFieldSubTable(int16_t) const override { return false; }
+        ILanguageTable* GetSubTable(int16_t) override { return nullptr; }
+        void GetName(nuxo::VString& outName) const override { outName = nuxo::VString("T"); }
+        void GetFieldName(int16_t, nuxo::VString& outName) const override { outName.Clear(); }
+    };
+    struct Database : ILanguageDatabase {
+        bool WithDotSyntax() const override { return true; }
+        bool WithUnicodeTokens() const override { return true; }
+        int16_t GetLastTableNo() const override { return 7; }
+        ILanguageTable* GetCritHandle(int16_t table) const override { return table == 7 ? &fTable : nullptr; }
+        int16_t FindTableNoByEngineName(const nuxo::VString&) const override { return 0; }
+        ILanguageConstants* GetConstantsManager() const override { return nullptr; }
+        ILanguagePlugins* GetPluginList() const override { return nullptr; }
+        ILanguageMethod* RetainRunnableMethodInfo(const nuxo::VString&) const override { return nullptr; }
+        void GetMethodNames(std::vector<nuxo::VString>& outNames) const override { outNames.clear(); }
+        mutable Table fTable;
+    };
+
+    StTable() : previous(gLanguageDatabase) { gLanguageDatabase = &database; }
+    ~StTable() { gLanguageDatabase = previous; }
+    StTable(const StTable&) = delete;
+    StTable& operator=(const StTable&) = delete;
+
+    Database database;
+    ILanguageDatabase* previous;
 };
 
 using Builder = std::function<void(champvar*)>;

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "BufferTestSupport.h"
-#include "TableProxies.h"
 #include "VDBLanguageContext.h"
 #include "VDataSource_variable.h"
 #include "VLegacyLanguage.h"
