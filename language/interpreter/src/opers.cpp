@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "CVConversions.h"
 #include "VDBLanguageContext.h"
@@ -79,12 +80,18 @@ void MakeReal(champvar* v) {
     SetReal(v, r);
 }
 
-int32_t WrapAdd(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
-int32_t WrapSub(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
-int32_t WrapMul(int32_t a, int32_t b) { return int32_t(uint32_t(a) * uint32_t(b)); }
-int64_t WrapAdd(int64_t a, int64_t b) { return int64_t(uint64_t(a) + uint64_t(b)); }
-int64_t WrapSub(int64_t a, int64_t b) { return int64_t(uint64_t(a) - uint64_t(b)); }
-int64_t WrapMul(int64_t a, int64_t b) { return int64_t(uint64_t(a) * uint64_t(b)); }
+template <typename T>
+T WrapAdd(T a, T b) {
+    return T(std::make_unsigned_t<T>(a) + std::make_unsigned_t<T>(b));
+}
+template <typename T>
+T WrapSub(T a, T b) {
+    return T(std::make_unsigned_t<T>(a) - std::make_unsigned_t<T>(b));
+}
+template <typename T>
+T WrapMul(T a, T b) {
+    return T(std::make_unsigned_t<T>(a) * std::make_unsigned_t<T>(b));
+}
 
 // Truncating quotient and remainder, 0 for a zero divisor, the smallest integer over -1 wrapping.
 template <typename T>
@@ -126,31 +133,22 @@ bool CompareWithTolerance(uint8_t oper, double a, double b, double epsilon) {
 // A shift count or bit number below 0 taken modulo m.
 int32_t Modulo(int32_t n, int32_t m) { return n < 0 ? int32_t((int64_t(n) % m + m) % m) : n; }
 
-void LongintOper(do_operLink& link) {
-    int32_t a = link.left->u.longint;
-    int32_t b = link.right->u.longint;
+// The bit operators on longints; false for another operator.
+bool LongintBitOper(do_operLink& link, int32_t a, int32_t b) {
     champvar* r = link.result;
-    link.handled = true;
     switch (link.oper) {
-        case kOperAdd: SetLongint(r, WrapAdd(a, b)); return;
-        case kOperSubtract: SetLongint(r, WrapSub(a, b)); return;
-        case kOperMultiply: SetLongint(r, WrapMul(a, b)); return;
-        case kOperDivide: SetReal(r, double(a) / double(b)); return;
-        case kOperPower: SetReal(r, std::pow(double(a), double(b))); return;
-        case kOperQuotient: SetLongint(r, Quotient(a, b)); return;
-        case kOperRemainder: SetLongint(r, Remainder(a, b)); return;
-        case kOperAnd: SetLongint(r, a & b); return;
-        case kOperOr: SetLongint(r, a | b); return;
-        case kOperExclusiveOr: SetLongint(r, a ^ b); return;
+        case kOperAnd: SetLongint(r, a & b); return true;
+        case kOperOr: SetLongint(r, a | b); return true;
+        case kOperExclusiveOr: SetLongint(r, a ^ b); return true;
         case kOperShiftRight: {
             int32_t n = Modulo(b, 32);
             SetLongint(r, n >= 32 ? 0 : int32_t(uint32_t(a) >> n));
-            return;
+            return true;
         }
         case kOperShiftLeft: {
             int32_t n = Modulo(b, 32);
             SetLongint(r, n >= 32 ? 0 : int32_t(uint32_t(a) << n));
-            return;
+            return true;
         }
         case kOperSetBit:
         case kOperClearBit: {
@@ -158,41 +156,50 @@ void LongintOper(do_operLink& link) {
             uint32_t bits = uint32_t(a);
             if (n < 32) bits = link.oper == kOperSetBit ? bits | (1u << n) : bits & ~(1u << n);
             SetLongint(r, int32_t(bits));
-            return;
+            return true;
         }
         case kOperTestBit:
             if (b < 0)
                 SetBool(r, ((uint64_t(int64_t(a)) >> Modulo(b, 64)) & 1) != 0);
             else
                 SetBool(r, b < 32 && ((uint32_t(a) >> b) & 1) != 0);
-            return;
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Two integers of one width (longints or 64-bit integers): arithmetic wraps at that width,
+// division and power give reals; only longints take the bit operators.
+template <typename T>
+void IntegerOper(do_operLink& link) {
+    static_assert(std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t>);
+    constexpr bool kLongint = std::is_same_v<T, int32_t>;
+    const T a = kLongint ? T(link.left->u.longint) : T(link.left->u.long8);
+    const T b = kLongint ? T(link.right->u.longint) : T(link.right->u.long8);
+    champvar* r = link.result;
+    auto set = [r](T value) {
+        if constexpr (kLongint)
+            SetLongint(r, value);
+        else
+            SetLong8(r, value);
+    };
+    link.handled = true;
+    switch (link.oper) {
+        case kOperAdd: set(WrapAdd(a, b)); return;
+        case kOperSubtract: set(WrapSub(a, b)); return;
+        case kOperMultiply: set(WrapMul(a, b)); return;
+        case kOperDivide: SetReal(r, double(a) / double(b)); return;
+        case kOperPower: SetReal(r, std::pow(double(a), double(b))); return;
+        case kOperQuotient: set(Quotient(a, b)); return;
+        case kOperRemainder: set(Remainder(a, b)); return;
         default:
             if (IsComparison(link.oper)) {
                 SetBool(r, CompareExact(link.oper, a, b));
                 return;
             }
-    }
-    link.handled = false;
-    link.error = kOperNotOnNumbers;
-}
-
-void Long8Oper(do_operLink& link) {
-    int64_t a = link.left->u.long8;
-    int64_t b = link.right->u.long8;
-    champvar* r = link.result;
-    link.handled = true;
-    switch (link.oper) {
-        case kOperAdd: SetLong8(r, WrapAdd(a, b)); return;
-        case kOperSubtract: SetLong8(r, WrapSub(a, b)); return;
-        case kOperMultiply: SetLong8(r, WrapMul(a, b)); return;
-        case kOperDivide: SetReal(r, double(a) / double(b)); return;
-        case kOperPower: SetReal(r, std::pow(double(a), double(b))); return;
-        case kOperQuotient: SetLong8(r, Quotient(a, b)); return;
-        case kOperRemainder: SetLong8(r, Remainder(a, b)); return;
-        default:
-            if (IsComparison(link.oper)) {
-                SetBool(r, CompareExact(link.oper, a, b));
-                return;
+            if constexpr (kLongint) {
+                if (LongintBitOper(link, a, b)) return;
             }
     }
     link.handled = false;
@@ -477,12 +484,12 @@ void Dispatch(do_operLink& link) {
     switch (lk) {
         case typkind_longint:
             if (rk == typkind_longint) {
-                LongintOper(link);
+                IntegerOper<int32_t>(link);
                 return;
             }
             if (rk == typkind_long8) {
                 SetLong8(left, left->u.longint);
-                Long8Oper(link);
+                IntegerOper<int64_t>(link);
                 return;
             }
             MakeReal(left);
@@ -491,7 +498,7 @@ void Dispatch(do_operLink& link) {
         case typkind_long8:
             if (rk == typkind_longint || rk == typkind_long8) {
                 if (rk == typkind_longint) SetLong8(right, right->u.longint);
-                Long8Oper(link);
+                IntegerOper<int64_t>(link);
                 return;
             }
             MakeReal(left);

@@ -15,59 +15,15 @@
 #include "CVConversions.h"
 #include "VDBLanguageContext.h"
 #include "VZqPointer.h"
+#include "ValueFixtures.h"
 #include "opers.h"
 #include "nuxo/VInlineString.h"
 #include "nuxo/VString.h"
 
 namespace {
 
-// Fields of the packed value record are read by value: a reference to one may be misaligned.
-template <class T>
-T Copy(T value) {
-    return value;
-}
+using namespace value_fixtures;
 
-champvar Real(double r) {
-    champvar v{};
-    v.kind = typkind_real;
-    v.u.real = r;
-    return v;
-}
-champvar Long(int32_t l) {
-    champvar v{};
-    v.kind = typkind_longint;
-    v.u.longint = l;
-    return v;
-}
-champvar Long8(int64_t l) {
-    champvar v{};
-    v.kind = typkind_long8;
-    v.u.long8 = l;
-    return v;
-}
-champvar Bool(bool b) {
-    champvar v{};
-    v.kind = typkind_bool;
-    v.u.boolean = b ? 1 : 0;
-    return v;
-}
-champvar Date(int d, int m, int y) {
-    champvar v{};
-    v.kind = typkind_date;
-    v.u.date = datum{int16_t(d), int16_t(m), int16_t(y)};
-    return v;
-}
-champvar Time(int32_t seconds) {
-    champvar v{};
-    v.kind = typkind_hour;
-    v.u.longint = seconds;
-    return v;
-}
-champvar Kind(uint8_t kind) {
-    champvar v{};
-    v.kind = kind;
-    return v;
-}
 champvar Text(const char* s) {
     champvar v{};
     VStringToCV(nuxo::VString(s), &v);

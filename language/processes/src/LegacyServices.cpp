@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "LegacyText.h"
 #include "VUniToMacConverter.h"
 #include "calculs.h"
 #include "nuxo/VLocalizationManager.h"
@@ -142,27 +143,6 @@ int32_t ExtractLastNumericValueFromString(const nuxo::VString& text, nuxo::VStri
 }
 
 namespace {
-
-// The bytes and count of a legacy text, alpha or fixed string value; false for any other kind.
-bool LegacyBytes(const champvar* value, const uint8_t*& bytes, int32_t& length) {
-    if (value->kind == typkind_legacyText) {
-        Handle h = value->u.text.handle;
-        bytes = h == nullptr ? nullptr : reinterpret_cast<const uint8_t*>(*h);
-        length = h == nullptr ? 0 : value->u.text.GetLength();
-        return true;
-    }
-    if (value->kind == typkind_string) {
-        bytes = value->u.string.text + 1;
-        length = value->u.string.text[0];
-        return true;
-    }
-    if (value->kind == typkind_alpha) {
-        bytes = value->u.alpha + 1;
-        length = value->u.alpha[0];
-        return true;
-    }
-    return false;
-}
 
 bool OnlyWildcards(const uint8_t* bytes, int32_t length) {
     for (int32_t i = 0; i < length; ++i)

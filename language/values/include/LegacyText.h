@@ -9,6 +9,28 @@
 
 constexpr int32_t kMaxLegacyTextLength = 32000;
 
+// The 8-bit characters of a text-like legacy value (alpha, fixed string, legacy text); false for
+// any other kind.
+inline bool LegacyBytes(const champvar* value, const uint8_t*& bytes, int32_t& length) {
+    switch (value->kind) {
+        case typkind_alpha:
+            bytes = value->u.alpha + 1;
+            length = value->u.alpha[0];
+            return true;
+        case typkind_string:
+            bytes = value->u.string.text + 1;
+            length = value->u.string.text[0];
+            return true;
+        case typkind_legacyText: {
+            Handle h = value->u.text.handle;
+            bytes = h == nullptr ? nullptr : reinterpret_cast<const uint8_t*>(*h);
+            length = h == nullptr ? 0 : value->u.text.GetLength();
+            return true;
+        }
+        default: return false;
+    }
+}
+
 // The record takes the handle (no copy), cutting a text longer than 32000 characters.
 bool ccrecord_FromHandle(Handle handle, ccrecord* record);
 bool ccrecord_From_ccrecord(const ccrecord* source, ccrecord* destination);

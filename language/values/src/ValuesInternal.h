@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "LegacyText.h"
 #include "calculs.h"
 #include "pointeurrec.h"
 
@@ -26,28 +27,6 @@ inline T LoadAt(const void* p) {
 template <class T>
 inline void StoreAt(void* p, T v) {
     std::memcpy(p, &v, sizeof v);
-}
-
-// The 8-bit characters of a text-like legacy value (alpha, fixed string, legacy text); false for
-// any other kind.
-inline bool LegacyBytes(const champvar* value, const uint8_t*& bytes, int32_t& length) {
-    switch (value->kind) {
-        case typkind_alpha:
-            bytes = value->u.alpha + 1;
-            length = value->u.alpha[0];
-            return true;
-        case typkind_string:
-            bytes = value->u.string.text + 1;
-            length = value->u.string.text[0];
-            return true;
-        case typkind_legacyText: {
-            Handle h = value->u.text.handle;
-            bytes = h == nullptr ? nullptr : reinterpret_cast<const uint8_t*>(*h);
-            length = h == nullptr ? 0 : value->u.text.GetLength();
-            return true;
-        }
-        default: return false;
-    }
 }
 
 // The low 32 (or 16) bits of an integer, cut through unsigned types.

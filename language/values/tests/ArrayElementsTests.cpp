@@ -19,12 +19,7 @@ protected:
     void SetUp() override { UseStagedConverters(); }
 };
 
-champvar Real(double r) {
-    champvar v{};
-    v.kind = typkind_real;
-    v.u.real = r;
-    return v;
-}
+using value_fixtures::Real;
 
 }  // namespace
 

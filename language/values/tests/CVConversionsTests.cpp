@@ -19,30 +19,7 @@
 
 namespace {
 
-champvar Real(double r) {
-    champvar v{};
-    v.kind = typkind_real;
-    v.u.real = r;
-    return v;
-}
-champvar Long8(int64_t l) {
-    champvar v{};
-    v.kind = typkind_long8;
-    v.u.long8 = l;
-    return v;
-}
-champvar Long(int32_t l, uint8_t kind = typkind_longint) {
-    champvar v{};
-    v.kind = kind;
-    v.u.longint = l;
-    return v;
-}
-champvar Bool(bool b) {
-    champvar v{};
-    v.kind = typkind_bool;
-    v.u.boolean = b;
-    return v;
-}
+using namespace value_fixtures;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 

@@ -17,6 +17,45 @@ T Copy(T value) {
     return value;
 }
 
+// Plain values of one kind, by value (nothing to dispose). In a namespace of their own: some tests
+// name helpers of theirs alike.
+namespace value_fixtures {
+
+inline champvar Kind(uint8_t kind) {
+    champvar v{};
+    v.kind = kind;
+    return v;
+}
+inline champvar Real(double r) {
+    champvar v = Kind(typkind_real);
+    v.u.real = r;
+    return v;
+}
+// Also a time, or another kind held as a longint.
+inline champvar Long(int32_t l, uint8_t kind = typkind_longint) {
+    champvar v = Kind(kind);
+    v.u.longint = l;
+    return v;
+}
+inline champvar Long8(int64_t l) {
+    champvar v = Kind(typkind_long8);
+    v.u.long8 = l;
+    return v;
+}
+inline champvar Bool(bool b) {
+    champvar v = Kind(typkind_bool);
+    v.u.boolean = b ? 1 : 0;
+    return v;
+}
+inline champvar Date(int day, int month, int year) {
+    champvar v = Kind(typkind_date);
+    v.u.date = datum{int16_t(day), int16_t(month), int16_t(year)};
+    return v;
+}
+inline champvar Time(int32_t seconds) { return Long(seconds, typkind_hour); }
+
+}  // namespace value_fixtures
+
 // Owns one value and disposes it at the end of the test.
 struct StValue {
     champvar v;
