@@ -1,7 +1,9 @@
 // Method text typed or imported: arbitrary UTF-16 lines through the line parser, one parser for
 // many lines (so that block comments run across them), with dot syntax and UTF-8 tokens on or off
 // and with or without an enabler. Every line gives a formula whose token length a packed line can
-// carry and whose walk ends, and the formula written back as text parses again.
+// carry and whose walk ends, and the formula written back as text parses again. With option bit
+// 32 the text is one whole method for the method token container instead (continued lines, SQL
+// blocks): every line's walk ends, and the method is written as text, packed and read back.
 #include <unistd.h>
 
 #include <climits>
@@ -14,9 +16,11 @@
 #include "FakeLanguageDatabase.h"
 #include "FuzzSupport.h"
 #include "VLegacyLanguage.h"
+#include "VZqTokens.h"
 #include "nuxo/VFile.h"
 #include "nuxo/VFilePath.h"
 #include "nuxo/VLocalizationManager.h"
+#include "nuxo/VRefPtr.h"
 #include "vzqtokens.h"
 
 namespace {
@@ -56,6 +60,26 @@ void CheckFormula(calcrec** formula) {
     }
 }
 
+ // One whole method through the container.
+void CheckMethod(token_test::FakeLanguageDatabase& database, uint8_t options, const std::u16string& text) {
+    nuxo::VString method;
+    method.FromUniString(reinterpret_cast<const nuxo::UniChar*>(text.data()), int32_t(text.size()));
+    nuxo::VRefPtr<VZqTokens> tokens = nuxo::VRefPtr<VZqTokens>::Adopt(VZqTokens::CreateTokens(
+        &database, Dictionary(), (options & 4) != 0, database.GetCritHandle(options >> 6), method));
+    FUZZ_CHECK(tokens != nullptr, "no tokens");
+    const int32_t count = tokens->GetLineCount();
+    FUZZ_CHECK(count <= VZqTokens::kMaxTextLines, "%d lines", count);
+    for (int32_t i = 1; i <= count; ++i) CheckFormula(tokens->GetLine(i));
+    nuxo::VString written;
+    tokens->GetText(nullptr, VZqTokens::kTextIndented, written, Dictionary());
+    VPackedMethodBuffer packed;
+    FUZZ_CHECK(tokens->Pack(packed, true, false), "packed");
+    int16_t error = 0;
+    nuxo::VRefPtr<VZqTokens> again =
+        nuxo::VRefPtr<VZqTokens>::Adopt(VZqTokens::CreateTokens(packed.GetDataPtr(), packed.GetDataSize(), &error));
+    FUZZ_CHECK(again != nullptr && again->GetLineCount() == count, "the packed method reads back (%d)", int(error));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize) {
@@ -74,6 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize) {
 
     std::u16string text(input.Size() / 2, u'\0');
     if (!text.empty()) std::memcpy(text.data(), input.Data(), text.size() * 2);
+    if ((options & 32) != 0) {
+        CheckMethod(database, options, text);
+        return 0;
+    }
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find(u'\r', start);

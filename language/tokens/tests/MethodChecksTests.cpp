@@ -29,14 +29,25 @@ public:
         return fTokens.Get();
     }
     ILanguageResourceFile* GetResourceFile() const override { return const_cast<MethodDatabase*>(this); }
-    int32_t WriteResource(uint32_t, int32_t, const void*, size_t) override { return 0; }
-    int32_t GetUniqueNumber(uint32_t) override { return 1; }
+    int32_t WriteResource(uint32_t type, int32_t number, const void* data, size_t size) override {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        fWritten.push_back({type, number, std::vector<uint8_t>(bytes, bytes + size)});
+        return fWriteError;
+    }
+    int32_t GetUniqueNumber(uint32_t) override { return 41; }
     void ReleaseResource(uint32_t type, int32_t number) override { fReleased.push_back({type, number}); }
 
     nuxo::VRefPtr<VZqTokens> fTokens;
     int16_t fError = 0;
     mutable int32_t fAsked = 0;
     std::vector<std::pair<uint32_t, int32_t>> fReleased;
+    struct Written {
+        uint32_t type;
+        int32_t number;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Written> fWritten;
+    int32_t fWriteError = 0;
 };
 
 TEST(MethodChecks, OneLine) {
@@ -117,6 +128,36 @@ TEST(MethodChecks, WholeMethods) {
     database.fError = 0;
     EXPECT_EQ(checkonemethod(&database, nullptr, 3, variables), 0);
     EXPECT_EQ(checkonemethod(nullptr, nullptr, 3, variables), 32707);
+}
+
+TEST(MethodChecks, MethodsWrittenAsResources) {
+    MethodDatabase database;
+    nuxo::VRefPtr<VZqTokens> tokens = nuxo::VRefPtr<VZqTokens>::Adopt(VZqTokens::Create());
+    ASSERT_TRUE(tokens->AddLine(FormulaOf(Join({NamedToken(localvar, "a"), kAssign, Long(1)}))));
+    VPackedMethodBuffer packed;
+    ASSERT_TRUE(tokens->Pack(packed, true, false));
+    EXPECT_EQ(tokens->WriteResource(&database, 7), 0);
+    ASSERT_EQ(database.fWritten.size(), 1u);
+    EXPECT_EQ(database.fWritten[0].type, 0x43435A71u);
+    EXPECT_EQ(database.fWritten[0].number, 7);
+    EXPECT_EQ(database.fWritten[0].bytes,
+              std::vector<uint8_t>(static_cast<const uint8_t*>(packed.GetDataPtr()),
+                                   static_cast<const uint8_t*>(packed.GetDataPtr()) + packed.GetDataSize()));
+    // A database that keeps Mac Roman token strings gets version 12.
+    database.fUnicodeTokens = false;
+    int32_t number = -1;
+    EXPECT_EQ(tokens->AddResource(&database, &number), 0);
+    EXPECT_EQ(number, 41);
+    ASSERT_EQ(database.fWritten.size(), 2u);
+    EXPECT_EQ(database.fWritten[1].number, 41);
+    EXPECT_EQ(ReadTokenInt16(database.fWritten[1].bytes.data() + 6), 12);
+    database.fWriteError = -34;
+    EXPECT_EQ(tokens->AddResource(&database, &number), -34);
+    EXPECT_EQ(number, 0);
+    FakeLanguageDatabase without;
+    EXPECT_EQ(tokens->WriteResource(&without, 7), -38);
+    EXPECT_EQ(tokens->AddResource(&without, &number), -38);
+    EXPECT_EQ(tokens->WriteResource(nullptr, 7), -38);
 }
 
 }  // namespace
