@@ -135,6 +135,10 @@ public:
     // The context layer's abort of a context, called for an abort request (null: none).
     using ContextAborter = void (*)(VDBLanguageContext*, bool);
     static void SetContextAborter(ContextAborter inAborter);
+    // Told the number of every process that closes, after its notifications are dropped: the
+    // resource layer forgets the listeners the process registered (null: none).
+    using CloseObserver = void (*)(int32_t);
+    static void SetCloseObserver(CloseObserver inObserver);
 
     // The login token (retained), under the process lock.
     void SetLoginToken(nuxo::IRefCountable* inToken);
@@ -190,6 +194,7 @@ protected:
     mutable nuxo::VCriticalSection fLock;
 
     static std::atomic<ContextAborter> sContextAborter;
+    static std::atomic<CloseObserver> sCloseObserver;
 };
 
 class VZqTaskConcrete : public VZqTask {

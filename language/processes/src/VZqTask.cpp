@@ -49,6 +49,7 @@ VTaskStartupOptions::~VTaskStartupOptions() { ReleaseIfAny(fCreatorQueue); }
 // ---- VZqTask
 
 std::atomic<VZqTask::ContextAborter> VZqTask::sContextAborter{nullptr};
+std::atomic<VZqTask::CloseObserver> VZqTask::sCloseObserver{nullptr};
 
 VZqTask::VZqTask(int32_t inNumber, nuxo::VTask* inTask, ZqTaskProc inProc, taskusertype inType,
                  nuxo::IRefCountable* inToken, VTaskStartupOptions* inOptions, nuxo::IRefCountable* inParam,
@@ -80,6 +81,8 @@ VZqTask::~VZqTask() {
 bool VZqTask::IsPreemptive() const { return fTask != nullptr && fTask->IsPreemptive(); }
 
 void VZqTask::SetContextAborter(ContextAborter inAborter) { sContextAborter.store(inAborter); }
+
+void VZqTask::SetCloseObserver(CloseObserver inObserver) { sCloseObserver.store(inObserver); }
 
 void VZqTask::SetLoginToken(nuxo::IRefCountable* inToken) {
     RetainIfAny(inToken);
@@ -229,6 +232,8 @@ void VZqTaskConcrete::Close() {
         delete fNotifications;
         fNotifications = nullptr;
     }
+    if (CloseObserver observer = sCloseObserver.load())
+        observer(fNumber);
     SetLoginToken(nullptr);
     ReleaseIfAny(fParam);
     fParam = nullptr;
