@@ -22,9 +22,12 @@
 #include "KeyboardMapping.h"
 #include "PreferenceKeys.h"
 #include "VMacResourceMgr.h"
+#include "VProcessResNotificationHost.h"
 #include "VUniToMacConverter.h"
 #include "VZqApplication.h"
 #include "VZqLocalizationManager.h"
+#include "VZqScheduler.h"
+#include "VZqTaskManager.h"
 #include "VLegacyLanguage.h"
 #include "ZqFolders.h"
 #include "czip/CZipComponent.h"
@@ -148,6 +151,7 @@ bool VZqCoreApplication::Init(uint32_t inFlags) {
         spaceStr[1] = ' ';
         _Init_KeyboardManager();
         ok = _Init_Dialogs();
+        if (ok) _Init_Processes();
     }
     if (ok) ok = _Init_Language();
     // The internal dialogs database opens here once it exists; Init succeeds without it.
@@ -316,6 +320,21 @@ bool VZqCoreApplication::_Init_Dialogs() {
     // The event dispatcher, the control renderer, the token tables and the window manager come
     // with their subsystems.
     return true;
+}
+
+void VZqCoreApplication::_Init_Processes() {
+    if (fTaskManager != nullptr) return;
+    fTaskManager = new VZqTaskManager;
+    initprocesses();
+    VProcessResNotificationHost::Install();
+}
+
+void VZqCoreApplication::_DeInit_Processes() {
+    if (fTaskManager == nullptr) return;
+    VProcessResNotificationHost::Uninstall();
+    deinitprocesses();
+    delete fTaskManager;
+    fTaskManager = nullptr;
 }
 
 bool VZqCoreApplication::UseLocalizedLanguage() const {
@@ -575,6 +594,7 @@ void VZqCoreApplication::EndProcess(int32_t inStatus) {
 }
 
 void VZqCoreApplication::DoDeInit() {
+    _DeInit_Processes();
     _ReleaseGlobalComponents();
     // The registry keeps no reference: every signature given to the manager lets go of it first.
     if (fLocalizationManager != nullptr && fLocalizationManager->GetBaseLocalizationManager() != nullptr)

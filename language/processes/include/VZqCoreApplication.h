@@ -27,6 +27,7 @@ class VLegacyLanguage;
 class VResourceChain;
 class VZqDatabase;
 class VZqLocalizationManager;
+class VZqTaskManager;
 class VUniToMacConverter;
 
 // ---- program-wide flags of the shell (bytes)
@@ -91,6 +92,9 @@ public:
     VZqLocalizationManager* GetLanguageLocalizationManager() const { return fLanguageLocalizationManager; }
     nuxo::VKeyboardManager* GetKeyboardManager() const { return fKeyboardManager; }
     CDBZqManager* GetDBZqManager() const { return fDBZqManager; }
+    // The table of language processes, made by Init (with the cooperative scheduler) and kept
+    // until DoDeInit.
+    VZqTaskManager* GetTaskManager() const { return fTaskManager; }
     nuxo::CComponent* GetComponent(uint32_t inType) const;
     nuxo::VPreferences* GetPreferences() const { return fPreferences; }
     void SetPreferences(nuxo::VPreferences* inPreferences);
@@ -158,6 +162,9 @@ protected:
     bool _Init_ResourceChain();
     bool _Init_KeyboardManager();
     bool _Init_Dialogs();
+    // The process table, the scheduler and the delivery of resource notices to processes.
+    void _Init_Processes();
+    void _DeInit_Processes();
     bool _Init_Language();
     void _KillAllTasksAndWait();
     void _ChmodEmbeddedApps();
@@ -177,6 +184,7 @@ private:
     nuxo::VPreferences* fPreferences = nullptr;                     // retained
     nuxo::VKeyboardManager* fKeyboardManager = nullptr;             // owned
     CDBZqManager* fDBZqManager = nullptr;                           // retained
+    VZqTaskManager* fTaskManager = nullptr;                         // owned
     std::map<uint32_t, nuxo::CComponent*> fComponents;              // each retained
     VUniToMacConverter* fDefaultConverter = nullptr;                // the process cache's
     bool fLanguageInitialized = false;
