@@ -49,6 +49,15 @@ void SchedulerYieldInSlice(benchmark::State& state) {
 }
 BENCHMARK(SchedulerYieldInSlice)->UseRealTime();
 
+// The same test made on the scheduler itself, without the base library's route to it.
+void SchedulerOwnYieldInSlice(benchmark::State& state) {
+    RunUntilDead(Start([&](VZqTaskConcrete*, nuxo::IRefCountable*) {
+        for (auto _ : state)
+            VZqScheduler::sInstance->Yield();
+    }));
+}
+BENCHMARK(SchedulerOwnYieldInSlice)->UseRealTime();
+
 void SchedulerFiberRoundTrip(benchmark::State& state) {
     std::atomic<int32_t> ping{0}, pong{0}, stop{0};
     VZqTaskConcrete* echo = Start([&](VZqTaskConcrete*, nuxo::IRefCountable*) {
