@@ -201,6 +201,8 @@ void VZqTaskManager::SleepTask(int32_t inNumber, int32_t inTicks) {
 void VZqTaskManager::FreezeTask(int32_t inNumber) {
     VZqTaskConcrete* current = GetCurrentTask();
     if (current != nullptr && current->GetNumber() == inNumber) {
+        // Frozen until a wake-up clears the mark (AwakeTask).
+        current->fFreezeAsked.store(true);
         current->FreezeOrSleep(-1);
         return;
     }

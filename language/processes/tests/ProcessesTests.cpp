@@ -498,3 +498,56 @@ TEST_F(ProcessesTest, QueueDisciplineAndUpdates) {
     RunPassesUntil([&] { return process->GetBaseTask()->GetState() == nuxo::TS_DEAD; });
     process->Release();
 }
+
+TEST_F(ProcessesTest, FreezeEndsByWakeUpOrByAbort) {
+    std::atomic<int32_t> thawed{0}, stateWhileFrozen{-1};
+    VZqTaskConcrete* woken = Start("Woken", [&](VZqTaskConcrete* self, nuxo::IRefCountable*) {
+        fManager->FreezeTask(self->GetNumber());
+        thawed.store(1);
+    });
+    VZqTaskConcrete* killed = Start("Killed", [&](VZqTaskConcrete* self, nuxo::IRefCountable*) {
+        self->AskToFreeze();
+        self->CheckThingsToDo();
+    });
+    RunPassesUntil([&] { return woken->GetBaseTask()->GetUserState() == kTaskUserStateFrozen &&
+                                killed->GetBaseTask()->GetUserState() == kTaskUserStateFrozen; });
+    stateWhileFrozen.store(GetZqProcessState(woken->GetNumber()));
+    EXPECT_EQ(stateWhileFrozen.load(), 5);
+    for (int i = 0; i < 5; ++i)
+        scanprocess(true, true);
+    EXPECT_EQ(thawed.load(), 0);
+    fManager->AwakeTask(woken->GetNumber());
+    RunPassesUntil([&] { return thawed.load() != 0; });
+    EXPECT_EQ(thawed.load(), 1);
+    // A frozen process whose task is dying ends: an abort reaches it.
+    killed->Abort();
+    RunPassesUntil([&] { return killed->GetBaseTask()->GetState() == nuxo::TS_DEAD; });
+    EXPECT_EQ(killed->GetBaseTask()->GetState(), nuxo::TS_DEAD);
+    woken->Release();
+    killed->Release();
+}
+
+TEST_F(ProcessesTest, ProcessNumbersOfTasks) {
+    std::atomic<int32_t> seenInside{-2};
+    std::atomic<int32_t> end{0};
+    VZqTaskConcrete* process = Start("Asks", [&](VZqTaskConcrete*, nuxo::IRefCountable*) {
+        seenInside.store(processid());
+        while (end.load() == 0)
+            nuxo::VTaskMgr::CurrentFiberWaitFlag(&end, 0);
+    });
+    RunPassesUntil([&] { return seenInside.load() != -2; });
+    EXPECT_EQ(seenInside.load(), process->GetNumber());
+    EXPECT_EQ(processid(), 0);
+    EXPECT_EQ(getprocessid(process->GetBaseTask()), process->GetNumber());
+    EXPECT_EQ(getprocessid(nullptr), -1);
+    EXPECT_EQ(getprocessVTask(process->GetNumber()), process->GetBaseTask());
+    EXPECT_EQ(getprocessVTask(42), nullptr);
+    // A task that is not a language process.
+    auto* plain = new nuxo::VTask(0, nuxo::eTaskStylePreemptive, [] {});
+    EXPECT_EQ(getprocessid(plain), -1);
+    plain->Release();
+    EXPECT_TRUE(UserCanKillTask(4));
+    EXPECT_FALSE(UserCanKillTask(-1));
+    EXPECT_TRUE(UserCanKillTask(-26));
+    process->Release();
+}
