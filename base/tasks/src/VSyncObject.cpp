@@ -53,6 +53,7 @@ bool VSyncEvent::_WaitAsFiber(int32_t inTimeoutMs, bool inForever) {
     ++fFiberWaiters;
     bool result;
     for (;;) {
+        std::atomic_thread_fence(std::memory_order_seq_cst);
         int32_t generation = fGeneration.load();
         if (fIsSet.load()) {
             result = true;

@@ -158,6 +158,7 @@ bool VTask::WaitAndExecuteMessages(int32_t inTimeoutMs, bool* outTimedOut) {
     const int32_t stamp = task->fQueueEventStamp.load();
     const uint32_t start = VSystem::GetCurrentTime();
     for (;;) {
+        std::atomic_thread_fence(std::memory_order_seq_cst);
         if (task->GetState() > TS_RUNNING || task->fQueueEventStamp.load() != stamp)
             break;
         int64_t left = int64_t(inTimeoutMs) - int64_t(VSystem::GetCurrentTime() - start);
@@ -183,6 +184,7 @@ void VTask::WaitAndExecuteMessages() {
         return;
     const int32_t stamp = task->fQueueEventStamp.load();
     for (;;) {
+        std::atomic_thread_fence(std::memory_order_seq_cst);
         if (task->GetState() > TS_RUNNING || task->fQueueEventStamp.load() != stamp)
             break;
         bool timedOut = false;

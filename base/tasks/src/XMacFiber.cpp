@@ -43,7 +43,7 @@ XMacFiber* CreateFiberEx(size_t, size_t inStackSize, uint32_t, FiberRoutine inRo
     XMacFiber* fiber = new XMacFiber(inRoutine, inData);
     int error = fiber->fSemaphore.IsValid() ? 0 : fiber->fSemaphore.GetInitError();
     if (error == 0)
-        error = fiber->fStack.Allocate(XThreadStack::WithSanitizerHeadroom(inStackSize));
+        error = fiber->fStack.Allocate(inStackSize);
     if (error == 0)
         error = fiber->fStack.CreateThread(FiberThreadStart, fiber, &fiber->fThread);
     if (error != 0) {

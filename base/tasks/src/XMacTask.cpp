@@ -151,7 +151,7 @@ XMacTask_preemptive::~XMacTask_preemptive() {
 bool XMacTask_preemptive::_CreateThread(size_t inStackSize) {
     int error = fSemaphore.IsValid() ? 0 : fSemaphore.GetInitError();
     if (error == 0)
-        error = fStack.Allocate(XThreadStack::WithSanitizerHeadroom(inStackSize));
+        error = fStack.Allocate(inStackSize);
     if (error == 0) {
         fStackSize = fStack.GetStackSize();
         error = fStack.CreateThread(_ThreadProc, this, &fThread);
@@ -375,12 +375,9 @@ size_t XMacTaskMgr::GetCurrentFreeStackSize() {
         return GetCurrentFreeStackSizeStatic();
     }
     ptrdiff_t used = platform->GetStackTop() - here;
-    // The sanitizer's headroom is its own: the program may use only what lies above it.
-    const size_t headroom = XThreadStack::WithSanitizerHeadroom(0);
-    const size_t usable = platform->GetStackSize() > headroom ? platform->GetStackSize() - headroom : 0;
-    if (used < 0 || size_t(used) >= usable)
+    if (used < 0 || size_t(used) >= platform->GetStackSize())
         return 0;
-    return usable - size_t(used);
+    return platform->GetStackSize() - size_t(used);
 }
 
 void XMacTaskMgr::TruncateUTF8(char* ioText, size_t inMaxBytes) {

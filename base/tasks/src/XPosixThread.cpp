@@ -10,14 +10,6 @@
 #include <climits>
 #include <ctime>
 
-#if defined(__SANITIZE_THREAD__)
-#define NUXO_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define NUXO_THREAD_SANITIZER 1
-#endif
-#endif
-
 namespace nuxo {
 
 XPosixSemaphore::XPosixSemaphore(unsigned inValue) {
@@ -86,15 +78,6 @@ size_t XThreadStack::RoundStackSize(size_t inRequested) {
     if (size == 0)
         size = page;
     return (size + page - 1) / page * page;
-}
-
-size_t XThreadStack::WithSanitizerHeadroom(size_t inRequested) {
-#ifdef NUXO_THREAD_SANITIZER
-    // Mapped without reserving memory, so the headroom costs address space only.
-    return inRequested + 1024 * 1024;
-#else
-    return inRequested;
-#endif
 }
 
 int XThreadStack::Allocate(size_t inRequested) {

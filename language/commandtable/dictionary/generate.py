@@ -6,7 +6,8 @@
   themes.tsv    theme number and name
   keywords.tsv  the 16 localizable control-flow keywords, in token order
   strings.tsv   the program's other English strings: a group's ID (a string-list number, or
-                empty for a group known by name only), its resname, the item's ID and its text
+                empty for a group known by name only), its resname, the item's ID (a number, or a
+                name: a unit found by that key) and its text
 
 Outputs, in the folder given:
   gram.zqsyntax   line n is the prototype of command n (1 to 1781), LF between lines and none after
@@ -67,22 +68,27 @@ def string_groups(path):
         if len(row) != 4:
             fail("strings.tsv line %d: a group ID, a resname, an item ID and a text are needed" % number)
         group, resname, item, text = row
-        if (group and not group.isdigit()) or not item.isdigit() or int(item) < 1 or not resname:
+        # An item is a number, or a name: a unit found by key (its resname).
+        keyed = not item.isdigit()
+        if (group and not group.isdigit()) or (not keyed and int(item) < 1) or not item or not resname:
             fail("strings.tsv line %d: bad group or item" % number)
         key = (group, resname)
         if key not in groups:
             groups[key] = {}
             order.append(key)
-        if int(item) in groups[key]:
+        item = item if keyed else int(item)
+        if item in groups[key]:
             fail("strings.tsv line %d: item %s of %s given twice" % (number, item, resname))
-        groups[key][int(item)] = text
+        groups[key][item] = text
     parts = []
     for group, resname in order:
         parts.append('  <group%s resname="%s">\n' % (' id="%s"' % group if group else "", escape(resname)))
-        for item in sorted(groups[(group, resname)]):
-            text = escape(groups[(group, resname)][item])
-            parts.append('    <trans-unit id="%d"><source>%s</source><target>%s</target></trans-unit>\n' % (
-                item, text, text))
+        units = groups[(group, resname)]
+        for item in sorted(i for i in units if isinstance(i, int)) + [i for i in units if not isinstance(i, int)]:
+            text = escape(units[item])
+            unit = ('id="%d"' % item) if isinstance(item, int) else ('resname="%s"' % escape(item))
+            parts.append('    <trans-unit %s><source>%s</source><target>%s</target></trans-unit>\n' % (
+                unit, text, text))
         parts.append('  </group>\n')
     return parts
 

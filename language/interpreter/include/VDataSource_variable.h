@@ -1,13 +1,20 @@
-// A data source bound to the variable a pointer designates, and the store of variables it reads.
-// The interpreter's variable tables implement the store; a context without one knows no variable.
+// Data sources bind what shows or changes a value (a form object, a command parameter, a watch)
+// to that value, whatever holds it. The base implements the typed accessors over the value pair
+// that each kind supplies; the variable source reaches a language variable (or one of its array
+// elements) through its language context, by scope, name and frame.
 #pragma once
 
 #include <cstdint>
 
 #include "calculs.h"
+#include "nuxo/IRefCountable.h"
+#include "nuxo/VObject.h"
+#include "nuxo/VString.h"
 
 class VDBLanguageContext;
 
+// The store a bare language context reads its variables from (tests and value conversions that
+// run outside any process); the interpreter's variable stores implement it too.
 class IZqVariableStore {
 public:
     virtual ~IZqVariableStore() = default;
@@ -17,22 +24,105 @@ public:
                                      champvar* outValue) = 0;
 };
 
-class VDataSource_variable {
-public:
-    // Binds to the pointer's variable (none when it is not a variable pointer); holds a reference.
-    VDataSource_variable(VDBLanguageContext* context, VZqPointer* pointer, int32_t options);
-    ~VDataSource_variable();
-    VDataSource_variable(const VDataSource_variable&) = delete;
-    VDataSource_variable& operator=(const VDataSource_variable&) = delete;
+// Status codes of data sources beside the value operations' (EDataSourceError).
+constexpr int32_t kDataSourceOK = eDS_OK;
+constexpr int32_t kDataSourceNoValue = -1;
+constexpr int32_t kDataSourceKindMismatch = eDS_BadKind;
+constexpr int32_t kDataSourceNotAllowed = eDS_Negative;
+constexpr int32_t kDataSourceReadOnly = -6;
 
-    // The variable's current value, a copy the caller owns; a non-zero code and an undefined value
-    // when there is no such variable.
-    int32_t GetValue(champvar* outValue);
-
-private:
-    VDBLanguageContext* fContext;
-    VZqPointer* fPointer;
+// Options of a source, which are also the flags of SetValue.
+enum : uint32_t {
+    kDataSourceTouch = 0x01,        // count a change even when the value is equal
+    kDataSourceGive = 0x02,         // the value's payload is handed over
+    kDataSourceAdapt = 0x04,        // converted to the target's kind
+    kDataSourceBoolNumbers = 0x08,  // booleans and numbers convert into each other
 };
 
 // The code when a variable cannot be read.
-constexpr int32_t kVariableNotFound = -43;
+constexpr int32_t kVariableNotFound = kDataSourceNoValue;
+
+class VDataSource : public nuxo::VObject, public nuxo::IRefCountable {
+public:
+    explicit VDataSource(uint32_t options) : fOptions(options) {}
+    VDataSource(const VDataSource& other) : nuxo::VObject(), nuxo::IRefCountable(), fOptions(other.fOptions) {}
+    VDataSource& operator=(const VDataSource&) = delete;
+    ~VDataSource() override = default;
+
+    uint32_t GetOptions() const { return fOptions; }
+
+    // A view of the value: the caller reads it and never disposes it; valid until the next
+    // operation on the source.
+    virtual int32_t GetValue(champvar* outValue) const;
+    virtual int32_t SetValue(const champvar& value, uint32_t flags);
+    virtual VDataSource* Clone() const = 0;
+    virtual int32_t GetValueKind(int16_t* outKind, int16_t* outWidth = nullptr) const;
+    virtual int32_t GetDefinedKind(int16_t* outKind, int16_t* outWidth = nullptr) const {
+        return GetValueKind(outKind, outWidth);
+    }
+    virtual bool CanChangeKind() const { return false; }
+    virtual bool CanChangeValue() const { return true; }
+    virtual VDBLanguageContext* GetLanguageContext() const { return nullptr; }
+    virtual uint32_t GetStamp() const { return 0; }
+    virtual void TouchStamp() {}
+
+    int32_t GetLong(int32_t* outValue) const;
+    int32_t SetLong(int32_t value);
+    int32_t GetReal(double* outValue) const;
+    int32_t SetReal(double value);
+    int32_t GetBool(bool* outValue) const;
+    int32_t SetBool(bool value);
+    // On failure the text is cleared and the result is -2.
+    int32_t GetString(nuxo::VString& outText) const;
+    int32_t SetString(const nuxo::VString& text);
+
+private:
+    uint32_t fOptions;
+};
+
+class VDataSource_variable : public VDataSource {
+public:
+    // By scope and name: a token string (length byte, UTF-8), a C string (its first 255 bytes) or
+    // a text (converted to a token string).
+    VDataSource_variable(VDBLanguageContext* context, uint8_t scope, const uint8_t* name, uint32_t options);
+    VDataSource_variable(VDBLanguageContext* context, uint8_t scope, const char* name, uint32_t options);
+    VDataSource_variable(VDBLanguageContext* context, uint8_t scope, const nuxo::VString& name, uint32_t options);
+    // An element: index1 -2 is the array's current element.
+    VDataSource_variable(VDBLanguageContext* context, uint8_t scope, const uint8_t* name, int32_t index1,
+                         int32_t index2, uint32_t options);
+    // The variable a pointer designates; a pointer to no variable gives scope 1 and no name.
+    VDataSource_variable(VDBLanguageContext* context, class VZqPointer* pointer, uint32_t options);
+    VDataSource_variable(const VDataSource_variable& other);
+    ~VDataSource_variable() override;
+
+    int32_t GetValue(champvar* outValue) const override;
+    int32_t SetValue(const champvar& value, uint32_t flags) override;
+    VDataSource* Clone() const override { return new VDataSource_variable(*this); }
+    int32_t GetValueKind(int16_t* outKind, int16_t* outWidth = nullptr) const override;
+    int32_t GetDefinedKind(int16_t* outKind, int16_t* outWidth = nullptr) const override;
+    bool CanChangeKind() const override;
+    VDBLanguageContext* GetLanguageContext() const override { return fContext; }
+    uint32_t GetStamp() const override;
+    void TouchStamp() override;
+
+    uint8_t GetScope() const { return fScope; }
+    const uint8_t* GetName() const { return fName; }
+    uint32_t GetFrame() const { return fFrame; }
+
+private:
+    bool _IsElement() const { return fIndex1 != -1 || fCurrentElement; }
+    // Reads the whole variable into the cache; whether it exists.
+    bool _Read(uint32_t* outAttributes = nullptr, uint32_t* outStamp = nullptr) const;
+    int32_t _Index(const champvar& array) const { return fCurrentElement ? array.u.array.current : fIndex1; }
+
+    VDBLanguageContext* fContext;
+    uint8_t fScope = 1;
+    uint8_t fName[256] = {};
+    int32_t fIndex1 = -1;
+    int32_t fIndex2 = -1;
+    uint32_t fFrame = 0;
+    bool fCurrentElement = false;
+    // The variable's value as last read (owned), and an element built from it (owned).
+    mutable champvar fCache;
+    mutable champvar fElementCache;
+};

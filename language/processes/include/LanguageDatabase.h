@@ -84,6 +84,12 @@ public:
     int32_t FindPlugin(int32_t pluginNumber) const;
 };
 
+class ILanguageDatabase;
+class VCodeDescriptor;
+class VDBLanguageContext;
+class VParameters;
+class VZqTokens;
+
 // A project method of the database.
 class ILanguageMethod : public nuxo::IRefCountable {
 public:
@@ -91,6 +97,14 @@ public:
     virtual bool IsVisible(bool flag) const = 0;
     // The method may be called as a web action.
     virtual bool IsZqActionAllowed() const = 0;
+    // What running the method asks.
+    virtual int32_t GetID() const { return 0; }
+    virtual bool IsTrashed() const { return false; }
+    // Set to execute on the server.
+    virtual bool IsRemote() const { return false; }
+    virtual ILanguageDatabase* GetDatabase() const { return nullptr; }
+    // Whether the current user may run it.
+    virtual bool IsAllowed() const { return true; }
 };
 
 // The database's resource file, where the language stores its pseudo-resources.
@@ -133,6 +147,25 @@ public:
         if (outError != nullptr) *outError = -1;
         return nullptr;
     }
+
+    // What running code asks. The database's name, as call chains show it.
+    virtual void GetName(nuxo::VString& outName) const { outName.Clear(); }
+    // Text is kept as Unicode in the language's values.
+    virtual bool WithUnicodeLanguage() const { return true; }
+    // Dates written as JSON dates.
+    virtual bool WithJSONDate() const { return false; }
+    virtual bool IsHostDatabaseRemote() const { return false; }
+    // The components, from 1; null out of range.
+    virtual int32_t CountComponents() const { return 0; }
+    virtual ILanguageDatabase* GetNthComponent(int32_t) const { return nullptr; }
+    // A new language context of the current process for this database (a component's names the
+    // host's as parent), or null.
+    virtual VDBLanguageContext* CreateLanguageContext(VDBLanguageContext*) { return nullptr; }
+    // The method repository: the tokenised lines and parameter declarations of the code (each
+    // retained for the caller, tokens null when the method has no code); an error code.
+    virtual int16_t LoadMethod(const VCodeDescriptor& code, VZqTokens** outTokens, VParameters** outParameters);
+    // Runs the context's error-handler method with the error variables set: see the context.
+    virtual void ExecuteOnErrorCallback(VDBLanguageContext* context, int16_t code);
 };
 
 // The open application database (null when none is open), and the design database that stands in

@@ -1,5 +1,9 @@
 #include "LanguageDatabase.h"
 
+#include "VCodeDescriptor.h"
+#include "VDBLanguageContext.h"
+#include "VZqTokens.h"
+
 ILanguageDatabase* gLanguageDatabase = nullptr;
 ILanguageDatabase* gLanguageDesignDatabase = nullptr;
 
@@ -87,4 +91,20 @@ ILanguageConstants* GetLanguageConstants() {
 
 ILanguagePlugins* GetLanguagePlugins() {
     return gLanguageDatabase != nullptr ? gLanguageDatabase->GetPluginList() : nullptr;
+}
+
+// The repository gives the lines; declarations come with the method's own "#DECLARE" line.
+int16_t ILanguageDatabase::LoadMethod(const VCodeDescriptor& code, VZqTokens** outTokens, VParameters** outParameters) {
+    int16_t error = 0;
+    VZqTokens* tokens = RetainMethodTokens(code.GetMethodID(), &error);
+    if (outTokens != nullptr)
+        *outTokens = tokens;
+    else if (tokens != nullptr)
+        tokens->Release();
+    if (outParameters != nullptr) *outParameters = nullptr;
+    return tokens != nullptr ? 0 : error;
+}
+
+void ILanguageDatabase::ExecuteOnErrorCallback(VDBLanguageContext* context, int16_t code) {
+    if (context != nullptr) context->ExecuteOnErrorCallback(code);
 }

@@ -67,11 +67,10 @@ int16_t AddChampVarToBuff_WithResolvedPointer(buffertemp* b, const champvar* val
     champvar pointed;
     std::memset(&pointed, 0, sizeof pointed);
     pointed.kind = typkind_undefined;
+    // The source's view of the value stays the source's.
     VDataSource_variable source(context, pointer, 4);
     source.GetValue(&pointed);
-    int16_t result = AddChampVarToBuff(b, &pointed, context);
-    effcv(&pointed);
-    return result;
+    return AddChampVarToBuff(b, &pointed, context);
 }
 
 void ReleasePointerList(std::vector<VZqPointer*>& pointers) {

@@ -42,9 +42,6 @@ public:
     // The usable stack bytes for a requested size: rounded up to whole pages, and never below the
     // least stack the thread library can start a thread on.
     static size_t RoundStackSize(size_t inRequested);
-    // The size to map for a task's stack: the size asked, plus headroom under the thread
-    // sanitizer, whose runtime runs its own deep frames on the task's stack.
-    static size_t WithSanitizerHeadroom(size_t inRequested);
 
     XThreadStack() = default;
     ~XThreadStack() { Free(); }

@@ -1,0 +1,165 @@
+// Project methods stored as text and run by name through the language context: the error handler,
+// the headless report, the system variables and the binding of declared parameters.
+#include "MethodTestSupport.h"
+
+#include "CVConversions.h"
+#include "LegacyServices.h"
+#include "VErrorZq.h"
+#include "nuxo/VErrorContext.h"
+
+using method_test::MethodTest;
+using method_test::StValue;
+
+namespace {
+
+// Declaration command numbers.
+constexpr int32_t kLongint = 282, kReal = 285, kText = 284;
+
+std::string Text(const champvar* value) {
+    nuxo::VString text;
+    CVToString(value, text);
+    return token_test::ToUTF8(text);
+}
+
+}  // namespace
+
+TEST_F(MethodTest, TheHandlerSeesTheFailingLineAndTheMethodGoesOn) {
+    Store("Handler", "seen:=Error\rhandled:=1");
+    Store("Main", "before:=1\r$r:=+5\rafter:=2");
+    fContext->SetOnErrorCallback(nuxo::VString("Handler"));
+    fContext->SetOnErrorCallbackEnabled(true);
+    EXPECT_EQ(Run("Main"), 0);
+    EXPECT_EQ(Real("seen"), 50);
+    EXPECT_EQ(Real("handled"), 1);
+    EXPECT_EQ(Real("Error line"), 2);
+    EXPECT_EQ(Real("after"), 2);
+    StValue method;
+    ASSERT_TRUE(GetVariable("Error method", method));
+    EXPECT_EQ(Text(method.get()), "Main");
+    StValue formula;
+    ASSERT_TRUE(GetVariable("Error formula", formula));
+    EXPECT_NE(Text(formula.get()).find("+5"), std::string::npos) << Text(formula.get());
+    // The handler is enabled again and no error is left for the caller.
+    EXPECT_TRUE(fContext->IsOnErrorCallbackEnabled());
+    EXPECT_FALSE(fContext->IsExecutingOnErrorCallback());
+    EXPECT_EQ(fContext->GetError(), 0);
+    EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(MethodTest, HeadlessWithoutHandlerTheErrorIsLoggedAndTheProcessAborted) {
+    VZqApplication::SetHeadLess(true);
+    Store("Main", "before:=1\r$r:=+5\rafter:=2");
+    EXPECT_EQ(Run("Main"), -1000);
+    EXPECT_TRUE(fContext->IsAborting());
+    StValue after;
+    EXPECT_FALSE(GetVariable("after", after));
+    auto reports = Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].level, nuxo::EML_Error);
+    EXPECT_EQ(reports[0].signature, uint32_t(nuxo::MakeOsType("HDLS")));
+    // No texts are installed here: the description falls back to the empty system text.
+    nuxo::VString description;
+    VSyntaxErrorZq(50, 0, nullptr, nullptr, -1).GetErrorDescription(description);
+    EXPECT_EQ(reports[0].text, "(Error: #50 " + token_test::ToUTF8(description) +
+                                   ")[{\"type\":\"projectMethod\",\"name\":\"Main\",\"line\":2,\"database\":\"Catalogue\"}]");
+
+    // A handler that cannot be found: -10508 for it, then -10532 naming it, reported at once.
+    fContext->CancelAbort();
+    fContext->SetOnErrorCallback(nuxo::VString("Missing"));
+    fContext->SetOnErrorCallbackEnabled(true);
+    EXPECT_EQ(Run("Main"), -1000);
+    reports = Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].text.rfind("(Error: #-10532 ", 0), 0u) << reports[0].text;
+    EXPECT_NE(reports[0].text.find("Missing"), std::string::npos);
+}
+
+TEST_F(MethodTest, SystemVariablesExistFrozenWithTheirValues) {
+    struct Case {
+        const char* name;
+        uint8_t kind;
+        double value;
+    } cases[] = {{"OK", typkind_longint, 0},         {"FldDelimit", typkind_longint, 9},
+                 {"RecDelimit", typkind_longint, 13}, {"Error", typkind_longint, 0},
+                 {"FLDdelimit", typkind_longint, 9}};  // names compare without case
+    for (const Case& c : cases) {
+        StValue value;
+        uint32_t attributes = 0;
+        ASSERT_TRUE(fContext->GetVariable(kVariableProcess, method_test::TokenName(c.name).data(), 0, value.get(),
+                                          &attributes))
+            << c.name;
+        EXPECT_EQ(value->kind, c.kind) << c.name;
+        EXPECT_EQ(value->u.longint, c.value) << c.name;
+        EXPECT_EQ(attributes & 1, 1u) << c.name;  // frozen
+    }
+    StValue document;
+    uint32_t attributes = 0;
+    ASSERT_TRUE(fContext->GetVariable(kVariableProcess, method_test::TokenName("Document").data(), 0, document.get(),
+                                      &attributes));
+    EXPECT_EQ(document->kind, typkind_text);
+    EXPECT_EQ(Text(document.get()), "");
+    EXPECT_EQ(attributes & 1, 1u);
+
+    // Frozen: a real stored in OK becomes a longint; the OK data source reads it.
+    Store("Set", "OK:=1.6\rFldDelimit:=300\rDocument:=\"a.txt\"");
+    EXPECT_EQ(Run("Set"), 0);
+    StValue ok;
+    ASSERT_TRUE(GetVariable("OK", ok));
+    EXPECT_EQ(ok->kind, typkind_longint);
+    EXPECT_EQ(fContext->GetOKVariable(), 1);
+    fContext->SetOKVariable(false);
+    EXPECT_EQ(Real("OK"), 0);
+    uint16_t field = 0, record = 0;
+    fContext->GetImportDelimiters(&field, &record);
+    EXPECT_EQ(field, 44);  // the low byte of 300
+    EXPECT_EQ(record, 13);
+    fContext->SetDocumentVariable(nuxo::VString("b.txt"));
+    StValue written;
+    ASSERT_TRUE(GetVariable("Document", written));
+    EXPECT_EQ(Text(written.get()), "b.txt");
+}
+
+TEST_F(MethodTest, DeclaredParametersBindToLocals) {
+    // A named result with no values passed still returns; what the caller preset is disposed of.
+    Store("Result", "$r:=7", {{nuxo::VString("r"), kReal, nuxo::VString()}});
+    StValue result;
+    VStringToCV(nuxo::VString("preset"), result.get());
+    champvar* params[1] = {result.get()};
+    EXPECT_EQ(Run("Result", 0, params), 0);
+    EXPECT_EQ(params[0], result.get());
+    ASSERT_EQ(result->kind, typkind_real);
+    EXPECT_EQ(result->u.real, 7);
+
+    // An unnamed declared result becomes an empty value of its kind.
+    Store("Unnamed", "x:=1", {{nuxo::VString(), kText, nuxo::VString()}});
+    StValue unnamed;
+    champvar* unnamedParams[1] = {unnamed.get()};
+    EXPECT_EQ(Run("Unnamed", 0, unnamedParams), 0);
+    EXPECT_EQ(unnamed->kind, typkind_text);
+    EXPECT_EQ(unnamed->flags, 1);
+
+    // An array passed to a typed parameter raises 54 on the caller; the others still bind. A
+    // declared parameter beyond the values passed is not bound.
+    Store("Params", "gotB:=$b\rgotC:=$c",
+          {{nuxo::VString(), 0, nuxo::VString()},
+           {nuxo::VString("a"), kLongint, nuxo::VString()},
+           {nuxo::VString("b"), kReal, nuxo::VString()},
+           {nuxo::VString("c"), kReal, nuxo::VString()}});
+    fContext->SetOnErrorCallback(nuxo::VString("Nothing"));
+    fContext->SetOnErrorCallbackEnabled(true);  // errors copied, not shown
+    StValue none, array, real;
+    BuildEmptyCV(typkind_arrayLongint, 0, array.get());
+    real->kind = typkind_real;
+    real->u.real = 2.5;
+    champvar* values[3] = {none.get(), array.get(), real.get()};
+    EXPECT_EQ(Run("Params", 2, values), 0);
+    EXPECT_EQ(GetErrorZqFromErrorContext(fContext->GetLastErrors()), 54);
+    EXPECT_EQ(Real("gotB"), 2.5);
+    StValue gotC;
+    EXPECT_FALSE(GetVariable("gotC", gotC));
+    // The caller's slots are its own again: the array stayed, the real moved into the local.
+    EXPECT_EQ(values[1], array.get());
+    EXPECT_EQ(values[2], real.get());
+    EXPECT_EQ(array->kind, typkind_arrayLongint);
+    EXPECT_EQ(real->kind, typkind_undefined);
+}
