@@ -61,7 +61,9 @@ VDBLanguageContext::~VDBLanguageContext() {
     if (fRoot != nullptr) fRoot->UnregisterLanguageContext(this);
     delete fOKSource;
     delete fDocumentSource;
-    ReleaseComponentContexts();
+    // Only a top owner holds component contexts; entry 0, itself, holds no reference any more.
+    for (VDBLanguageContext* context : fComponents)
+        if (context != nullptr && context != this) context->Release();
     if (fLastErrors != nullptr) fLastErrors->Release();
     SetCollator(nullptr);
     SetIntlMgr(nullptr);
