@@ -23,6 +23,8 @@
 
 class ILanguageDatabase;
 class ILanguageMethod;
+class ILanguageTable;
+class VZqFormulaCache;
 class IZqVariableStore;
 class VCodeDescriptor;
 class VDataSource_variable;
@@ -78,6 +80,10 @@ public:
     // Evaluates a formula with this context's current block saved around it.
     int16_t ExecuteFormula(calcrec** formula, int16_t tableNo, VFormContext* form, int32_t formEvent,
                            champvar* result, int32_t paramCount, champvar** params);
+    // The process's parsed formula of the text (with the table's name in the key when a table is
+    // given), through a cache of the root's formula-cache size; null when the size is 0 or the
+    // text does not parse. The formula stays the cache's.
+    calcrec** GetCachedFormula(ILanguageTable* table, const nuxo::VString& text, bool flag);
     // This context when the database is its root's, else the component's context of the process.
     VDBLanguageContext* GetLanguageContextForDatabase(ILanguageDatabase* database);
     // Makes the contexts of the root database's components (entry 0 is this context).
@@ -238,6 +244,7 @@ private:
     nuxo::VErrorContext* fLastErrors = nullptr;  // retained
     std::vector<VDBLanguageContext*> fComponents;  // retained
     calcblock fBaseBlock;
+    VZqFormulaCache* fFormulaCache = nullptr;  // owned
     calcblock* fCurrentBlock = nullptr;
     int32_t fTemporaryCounter = 0;
     nuxo::VCollator* fCollator = nullptr;  // retained

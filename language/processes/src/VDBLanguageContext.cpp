@@ -13,6 +13,7 @@
 #include "VDataSource_variable.h"
 #include "VErrorZq.h"
 #include "VLegacyLanguage.h"
+#include "VZqFormulaCache.h"
 #include "ZqStack.h"
 #include "TokenStrings.h"
 #include "calculs.h"
@@ -65,6 +66,7 @@ VDBLanguageContext::~VDBLanguageContext() {
     for (VDBLanguageContext* context : fComponents)
         if (context != nullptr && context != this) context->Release();
     if (fLastErrors != nullptr) fLastErrors->Release();
+    delete fFormulaCache;
     SetCollator(nullptr);
     SetIntlMgr(nullptr);
 }
@@ -212,6 +214,22 @@ int16_t VDBLanguageContext::ExecuteFormula(calcrec** formula, int16_t tableNo, V
     int16_t code = DoExecuteFormulaInContext(&block, formula, result);
     SwapCalcBlock(saved);
     return code;
+}
+
+calcrec** VDBLanguageContext::GetCachedFormula(ILanguageTable* table, const nuxo::VString& text, bool) {
+    VDBLanguageContext* top = GetParentOwner();
+    VDBLanguageRoot* root = GetRoot();
+    int32_t capacity = root != nullptr ? root->GetFormulaCacheSize() : 0;
+    if (capacity <= 0) {
+        delete top->fFormulaCache;
+        top->fFormulaCache = nullptr;
+        return nullptr;
+    }
+    if (top->fFormulaCache == nullptr)
+        top->fFormulaCache = new VZqFormulaCache(GetDatabase(), uint32_t(capacity), false);
+    else
+        top->fFormulaCache->Resize(uint32_t(capacity));
+    return top->fFormulaCache->GetFormula(table, text, false);
 }
 
 int16_t VDBLanguageContext::DoExecute(calcblock*, VCodeDescriptor*) { return -1; }

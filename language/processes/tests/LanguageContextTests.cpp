@@ -375,3 +375,18 @@ TEST_F(LanguageContexts, NestedCallsStopBeforeTheStackRunsOut) {
     EXPECT_GE(lowest, size_t(40960 - 8192));
     context->Release();
 }
+
+TEST_F(LanguageContexts, TheFormulaCacheFollowsTheRootsSize) {
+    ScriptedContext* context = NewContext();
+    const nuxo::VString text("1+2");
+    EXPECT_EQ(context->GetCachedFormula(nullptr, text, false), nullptr);  // size 0: no cache
+    fRoot->SetFormulaCacheSize(4);
+    calcrec** formula = context->GetCachedFormula(nullptr, text, false);
+    ASSERT_NE(formula, nullptr);
+    EXPECT_EQ(context->GetCachedFormula(nullptr, text, false), formula);
+    // The same text with a table is another entry.
+    EXPECT_NE(context->GetCachedFormula(fDatabase.GetCritHandle(1), text, false), formula);
+    fRoot->SetFormulaCacheSize(0);
+    EXPECT_EQ(context->GetCachedFormula(nullptr, text, false), nullptr);
+    context->Release();
+}
