@@ -170,14 +170,14 @@ TEST_F(LanguageErrors, FileErrorsTakeTheSystemErrorPushedWithThem) {
     };
     for (const Case& c : cases) {
         nuxo::VTask::FlushErrors();
-        if (c.system != 0) nuxo::VTask::PushError(new nuxo::VErrorBase(c.system));
-        if (c.base != 0) nuxo::VTask::PushError(new nuxo::VErrorBase(c.base));
+        if (c.system != 0) nuxo::VTask::PushRetainedError(new nuxo::VErrorBase(c.system));
+        if (c.base != 0) nuxo::VTask::PushRetainedError(new nuxo::VErrorBase(c.base));
         EXPECT_EQ(CurrentTaskErrorToErrorZq(c.base), c.expected) << nuxo::VErrorNumber(c.base);
     }
     // Only from the matching error towards the oldest.
     nuxo::VTask::FlushErrors();
-    nuxo::VTask::PushError(new nuxo::VErrorBase(nuxo::MakeNuxoError(600)));
-    nuxo::VTask::PushError(new nuxo::VErrorBase(nuxo::MakePosixError(13)));
+    nuxo::VTask::PushRetainedError(new nuxo::VErrorBase(nuxo::MakeNuxoError(600)));
+    nuxo::VTask::PushRetainedError(new nuxo::VErrorBase(nuxo::MakePosixError(13)));
     EXPECT_EQ(CurrentTaskErrorToErrorZq(nuxo::MakeNuxoError(600)), -43);
 
     // Raised as a language error, also as the process's error.
@@ -188,7 +188,7 @@ TEST_F(LanguageErrors, FileErrorsTakeTheSystemErrorPushedWithThem) {
     ThrowFileErrorZqIfNecessary(&block, 1, 0, nuxo::VString("/x"));
     EXPECT_TRUE(Pending().empty());
     EXPECT_EQ(context.GetError(), 0);
-    nuxo::VTask::PushError(new nuxo::VErrorBase(nuxo::MakeNuxoError(600)));
+    nuxo::VTask::PushRetainedError(new nuxo::VErrorBase(nuxo::MakeNuxoError(600)));
     ThrowFileErrorZqIfNecessary(&block, 1, nuxo::MakeNuxoError(600), nuxo::VString("/x"));
     ASSERT_EQ(Pending().size(), 2u);
     EXPECT_EQ(GetLanguageErrorCode(Pending()[1]->GetError()), -43);
@@ -200,13 +200,13 @@ TEST_F(LanguageErrors, TheLanguageCodeOfAnErrorContext) {
     nuxo::VErrorContext context;
     EXPECT_EQ(GetErrorZqFromErrorContext(nullptr), 0);
     EXPECT_EQ(GetErrorZqFromErrorContext(&context), 0);
-    context.PushError(new nuxo::VErrorBase(MakeLanguageError(-10530)));
-    context.PushError(new nuxo::VErrorBase(nuxo::MakeNuxoError(600)));
+    context.PushError(nuxo::VRefPtr<nuxo::VErrorBase>::Adopt(new nuxo::VErrorBase(MakeLanguageError(-10530))).Get());
+    context.PushError(nuxo::VRefPtr<nuxo::VErrorBase>::Adopt(new nuxo::VErrorBase(nuxo::MakeNuxoError(600))).Get());
     EXPECT_EQ(GetErrorZqFromErrorContext(&context), -10530);  // the oldest, the newest is not ours
-    context.PushError(new nuxo::VErrorBase(MakeLanguageError(54)));
+    context.PushError(nuxo::VRefPtr<nuxo::VErrorBase>::Adopt(new nuxo::VErrorBase(MakeLanguageError(54))).Get());
     EXPECT_EQ(GetErrorZqFromErrorContext(&context), 54);
     nuxo::VErrorContext other;
-    other.PushError(new nuxo::VErrorBase(nuxo::MakeNuxoError(600)));
+    other.PushError(nuxo::VRefPtr<nuxo::VErrorBase>::Adopt(new nuxo::VErrorBase(nuxo::MakeNuxoError(600))).Get());
     EXPECT_EQ(GetErrorZqFromErrorContext(&other), -1);
 }
 

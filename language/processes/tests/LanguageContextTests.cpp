@@ -327,7 +327,7 @@ TEST_F(LanguageContexts, DeferredErrorsReachTheCallerAfterTheCall) {
     VProjectMethodDesc code(&fDatabase, 1, nuxo::VString("M"));
     bool seenInside = true;
     context->fCode = [&](calcblock*) {
-        context->AddPendingError(new nuxo::VErrorBase(MakeLanguageError(-43)));
+        context->AddPendingError(nuxo::VRefPtr<nuxo::VErrorBase>::Adopt(new nuxo::VErrorBase(MakeLanguageError(-43))).Get());
         seenInside = nuxo::VTask::GetLastError() != 0;
         return int16_t(0);
     };
