@@ -532,8 +532,8 @@ TEST_F(ProcessesTest, ProcessNumbersOfTasks) {
     std::atomic<int32_t> end{0};
     VZqTaskConcrete* process = Start("Asks", [&](VZqTaskConcrete*, nuxo::IRefCountable*) {
         seenInside.store(processid());
-        while (end.load() == 0)
-            nuxo::VTaskMgr::CurrentFiberWaitFlag(&end, 0);
+        while (end.load() == 0 && fRelease.load() == 0)
+            nuxo::VTaskMgr::CurrentFiberWaitFlagWithTimeout(&end, 0, 50);
     });
     RunPassesUntil([&] { return seenInside.load() != -2; });
     EXPECT_EQ(seenInside.load(), process->GetNumber());
@@ -549,5 +549,6 @@ TEST_F(ProcessesTest, ProcessNumbersOfTasks) {
     EXPECT_TRUE(UserCanKillTask(4));
     EXPECT_FALSE(UserCanKillTask(-1));
     EXPECT_TRUE(UserCanKillTask(-26));
+    end.store(1);
     process->Release();
 }

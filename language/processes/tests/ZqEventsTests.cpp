@@ -34,7 +34,7 @@ TEST(ZqEvents, RecordIsBuiltFromTheFrameworkEvent) {
         nuxo::VEvent* wheel = MakeWheel(c.fDeltaX, c.fDeltaY);
         auto* event = new VZqEvent(wheel);
         EXPECT_EQ(event->GetRecord().what, kZqWheelEvt);
-        EXPECT_EQ(event->GetRecord().message, c.fMessage) << c.fDeltaX << " " << c.fDeltaY;
+        EXPECT_EQ(int64_t(event->GetRecord().message), c.fMessage) << c.fDeltaX << " " << c.fDeltaY;
         EXPECT_EQ(event->GetRecord().modifiers, c.fModifiers);
         EXPECT_EQ(event->GetRecord().whereh, 10);
         EXPECT_EQ(event->GetRecord().wherev, -3);
@@ -47,7 +47,7 @@ TEST(ZqEvents, RecordIsBuiltFromTheFrameworkEvent) {
     keyUp->SetModifiers(kZqCmdKey);
     auto* key = new VZqEvent(keyUp);
     EXPECT_EQ(key->GetRecord().what, kZqKeyUp);
-    EXPECT_EQ(key->GetRecord().message, 0x2461);
+    EXPECT_EQ(int64_t(key->GetRecord().message), 0x2461);
     EXPECT_EQ(key->GetRecord().modifiers, kZqCmdKey);
     key->Release();
     keyUp->Release();
@@ -58,7 +58,7 @@ TEST(ZqEvents, CommandRecordPacksItsParameters) {
     auto* event = new VZqEvent(command);
     const EventZqRecord& record = event->GetRecord();
     EXPECT_EQ(record.what, kZqCommandEvt);
-    EXPECT_EQ(record.message, int64_t(nuxo::MakeOsType("CLER")));
+    EXPECT_EQ(int64_t(record.message), int64_t(nuxo::MakeOsType("CLER")));
     EXPECT_EQ(record.modifiers, 0xFFFF);
     EXPECT_EQ(record.wherev, 1);
     EXPECT_EQ(record.whereh, 2);
