@@ -89,7 +89,7 @@ TEST_F(MethodTest, SystemVariablesExistFrozenWithTheirValues) {
                                           &attributes))
             << c.name;
         EXPECT_EQ(value->kind, c.kind) << c.name;
-        EXPECT_EQ(value->u.longint, c.value) << c.name;
+        EXPECT_EQ(int32_t(value->u.longint), c.value) << c.name;
         EXPECT_EQ(attributes & 1, 1u) << c.name;  // frozen
     }
     StValue document;
@@ -128,7 +128,7 @@ TEST_F(MethodTest, DeclaredParametersBindToLocals) {
     EXPECT_EQ(Run("Result", 0, params), 0);
     EXPECT_EQ(params[0], result.get());
     ASSERT_EQ(result->kind, typkind_real);
-    EXPECT_EQ(result->u.real, 7);
+    EXPECT_EQ(double(result->u.real), 7);
 
     // An unnamed declared result becomes an empty value of its kind.
     Store("Unnamed", "x:=1", {{nuxo::VString(), kText, nuxo::VString()}});
