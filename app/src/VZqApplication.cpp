@@ -191,8 +191,11 @@ std::string VersionedName(const char* pattern, int32_t version) {
 // into place: the target appears whole or not at all.
 bool CopyAtomically(const fs::path& from, const fs::path& to) {
     std::error_code error;
-    const fs::path temporary =
-        to.parent_path() / ("." + to.filename().string() + ".copying-" + std::to_string(getpid()));
+    std::string name = ".";
+    name += to.filename().string();
+    name += ".copying-";
+    name += std::to_string(getpid());
+    const fs::path temporary = to.parent_path() / name;
     fs::remove_all(temporary, error);
     if (fs::is_directory(from, error)) {
         fs::copy(from, temporary, fs::copy_options::recursive, error);

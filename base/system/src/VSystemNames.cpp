@@ -128,7 +128,7 @@ void VSystem::GetProcessorTypeString(VString& outText, bool inCompact) {
             if (!name.empty()) break;
         }
         if (name.empty())
-            gProcessorType = "-";
+            gProcessorType.assign(1, '-');
         else if (inCompact && name.size() > 1)
             gProcessorType = TrimAndCollapseBlanks(name);
         else

@@ -230,7 +230,8 @@ public:
         for (size_t i = 0; i < inIndex.fFields.size(); ++i) {
             int32_t n = inIndex.fFields[i];
             if (n < 1 || size_t(n) > inTable.fFields.size()) return PushStoreError(VE_DBZQ_INVALID_ARGUMENT);
-            sql += (i > 0 ? "," : "") + DBZqStoreName('f', inTable.fFields[size_t(n) - 1].fUUID);
+            if (i > 0) sql += ",";
+            sql += DBZqStoreName('f', inTable.fFields[size_t(n) - 1].fUUID);
         }
         sql += ")";
         return _Exec(sql.c_str());
@@ -335,7 +336,8 @@ public:
             if (n < 1 || size_t(n) > inTable.fFields.size() || inTable.fFields[size_t(n) - 1].fDeleted)
                 return PushStoreError(VE_DBZQ_INVALID_ARGUMENT);
             std::string column = DBZqStoreName('f', inTable.fFields[size_t(n) - 1].fUUID);
-            std::string param = "?" + std::to_string(i + 1);
+            std::string param = "?";
+            param += std::to_string(i + 1);
             if (i > 0) sql += " AND ";
             if (inValues[i] == nullptr || inValues[i]->IsNull())
                 sql += column + " IS NULL";
@@ -441,7 +443,10 @@ public:
         } else {
             sql += " WHERE rid IN (SELECT value FROM json_each(?1))";
             list = "[";
-            for (size_t i = 0; i < inIDs.size(); ++i) list += (i > 0 ? "," : "") + std::to_string(inIDs[i]);
+            for (size_t i = 0; i < inIDs.size(); ++i) {
+                if (i > 0) list += ",";
+                list += std::to_string(inIDs[i]);
+            }
             list += "]";
         }
         sql += " ORDER BY rid";
