@@ -22,30 +22,9 @@
 #include "nuxo/VLocalizationManager.h"
 #include "nuxo/VRefPtr.h"
 #include "vzqtokens.h"
+#include "FuzzLanguage.h"
 
 namespace {
-
-// The English-US dictionary from the staged bundle beside the fuzz programs, when it is there;
-// the program's (empty) dictionary otherwise.
-const VLegacyLanguage* Dictionary() {
-    static const VLegacyLanguage* dictionary = []() -> const VLegacyLanguage* {
-        char path[PATH_MAX];
-        ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-        if (n <= 0) return &VLegacyLanguage::sInstance;
-        std::string build(path, size_t(n));
-        build = build.substr(0, build.rfind('/'));
-        build = build.substr(0, build.rfind('/'));
-        const std::string resources = build + "/Zq.app/Contents/Resources/";
-        VLegacyLanguage::SetResourcesFolder(nuxo::VString(resources.c_str()));
-        auto* manager = new nuxo::VLocalizationManager(1033);
-        nuxo::VFile file(nuxo::VFilePath(nuxo::VString((resources + "Language.xlf").c_str()), nuxo::FPS_POSIX));
-        manager->LoadFile(&file, true);
-        VLegacyLanguage* english = VLegacyLanguage::CreateEnglishUS(manager);
-        manager->Release();  // the dictionary keeps its own reference
-        return english != nullptr ? english : &VLegacyLanguage::sInstance;
-    }();
-    return dictionary;
-}
 
 void CheckFormula(calcrec** formula) {
     FUZZ_CHECK(formula != nullptr, "no formula");
@@ -65,13 +44,13 @@ void CheckMethod(token_test::FakeLanguageDatabase& database, uint8_t options, co
     nuxo::VString method;
     method.FromUniString(reinterpret_cast<const nuxo::UniChar*>(text.data()), int32_t(text.size()));
     nuxo::VRefPtr<VZqTokens> tokens = nuxo::VRefPtr<VZqTokens>::Adopt(VZqTokens::CreateTokens(
-        &database, Dictionary(), (options & 4) != 0, database.GetCritHandle(options >> 6), method));
+        &database, nuxo::fuzz::EnglishDictionary(), (options & 4) != 0, database.GetCritHandle(options >> 6), method));
     FUZZ_CHECK(tokens != nullptr, "no tokens");
     const int32_t count = tokens->GetLineCount();
     FUZZ_CHECK(count <= VZqTokens::kMaxTextLines, "%d lines", count);
     for (int32_t i = 1; i <= count; ++i) CheckFormula(tokens->GetLine(i));
     nuxo::VString written;
-    tokens->GetText(nullptr, VZqTokens::kTextIndented, written, Dictionary());
+    tokens->GetText(nullptr, VZqTokens::kTextIndented, written, nuxo::fuzz::EnglishDictionary());
     VPackedMethodBuffer packed;
     FUZZ_CHECK(tokens->Pack(packed, true, false), "packed");
     int16_t error = 0;
@@ -94,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize) {
     database.fUnicodeTokens = (options & 2) != 0;
     token_test::StOpenFakeDatabase open(&database);
     ACommandEnabler enabler;
-    CParser parser((options & 4) != 0, &database, (options & 8) != 0, Dictionary());
+    CParser parser((options & 4) != 0, &database, (options & 8) != 0, nuxo::fuzz::EnglishDictionary());
 
     std::u16string text(input.Size() / 2, u'\0');
     if (!text.empty()) std::memcpy(text.data(), input.Data(), text.size() * 2);
@@ -113,10 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize) {
         calcrec** formula = parser.CreateCalc();
         CheckFormula(formula);
 
-        CTokens2Text converter(formula, nullptr, false, true, Dictionary());
+        CTokens2Text converter(formula, nullptr, false, true, nuxo::fuzz::EnglishDictionary());
         nuxo::VString written;
         converter.GetText(written);
-        CParser again(false, &database, false, Dictionary());
+        CParser again(false, &database, false, nuxo::fuzz::EnglishDictionary());
         again.Parse(nullptr, written, false, nullptr);
         calcrec** reread = again.CreateCalc();
         CheckFormula(reread);

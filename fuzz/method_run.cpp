@@ -20,30 +20,11 @@
 #include "nuxo/VIntlMgr.h"
 #include "nuxo/VLocalizationManager.h"
 #include "nuxo/VTask.h"
+#include "FuzzLanguage.h"
 
 namespace {
 
 constexpr int32_t kLineBudget = 200;
-
-const VLegacyLanguage* Dictionary() {
-    static const VLegacyLanguage* dictionary = []() -> const VLegacyLanguage* {
-        char path[PATH_MAX];
-        ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-        if (n <= 0) return &VLegacyLanguage::sInstance;
-        std::string build(path, size_t(n));
-        build = build.substr(0, build.rfind('/'));
-        build = build.substr(0, build.rfind('/'));
-        const std::string resources = build + "/Zq.app/Contents/Resources/";
-        VLegacyLanguage::SetResourcesFolder(nuxo::VString(resources.c_str()));
-        auto* manager = new nuxo::VLocalizationManager(1033);
-        nuxo::VFile file(nuxo::VFilePath(nuxo::VString((resources + "Language.xlf").c_str()), nuxo::FPS_POSIX));
-        manager->LoadFile(&file, true);
-        VLegacyLanguage* english = VLegacyLanguage::CreateEnglishUS(manager);
-        manager->Release();
-        return english != nullptr ? english : &VLegacyLanguage::sInstance;
-    }();
-    return dictionary;
-}
 
 // A context that aborts itself once the budget of lines is spent.
 class BudgetContext : public VDBLanguageContext_interpreted {
@@ -96,7 +77,7 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     nuxo::fuzz::EnsureProcess();
     nuxo::StErrorContextInstaller errors(false, true);
-    const VLegacyLanguage* dictionary = Dictionary();
+    const VLegacyLanguage* dictionary = nuxo::fuzz::EnglishDictionary();
     VZqApplication::SetHeadLess(true);
     if (size > 4096) size = 4096;
     nuxo::VString text;

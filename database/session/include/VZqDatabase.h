@@ -68,7 +68,7 @@ public:
     virtual VZqDatabase* GetHostDatabase() const { return nullptr; }
     bool IsStandAlone() const { return !fIsRemote; }
     bool IsRemoteOpenedInSitu() const { return false; }
-    bool IsHostDatabaseRemote() const;
+    bool IsHostDatabaseRemote() const override;
 
     // ---- names and files
     // Not retained; null when the database has none.
@@ -77,6 +77,8 @@ public:
     // Cleared when there is no such file.
     virtual void GetStructureFileName(nuxo::VString& outName) const;
     virtual void GetDataFileName(nuxo::VString& outName, bool inWithoutExtension) const;
+    // The language's name of the database keeps its own answer until the method catalogue gives one.
+    using ILanguageDatabase::GetName;
     virtual void GetName(nuxo::VString& outName, bool inWithoutExtension) const;
     virtual void GetCacheFolderName(nuxo::VString& outName) const { GetName(outName, false); }
     // The project's package folder; else the folder holding the structure file (retained), or null.
@@ -108,8 +110,8 @@ public:
     // Off without settings or record; the setting when held explicitly; else structure version
     // above 22.
     bool WithDotSyntax() const override;
-    bool WithJSONDate() const;
-    bool WithUnicodeLanguage() const { return fUnicodeLanguage; }
+    bool WithJSONDate() const override;
+    bool WithUnicodeLanguage() const override { return fUnicodeLanguage; }
     void SetUnicodeLanguage(bool inUnicode) { fUnicodeLanguage = inUnicode; }
     bool WithUnicodeTokens() const override;
     bool WithUnicodeLanguageAtNextRelaunch() const;
@@ -122,9 +124,9 @@ public:
     static EColorScheme ColorSchemeFromName(const nuxo::VString& inName);
 
     // ---- components, in load order (numbered from 1), each retained
-    int32_t CountComponents() const { return int32_t(fComponents.size()); }
+    int32_t CountComponents() const override { return int32_t(fComponents.size()); }
     // Null outside 1 .. count.
-    VZqDatabase* GetNthComponent(int32_t inNumber) const;
+    VZqDatabase* GetNthComponent(int32_t inNumber) const override;
     void AddComponent(VZqDatabase* inComponent);
     bool IsUnrestrictedAccessToHostFromCommands() const { return fUnrestrictedAccessToHost; }
     void SetUnrestrictedAccessToHostFromCommands(bool inAllowed) { fUnrestrictedAccessToHost = inAllowed; }
