@@ -38,3 +38,9 @@ std::span<const MemberFunctionRow> GetMemberFunctionRows();
 
 // Command 311: does nothing, raises nothing, in any process.
 void do_nop(runtimezqLink* link);
+// Commands 214 and 215: the booleans True and False.
+void do_TrueFalse(runtimezqLink* link);
+// Command 1517: the null value.
+void do_Null(runtimezqLink* link);
+// Command 16: the length of a text in UTF-16 units; 0 for a value that is not a text.
+void do_longueur(runtimezqLink* link);

@@ -10,6 +10,7 @@ struct champvar_template;
 using champvar = champvar_template<256>;
 
 class calcblock;
+class VDataSource;
 namespace nuxo {
 class VJSONArray;
 }
@@ -40,3 +41,20 @@ constexpr uint8_t kSlotFillIn = 4;
 // and answers the error code that is pending afterwards (0 when none). The caller fills the whole
 // record first.
 int16_t runtimezq(runtimezqLink& link);
+
+// A new data source for argument `index` (from 1), which the caller releases; null for a number
+// outside the record, a reference that does not resolve, or a plain value when values are not
+// allowed. A fill-in value where values are not allowed becomes a writable source (once: the slot
+// is then a plain value). Raises nothing.
+VDataSource* CreateDataSource(runtimezqLink* link, int32_t index, bool allowValues);
+// Turns a data source's result into a language error on the block, chosen by the kind that was
+// read or written; true when the result was 0. messageIndex 0 names the default action text.
+bool ReportDataSourceError(calcblock* block, int32_t result, uint8_t expectedKind, int16_t messageIndex = 0);
+// Raises syntax error `code` on the record's block.
+void zsyntax(int16_t code, runtimezqLink* link);
+// The current kind of an argument (5 when there is none, or when a reference cannot be read), and
+// the kind with which a variable, field or parameter passed by reference is declared.
+uint8_t GetParamKind(runtimezqLink* link, int32_t index);
+uint8_t GetDefinedParamKind(runtimezqLink* link, int32_t index);
+// Copies the argument into outValue (undefined first; left so when the argument is absent).
+void GetParamCV(runtimezqLink* link, int32_t index, champvar* outValue);

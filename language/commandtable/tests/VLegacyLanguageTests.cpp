@@ -327,12 +327,8 @@ TEST_F(LanguageDictionaryTest, SubstitutesRaiseLogAndSetOK) {
         link.block = &block;
         link.commandNo = c.command;
         int16_t error = runtimezq(link);
-        // The alert's text argument cannot be read as text here, which raises 8 after the log.
-        if (c.command == 41) {
-            EXPECT_EQ(error, 8) << c.command;
-        } else {
-            EXPECT_EQ(error, c.error) << c.command;
-        }
+        // The alert's text argument is absent: it reads as the empty text, without an error.
+        EXPECT_EQ(error, c.error) << c.command;
         EXPECT_EQ(c.context->GetOKVariable(), c.okAfter) << c.command;
         // Only the intercepted-dialog lines; errors reach the log too.
         std::vector<dictionary_test::LogCollector::Line> lines;

@@ -46,8 +46,13 @@ void subpointeur(subexpressLink& s, champvar* value);
 void subMember(subexpressLink& s, champvar* value);
 void subleftstring(subexpressLink& s, champvar* value);
 
-// Runs the command into the result (preset to undefined).
+// Runs the command whose token was just read into the result (preset to undefined): its arguments
+// are read against its prototype and passed in a call record.
 void calcul_subanalyse(int32_t commandNo, champvar* result, calcblock* block, calculLink& link);
+// A method parameter at the link's position ("$" and a number, or "${expression}") into the
+// token, the position moved past it; false (position kept) when there is none, or when the
+// parameter was not passed to the block and the command does not declare it.
+bool ParseParameter(int32_t command, calculLink& link, struct champoper_runtime* outToken);
 // Calls the project method of the token into the result; answers the error code.
 int16_t CallProjectMethod(calculLink& link, const champoper* token, champvar* result);
 // Runs the plug-in command of the token, into the result when given.

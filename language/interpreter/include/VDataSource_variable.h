@@ -9,9 +9,15 @@
 #include "calculs.h"
 #include "nuxo/IRefCountable.h"
 #include "nuxo/VObject.h"
+#include "nuxo/VRefPtr.h"
 #include "nuxo/VString.h"
 
 class VDBLanguageContext;
+class VZqPointer;
+namespace nuxo {
+class VJSONArray;
+class VJSONObject;
+}  // namespace nuxo
 
 // The store a bare language context reads its variables from (tests and value conversions that
 // run outside any process); the interpreter's variable stores implement it too.
@@ -30,6 +36,7 @@ constexpr int32_t kDataSourceNoValue = -1;
 constexpr int32_t kDataSourceKindMismatch = eDS_BadKind;
 constexpr int32_t kDataSourceNotAllowed = eDS_Negative;
 constexpr int32_t kDataSourceReadOnly = -6;
+constexpr int32_t kDataSourceBadIndex = eDS_BadIndex;
 
 // Options of a source, which are also the flags of SetValue.
 enum : uint32_t {
@@ -75,6 +82,23 @@ public:
     // On failure the text is cleared and the result is -2.
     int32_t GetString(nuxo::VString& outText) const;
     int32_t SetString(const nuxo::VString& text);
+    int32_t GetLong8(int64_t* outValue) const;
+    int32_t SetLong8(int64_t value);
+    // Dates and times read only from their own kinds (a zero date or 0 and -2 otherwise).
+    int32_t GetDate(datum* outDate) const;
+    int32_t SetDate(const datum& date);
+    int32_t GetTime(int32_t* outSeconds) const;
+    int32_t SetTime(int32_t seconds);
+    // Either pointer kind; the reference is released and replaced (null on failure).
+    int32_t GetPointer(nuxo::VRefPtr<VZqPointer>& outPointer) const;
+    // Pointers, objects and collections are stored with the options alone: the target takes its
+    // own reference and the caller keeps its own.
+    int32_t SetPointer(VZqPointer* pointer);
+    // A retained object (null for a null object); -2 for another kind.
+    int32_t RetainJSONObject(nuxo::VJSONObject** outObject) const;
+    int32_t SetJSONObject(nuxo::VJSONObject* object);
+    int32_t RetainJSONArray(nuxo::VJSONArray** outArray) const;
+    int32_t SetJSONArray(nuxo::VJSONArray* array);
 
 private:
     uint32_t fOptions;

@@ -1,10 +1,9 @@
-// The operand routines: variables and their elements, the dereference of variable pointers, the
-// character of a text, and command calls with value arguments. The routines whose layers are not
+// The operand routines: variables and their elements, the dereference of variable pointers and the
+// character of a text. The routines whose layers are not
 // here yet (fields of the engine's records, members of objects, named constants, method and
 // plug-in calls, object paths) refuse with "unimplemented command or function" (33), or, for a
 // field, with the failure of a field that has no table context (-1).
 #include <cstring>
-#include <vector>
 
 #include "CVConversions.h"
 #include "CVIndexedAccess.h"
@@ -13,7 +12,6 @@
 #include "VDBLanguageContext.h"
 #include "VZqPointer.h"
 #include "VZqVariables.h"
-#include "runtimezqLink.h"
 
 namespace {
 
@@ -181,37 +179,6 @@ void subleftstring(subexpressLink& s, champvar* value) {
     }
     DisposeCV(value);
     std::memcpy(static_cast<void*>(value), &character, sizeof character);
-}
-
-void calcul_subanalyse(int32_t commandNo, champvar* result, calcblock* block, calculLink& link) {
-    SetUndefined(result);
-    int16_t callPosition = link.errPos;
-    std::vector<champvar> values;
-    if (link.PeekToken()->type == pareng) {
-        link.NextToken();
-        values.reserve(4);
-        while (link.GetError() == 0) {
-            champvar argument;
-            SetUndefined(&argument);
-            calcul_subexpress(&argument, link, false, nullptr);
-            values.push_back(argument);
-            if (!link.stoppedOnSemicolon) break;
-        }
-    }
-    if (link.GetError() == 0) {
-        std::vector<void*> slots(values.size());
-        for (size_t i = 0; i < values.size(); ++i) slots[i] = &values[i];
-        runtimezqLink call;
-        call.result = result;
-        call.block = block;
-        call.args = slots.empty() ? nullptr : slots.data();
-        call.argCount = int32_t(slots.size());
-        call.commandNo = commandNo;
-        call.tokenPos = uint16_t(callPosition);
-        VDBLanguageContext* context = link.GetContext();
-        if (context != nullptr) context->ExecuteCommand(&call);
-    }
-    for (champvar& value : values) DisposeCV(&value);
 }
 
 int16_t CallProjectMethod(calculLink& link, const champoper*, champvar* result) {

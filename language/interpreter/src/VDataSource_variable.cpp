@@ -9,6 +9,8 @@
 #include "VDBLanguageContext.h"
 #include "VZqPointer.h"
 #include "ZqArrays.h"
+#include "nuxo/VJSONArray.h"
+#include "nuxo/VJSONObject.h"
 
 namespace {
 
@@ -95,6 +97,110 @@ int32_t VDataSource::SetString(const nuxo::VString& text) {
     champvar value;
     VStringToCV(text, &value);
     return SetValue(value, fOptions | kDataSourceGive);
+}
+
+int32_t VDataSource::GetLong8(int64_t* outValue) const {
+    *outValue = 0;
+    champvar value;
+    if (int32_t result = GetValue(&value); result != 0) return result;
+    return CVToLong8(&value, outValue, (fOptions & kDataSourceBoolNumbers) != 0) ? 0 : kDataSourceKindMismatch;
+}
+
+int32_t VDataSource::SetLong8(int64_t number) {
+    champvar value;
+    value.kind = typkind_long8;
+    value.flags = 0;
+    value.u.long8 = number;
+    return SetValue(value, fOptions | kDataSourceGive);
+}
+
+int32_t VDataSource::GetDate(datum* outDate) const {
+    *outDate = datum{0, 0, 0};
+    champvar value;
+    if (int32_t result = GetValue(&value); result != 0) return result;
+    if (value.kind != typkind_date) return kDataSourceKindMismatch;
+    *outDate = value.u.date;
+    return 0;
+}
+
+int32_t VDataSource::SetDate(const datum& date) {
+    champvar value;
+    value.kind = typkind_date;
+    value.flags = 0;
+    value.u.date = date;
+    return SetValue(value, fOptions | kDataSourceGive);
+}
+
+int32_t VDataSource::GetTime(int32_t* outSeconds) const {
+    *outSeconds = 0;
+    champvar value;
+    if (int32_t result = GetValue(&value); result != 0) return result;
+    if (value.kind != typkind_hour) return kDataSourceKindMismatch;
+    *outSeconds = value.u.hour;
+    return 0;
+}
+
+int32_t VDataSource::SetTime(int32_t seconds) {
+    champvar value;
+    value.kind = typkind_hour;
+    value.flags = 0;
+    value.u.hour = seconds;
+    return SetValue(value, fOptions | kDataSourceGive);
+}
+
+int32_t VDataSource::GetPointer(nuxo::VRefPtr<VZqPointer>& outPointer) const {
+    outPointer = nullptr;
+    champvar value;
+    if (int32_t result = GetValue(&value); result != 0) return result;
+    if (value.kind != typkind_pointer && value.kind != typkind_legacyPointer) return kDataSourceKindMismatch;
+    VZqPointer* pointer = nullptr;
+    if (!CVToPointer(&value, pointer)) return kDataSourceKindMismatch;
+    outPointer = nuxo::VRefPtr<VZqPointer>::Adopt(pointer);
+    return 0;
+}
+
+int32_t VDataSource::SetPointer(VZqPointer* pointer) {
+    champvar value;
+    value.kind = typkind_pointer;
+    value.flags = 0;
+    value.u.pointer = pointer;
+    return SetValue(value, fOptions);
+}
+
+int32_t VDataSource::RetainJSONObject(nuxo::VJSONObject** outObject) const {
+    *outObject = nullptr;
+    champvar value;
+    if (int32_t result = GetValue(&value); result != 0) return result;
+    if (value.kind != typkind_object) return kDataSourceKindMismatch;
+    *outObject = value.u.object;
+    if (*outObject != nullptr) (*outObject)->Retain();
+    return 0;
+}
+
+int32_t VDataSource::SetJSONObject(nuxo::VJSONObject* object) {
+    champvar value;
+    value.kind = typkind_object;
+    value.flags = 0;
+    value.u.object = object;
+    return SetValue(value, fOptions);
+}
+
+int32_t VDataSource::RetainJSONArray(nuxo::VJSONArray** outArray) const {
+    *outArray = nullptr;
+    champvar value;
+    if (int32_t result = GetValue(&value); result != 0) return result;
+    if (value.kind != typkind_collection) return kDataSourceKindMismatch;
+    *outArray = value.u.collection;
+    if (*outArray != nullptr) (*outArray)->Retain();
+    return 0;
+}
+
+int32_t VDataSource::SetJSONArray(nuxo::VJSONArray* array) {
+    champvar value;
+    value.kind = typkind_collection;
+    value.flags = 0;
+    value.u.collection = array;
+    return SetValue(value, fOptions);
 }
 
 // ---- variables

@@ -66,6 +66,10 @@ public:
     virtual bool LinkComponents(ILanguageDatabase*, std::vector<VDBLanguageContext*>&) { return true; }
 
     // ---- executing
+    // The dictionary whose jump table the context took (its prototypes check the calls' arguments);
+    // taking another one replaces the table (tests, secondary dictionaries).
+    const VLegacyLanguage* GetLanguage() const { return fLanguage; }
+    void SetLanguage(const VLegacyLanguage& language);
     // Runs the record's command through the jump table: syntax error 33 for a number of 0 or less
     // or beyond the table. Answers the error code pending afterwards (0 when none).
     int16_t ExecuteCommand(runtimezqLink* link);
@@ -232,6 +236,7 @@ private:
     VDBLanguageContext* fParent = nullptr; // not retained
     uint32_t fContextID = 0;
     IZqVariableStore* fVariables = nullptr;
+    const VLegacyLanguage* fLanguage = nullptr;
     const CommandFunction* fJumpTable = nullptr;
     int32_t fJumpTableSize = 0;
     bool fPreemptive = false;

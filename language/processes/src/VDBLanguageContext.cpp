@@ -53,9 +53,14 @@ VDBLanguageContext::VDBLanguageContext(VDBLanguageRoot* root, VDBLanguageContext
 }
 
 void VDBLanguageContext::_TakeJumpTable(const VLegacyLanguage& language) {
-    language.GetJumpTable(fPreemptive, fJumpTable, fJumpTableSize);
+    SetLanguage(language);
     fBaseBlock.context = this;
     fCurrentBlock = &fBaseBlock;
+}
+
+void VDBLanguageContext::SetLanguage(const VLegacyLanguage& language) {
+    fLanguage = &language;
+    language.GetJumpTable(fPreemptive, fJumpTable, fJumpTableSize);
 }
 
 VDBLanguageContext::~VDBLanguageContext() {
