@@ -72,6 +72,8 @@ public:
                    const std::vector<uint8_t>& expectedTypes);
     void GetErrorDescription(nuxo::VString& outText) const override;
     int16_t GetTableNo() const { return fTableNo; }
+    // The argument types tried where no prototype entry matched (error 59).
+    const std::vector<uint8_t>& GetExpectedTypes() const { return fExpectedTypes; }
 
 private:
     int16_t fTableNo = 0;

@@ -15,6 +15,8 @@ int32_t VDataSource_value::GetValue(champvar* outValue) const {
 int32_t VDataSource_value::SetValue(const champvar& value, uint32_t flags) {
     champvar work;
     copy2cv(&value, &work);
+    // A value free to change its kind takes the written one rather than converting it.
+    if (fCanChangeKind) flags &= ~uint32_t(kDataSourceAdapt);
     return DataSourceSetValue(fValue, &work, CanChangeKind(), flags);
 }
 
