@@ -12,6 +12,7 @@
 
 #include "nuxo/IRefCountable.h"
 #include "nuxo/VString.h"
+#include "nuxo/VUUID.h"
 
 struct champoper;
 class VZqTokens;
@@ -87,6 +88,10 @@ public:
 class ILanguageDatabase;
 class VCodeDescriptor;
 class VDBLanguageContext;
+class VDBLanguageRoot;
+template <int N>
+struct champvar_template;
+using champvar = champvar_template<256>;
 class VParameters;
 class VZqTokens;
 
@@ -105,6 +110,8 @@ public:
     virtual ILanguageDatabase* GetDatabase() const { return nullptr; }
     // Whether the current user may run it.
     virtual bool IsAllowed() const { return true; }
+    // The declared thread safety: 2 thread-safe.
+    virtual int32_t GetThreadSafety() const { return 0; }
 };
 
 // The database's resource file, where the language stores its pseudo-resources.
@@ -166,6 +173,23 @@ public:
     virtual int16_t LoadMethod(const VCodeDescriptor& code, VZqTokens** outTokens, VParameters** outParameters);
     // Runs the context's error-handler method with the error variables set: see the context.
     virtual void ExecuteOnErrorCallback(VDBLanguageContext* context, int16_t code);
+
+    // What the processes ask. The language context of the calling process, with the contexts of
+    // the components, under the identifier of its engine context (null: a new one); false when it
+    // cannot be made. The flag is the inverse of the process's start-up option 0x01.
+    virtual bool CreateLanguageContextsForCurrentTask(const nuxo::VUUID& contextID, bool flag);
+    // 1 while the database starts, 2 once its start-up has completed.
+    virtual int32_t GetStartupStatus() const { return 2; }
+    // The language root (not retained), null when none.
+    virtual VDBLanguageRoot* GetLanguageRoot() const { return nullptr; }
+    // Database methods by number: 1 On Startup, 3 On Exit, 14 the system events.
+    virtual bool IsDatabaseMethodDefined(int32_t) const { return false; }
+    // Runs one in the context with the values (element 0 the result); its code, -1 when it does
+    // not exist.
+    virtual int32_t ExecuteDatabaseMethod(VDBLanguageContext*, int32_t, int32_t, int32_t, champvar**) { return -1; }
+    // Tells every component the host's event: 3 before On Exit, 4 after.
+    virtual void ExecuteComponentsOnHostDatabaseEvent(VDBLanguageContext*, int32_t) {}
+    virtual bool IsBackupRunning() const { return false; }
 };
 
 // The open application database (null when none is open), and the design database that stands in

@@ -128,6 +128,9 @@ public:
 
     // ---- what the error reporting and the debugger ask
     virtual bool CanTrace() const { return false; }
+    // Asks the debugger to trace the process (reason 0 at a start or a worker's call, 2 asked by
+    // another process); no debugger is attached yet, so the request is only recorded.
+    virtual void Trace(int32_t reason, const nuxo::VString* description);
     virtual bool CanEdit() const { return false; }
     virtual bool GetCurrentMethodName(nuxo::VString& outName, bool, int32_t* outLine) const;
     virtual bool GetCurrentMethodID(int32_t* outID) const;

@@ -27,6 +27,7 @@ class VLegacyLanguage;
 class VResourceChain;
 class VZqDatabase;
 class VZqLocalizationManager;
+class VZqCommand;
 class VZqTaskManager;
 class VUniToMacConverter;
 
@@ -77,6 +78,8 @@ public:
     virtual bool IsRuntimeExplorerShortcutAllowed() { return false; }
     virtual bool IsUserModeAllowed(int16_t) { return false; }
     virtual void Idle() {}
+    // An application command that the process it was posted to does not handle; true when run.
+    virtual bool ProcessZqCommand(VZqCommand*) { return false; }
     virtual void PushMenuBarState(bool) {}
     virtual void PopMenuBarState() {}
     virtual bool GetHelp(VZqDatabase*, int32_t) { return false; }

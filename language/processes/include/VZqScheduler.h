@@ -32,6 +32,15 @@ int64_t Now();
 int64_t DeadlineAfterTicks(double inTicks);
 // Elapsed nanoseconds as fractional ticks.
 inline double NanosecondsToTicks(int64_t inNs) { return double(inNs) / (1e9 / 60.0); }
+// The program's tick count (1/60 s), by which the shutdown and the utility process count their
+// limits; tests give their own source (null: the system's), and the previous one is answered.
+uint32_t Ticks();
+using TickSource = uint32_t (*)();
+TickSource SetTickSource(TickSource inSource);
+// The distance between two tick values, taken as an absolute difference.
+inline uint32_t TicksBetween(uint32_t inFirst, uint32_t inSecond) {
+    return inFirst > inSecond ? inFirst - inSecond : inSecond - inFirst;
+}
 }  // namespace ZqTime
 
 // The scheduler's record of one process.

@@ -24,10 +24,11 @@ class VMessageQueue;
 class VTask;
 }  // namespace nuxo
 
+class ILanguageDatabase;
 class VDBLanguageContext;
-class VZqDatabase;
 class VZqTask;
 class VZqTaskConcrete;
+class VZqWorker;
 
 // Process types (who made the process).
 using taskusertype = int32_t;
@@ -39,6 +40,8 @@ enum : taskusertype {
     kTaskTypeFirst = -1,
     kTaskTypeWeb = -3,
     kTaskTypeUtility = -7,
+    kTaskTypeExitMethod = -16,
+    kTaskTypeClientController = -25,
     kTaskTypeWebPool = -32,
     kTaskTypeWebSession = -33,
 };
@@ -72,13 +75,13 @@ enum : int32_t {
 class VTaskStartupOptions : public nuxo::VObject, public nuxo::IRefCountable {
 public:
     // Null identifiers; the creator's queue is the calling task's.
-    VTaskStartupOptions(uint32_t inFlags, VZqDatabase* inDatabase, int32_t inMenuBarOwner);
-    VTaskStartupOptions(uint32_t inFlags, VZqDatabase* inDatabase, const nuxo::VUUID& inContextID,
+    VTaskStartupOptions(uint32_t inFlags, ILanguageDatabase* inDatabase, int32_t inMenuBarOwner);
+    VTaskStartupOptions(uint32_t inFlags, ILanguageDatabase* inDatabase, const nuxo::VUUID& inContextID,
                         const nuxo::VUUID& inSecondID, int32_t inMenuBarOwner);
     ~VTaskStartupOptions() override;
 
     uint32_t fFlags;
-    VZqDatabase* fDatabase;                       // not retained
+    ILanguageDatabase* fDatabase;                 // not retained
     nuxo::VUUID fContextID;
     nuxo::VMessageQueue* fCreatorQueue = nullptr;  // retained
     nuxo::VUUID fSecondID;
@@ -110,7 +113,7 @@ public:
 
     VZqTask(int32_t inNumber, nuxo::VTask* inTask, ZqTaskProc inProc, taskusertype inType,
             nuxo::IRefCountable* inToken, VTaskStartupOptions* inOptions, nuxo::IRefCountable* inParam,
-            nuxo::IRefCountable* inWorker);
+            VZqWorker* inWorker);
     ~VZqTask() override;
 
     int32_t GetNumber() const { return fNumber; }
@@ -129,18 +132,27 @@ public:
     bool GetErrorDisplay() const { return fErrorDisplay; }
     void SetErrorDisplay(bool inOn) { fErrorDisplay = inOn; }
 
-    // The language context (not retained here: the context layer owns it).
+    // The language context of the process's database (null until made); the process holds it
+    // until it closes.
     VDBLanguageContext* GetLanguageContext() const { return fLanguageContext; }
-    void SetLanguageContext(VDBLanguageContext* inContext) { fLanguageContext = inContext; }
-    // The context layer's abort of a context, called for an abort request (null: none).
-    using ContextAborter = void (*)(VDBLanguageContext*, bool);
-    static void SetContextAborter(ContextAborter inAborter);
+    // Retains the new context; the previous one (and its components' contexts) goes.
+    void SetLanguageContext(VDBLanguageContext* inContext);
+    // The context, retained (from any task), or null.
+    VDBLanguageContext* RetainLanguageContext() const;
+    // The context, retained, for cooperative code: null when the process runs preemptively, when
+    // the caller is a preemptive task other than the main task, or when there is none.
+    VDBLanguageContext* RetainFiberLanguageContext() const;
+    // The identifier of the engine context the language context was made with.
+    const nuxo::VUUID& GetEngineContextID() const { return fEngineContextID; }
+    void SetEngineContextID(const nuxo::VUUID& inID) { fEngineContextID = inID; }
+    // The worker the process serves (not retained), or null.
+    VZqWorker* GetWorker() const { return fWorker; }
     // Told the number of every process that closes, after its notifications are dropped: the
     // resource layer forgets the listeners the process registered (null: none).
     using CloseObserver = void (*)(int32_t);
     static void SetCloseObserver(CloseObserver inObserver);
 
-    // The login token (retained), under the process lock.
+    // The login token (retained), under the process lock (as is the language context).
     void SetLoginToken(nuxo::IRefCountable* inToken);
     nuxo::IRefCountable* RetainLoginToken() const;
 
@@ -174,7 +186,8 @@ protected:
     VTaskStartupOptions* fOptions;           // retained
     nuxo::IRefCountable* fParam;             // retained
     ZqTaskProc fProc;
-    VDBLanguageContext* fLanguageContext = nullptr;
+    VDBLanguageContext* fLanguageContext = nullptr;  // retained
+    nuxo::VUUID fEngineContextID;
     nuxo::IRefCountable* fLoginToken;        // retained, under fLock
     std::atomic<int32_t> fSleepRequest{0};
     std::atomic<uint32_t> fRequests{0};
@@ -187,13 +200,12 @@ protected:
         int16_t fFlag;
     };
     std::vector<ResourceNotification>* fNotifications = nullptr;  // under fLock
-    nuxo::IRefCountable* fWorker;            // retained
+    VZqWorker* fWorker;                      // retained
     std::atomic<int32_t> fMenuBarUsers{0};
     bool fErrorDisplay = true;
     std::atomic<bool> fHidden{false};
     mutable nuxo::VCriticalSection fLock;
 
-    static std::atomic<ContextAborter> sContextAborter;
     static std::atomic<CloseObserver> sCloseObserver;
 };
 
@@ -208,7 +220,15 @@ public:
     void FreezeOrSleep(int32_t inMilliseconds);
     // Runs the posted resource notifications, oldest first, without the process lock.
     void ExecuteResourceNotifications();
-    // The process's own end, after its procedure.
+    // Makes the language context in the options' database when there is none (the identifier,
+    // else the options' context ID, names the engine context); with one, true for a null
+    // identifier, else whether it is the identifier of its engine context.
+    bool MakeLanguageContext(const nuxo::VUUID& inID, bool inFlag);
+    // A process that serves no worker gets a volatile one.
+    void MakeVolatileWorkerIfNecessary();
+    // The process's own end, after its procedure: the plug-ins, printing, the debugger and the
+    // semaphores hear of it, other processes' hold on its menu bar ends, its notifications and
+    // listeners go, and its contexts are released.
     void Close();
 
     uint8_t GetMessagesOff() const { return fMessagesOff; }
@@ -307,6 +327,8 @@ int32_t TaskUserStateToZqProcessState(int32_t inUserState);
 int32_t GetZqProcessState(int32_t inNumber);
 // One object per base task, in the base task manager's order (the caller releases the array).
 nuxo::VJSONArray* CreateProcessesJSONArray();
+// Asks the process's language context to trace (reason 2).
+void traceProcess(int32_t inNumber);
 // The number of the current language process: 0 on the main task, -1 when the current task is
 // not a language process.
 int32_t processid();

@@ -2,6 +2,7 @@
 
 #include "VCodeDescriptor.h"
 #include "VDBLanguageContext.h"
+#include "VZqTask.h"
 #include "VZqTokens.h"
 
 ILanguageDatabase* gLanguageDatabase = nullptr;
@@ -107,4 +108,23 @@ int16_t ILanguageDatabase::LoadMethod(const VCodeDescriptor& code, VZqTokens** o
 
 void ILanguageDatabase::ExecuteOnErrorCallback(VDBLanguageContext* context, int16_t code) {
     if (context != nullptr) context->ExecuteOnErrorCallback(code);
+}
+
+bool ILanguageDatabase::CreateLanguageContextsForCurrentTask(const nuxo::VUUID& contextID, bool) {
+    VZqTask* process = GetCurrentZqTask();
+    if (process == nullptr)
+        return false;
+    VDBLanguageContext* context = CreateLanguageContext(nullptr);
+    if (context == nullptr)
+        return false;
+    if (!context->CreateComponentsLanguageContexts()) {
+        context->ReleaseComponentContexts();
+        context->Release();
+        return false;
+    }
+    // The engine context is new unless the creator named one.
+    process->SetEngineContextID(contextID.IsNull() ? nuxo::VUUID(true) : contextID);
+    process->SetLanguageContext(context);
+    context->Release();
+    return true;
 }

@@ -14,6 +14,8 @@
 #include "VErrorZq.h"
 #include "VLegacyLanguage.h"
 #include "VZqFormulaCache.h"
+#include "VZqTask.h"
+#include "ZqNeighbourServices.h"
 #include "ZqStack.h"
 #include "TokenStrings.h"
 #include "calculs.h"
@@ -471,9 +473,14 @@ VCodeDescriptor* VDBLanguageContext::RetainCurrentCodeDescriptor(int32_t* outLin
 void VDBLanguageContext::CollectStackFrames(nuxo::VJSONArray&) const {}
 
 void VDBLanguageContext::CheckTaskThingsToDo() {
-    // No language process handles pending work yet; a cooperative process gives way.
+    // The requests other processes left (sleep, abort, messages), then a cooperative process
+    // gives way.
+    if (auto* process = static_cast<VZqTaskConcrete*>(GetCurrentZqTask()))
+        process->CheckThingsToDo();
     if (!fPreemptive) nuxo::VTaskMgr::Yield();
 }
+
+void VDBLanguageContext::Trace(int32_t reason, const nuxo::VString*) { RecordNeighbourCall("debugger: trace", reason); }
 
 // ---- variables
 

@@ -13,6 +13,7 @@
 #include "ZqEvents.h"
 #include "ZqProcessEvents.h"
 #include "nuxo/VMessage.h"
+#include "nuxo/VSystem.h"
 #include "nuxo/VTask.h"
 #include "nuxo/VTaskMgr.h"
 
@@ -56,6 +57,17 @@ int64_t ZqTime::Now() {
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
+
+namespace {
+std::atomic<ZqTime::TickSource> sTickSource{nullptr};
+}  // namespace
+
+uint32_t ZqTime::Ticks() {
+    TickSource source = sTickSource.load();
+    return source != nullptr ? source() : nuxo::VSystem::GetCurrentTicks();
+}
+
+ZqTime::TickSource ZqTime::SetTickSource(TickSource inSource) { return sTickSource.exchange(inSource); }
 
 int64_t ZqTime::DeadlineAfterTicks(double inTicks) {
     return Now() + int64_t(std::trunc(inTicks * 1000.0 / 60.0)) * kNsPerMs;

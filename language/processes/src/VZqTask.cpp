@@ -2,8 +2,12 @@
 
 #include <utility>
 
+#include "LanguageDatabase.h"
+#include "VDBLanguageContext.h"
 #include "VZqScheduler.h"
 #include "VZqTaskManager.h"
+#include "VZqWorker.h"
+#include "ZqNeighbourServices.h"
 #include "nuxo/VJSONArray.h"
 #include "nuxo/VJSONObject.h"
 #include "nuxo/VJSONValue.h"
@@ -33,10 +37,11 @@ void RetainIfAny(nuxo::IRefCountable* inObject) {
 
 // ---- start-up options
 
-VTaskStartupOptions::VTaskStartupOptions(uint32_t inFlags, VZqDatabase* inDatabase, int32_t inMenuBarOwner)
+VTaskStartupOptions::VTaskStartupOptions(uint32_t inFlags, ILanguageDatabase* inDatabase, int32_t inMenuBarOwner)
     : VTaskStartupOptions(inFlags, inDatabase, nuxo::VUUID(), nuxo::VUUID(), inMenuBarOwner) {}
 
-VTaskStartupOptions::VTaskStartupOptions(uint32_t inFlags, VZqDatabase* inDatabase, const nuxo::VUUID& inContextID,
+VTaskStartupOptions::VTaskStartupOptions(uint32_t inFlags, ILanguageDatabase* inDatabase,
+                                         const nuxo::VUUID& inContextID,
                                          const nuxo::VUUID& inSecondID, int32_t inMenuBarOwner)
     : fFlags(inFlags), fDatabase(inDatabase), fContextID(inContextID), fSecondID(inSecondID),
       fMenuBarOwner(inMenuBarOwner) {
@@ -48,12 +53,11 @@ VTaskStartupOptions::~VTaskStartupOptions() { ReleaseIfAny(fCreatorQueue); }
 
 // ---- VZqTask
 
-std::atomic<VZqTask::ContextAborter> VZqTask::sContextAborter{nullptr};
 std::atomic<VZqTask::CloseObserver> VZqTask::sCloseObserver{nullptr};
 
 VZqTask::VZqTask(int32_t inNumber, nuxo::VTask* inTask, ZqTaskProc inProc, taskusertype inType,
                  nuxo::IRefCountable* inToken, VTaskStartupOptions* inOptions, nuxo::IRefCountable* inParam,
-                 nuxo::IRefCountable* inWorker)
+                 VZqWorker* inWorker)
     : fNumber(inNumber), fUniqueID(++sNextUniqueID), fType(inType), fTask(inTask), fOptions(inOptions),
       fParam(inParam), fProc(std::move(inProc)), fLoginToken(inToken),
       fMenuBarController(new VTaskMenuBarController(this)), fWorker(inWorker) {
@@ -67,6 +71,7 @@ VZqTask::VZqTask(int32_t inNumber, nuxo::VTask* inTask, ZqTaskProc inProc, tasku
 }
 
 VZqTask::~VZqTask() {
+    SetLanguageContext(nullptr);
     if (fTask != nullptr && fTask->GetOwnerObject() == this)
         fTask->SetOwnerObject(nullptr);
     ReleaseIfAny(fParam);
@@ -80,7 +85,40 @@ VZqTask::~VZqTask() {
 
 bool VZqTask::IsPreemptive() const { return fTask != nullptr && fTask->IsPreemptive(); }
 
-void VZqTask::SetContextAborter(ContextAborter inAborter) { sContextAborter.store(inAborter); }
+void VZqTask::SetLanguageContext(VDBLanguageContext* inContext) {
+    if (inContext != nullptr)
+        inContext->Retain();
+    VDBLanguageContext* old;
+    {
+        nuxo::StLocker<nuxo::VCriticalSection> lock(fLock);
+        old = fLanguageContext;
+        fLanguageContext = inContext;
+    }
+    if (old == inContext) {
+        if (old != nullptr)
+            old->Release();
+    } else if (old != nullptr) {
+        // The context holds itself among its components' contexts until they are let go.
+        old->ReleaseComponentContexts();
+        old->Release();
+    }
+}
+
+VDBLanguageContext* VZqTask::RetainLanguageContext() const {
+    nuxo::StLocker<nuxo::VCriticalSection> lock(fLock);
+    if (fLanguageContext != nullptr)
+        fLanguageContext->Retain();
+    return fLanguageContext;
+}
+
+VDBLanguageContext* VZqTask::RetainFiberLanguageContext() const {
+    if (IsPreemptive())
+        return nullptr;
+    nuxo::VTask* caller = nuxo::VTask::GetCurrent();
+    if (caller != nullptr && caller->IsPreemptive() && caller != nuxo::VTask::GetMain())
+        return nullptr;
+    return RetainLanguageContext();
+}
 
 void VZqTask::SetCloseObserver(CloseObserver inObserver) { sCloseObserver.store(inObserver); }
 
@@ -115,6 +153,9 @@ int32_t VZqTask::CountResourceNotifications() const {
 }
 
 void VZqTask::Abort() {
+    if (fWorker != nullptr)
+        if (VZqTaskManager* manager = VZqTaskManager::Get())
+            manager->KillPublicWorker(fWorker);
     if (getpriorityevent() == fNumber)
         setpriorityevent(-1);
     if (fLanguageContext != nullptr)
@@ -161,8 +202,8 @@ void VZqTaskConcrete::CheckThingsToDo() {
         return;
     }
     if (fRequests.fetch_and(~kRequestAbort) & kRequestAbort) {
-        if (ContextAborter aborter = sContextAborter.load(); aborter != nullptr && fLanguageContext != nullptr)
-            aborter(fLanguageContext, true);
+        if (fLanguageContext != nullptr)
+            fLanguageContext->Abort(true);
         return;
     }
     if (fRequests.fetch_and(~kRequestMessages) & kRequestMessages) {
@@ -177,6 +218,12 @@ void VZqTaskConcrete::FreezeOrSleep(int32_t inMilliseconds) {
     nuxo::VTask* task = nuxo::VTask::GetCurrent();
     if (task == nullptr)
         return;
+    if (fLanguageContext != nullptr) {
+        // A long sleep lets the engine free what it keeps for the process meanwhile.
+        if (fLanguageContext->GetDatabase() != nullptr && inMilliseconds >= 1001)
+            ReleaseEngineContext(fNumber);
+        HideDebugWindow(fLanguageContext, true);
+    }
     int32_t previous = 0;
     task->_SetUserStateIfNone(inMilliseconds < 1 ? kTaskUserStateFrozen : kTaskUserStateSleeping, previous);
     nuxo::VTask::ExecuteMessages(true);
@@ -214,8 +261,35 @@ void VZqTaskConcrete::ExecuteResourceNotifications() {
     delete pending;
 }
 
+bool VZqTaskConcrete::MakeLanguageContext(const nuxo::VUUID& inID, bool inFlag) {
+    if (fLanguageContext != nullptr)
+        return inID.IsNull() || inID == fEngineContextID;
+    ILanguageDatabase* database = fOptions != nullptr ? fOptions->fDatabase : nullptr;
+    if (database == nullptr)
+        return false;
+    const nuxo::VUUID& id = inID.IsNull() && fOptions != nullptr ? fOptions->fContextID : inID;
+    if (!database->CreateLanguageContextsForCurrentTask(id, inFlag))
+        return false;
+    GlobalLogTaskDidStart(fNumber);
+    callpacks(-3, fNumber);
+    return true;
+}
+
+void VZqTaskConcrete::MakeVolatileWorkerIfNecessary() {
+    if (fWorker != nullptr)
+        return;
+    if (VZqTaskManager* manager = VZqTaskManager::Get())
+        fWorker = manager->CreateVolatileWorkerForTask(this);
+}
+
 void VZqTaskConcrete::Close() {
-    // Printing, the debugger's window and the plug-ins' notices have no layer yet.
+    if (fLanguageContext != nullptr)
+        callpacks(-4, fNumber);
+    KillPrinting(fNumber);
+    if (fLanguageContext != nullptr) {
+        HideDebugWindow(fLanguageContext, true);
+        // The windows of the process's window stack: the stack is not built yet.
+    }
     bool logged = false;
     while (fMenuBarUsers.load() != 0) {
         if (!logged) {
@@ -234,6 +308,18 @@ void VZqTaskConcrete::Close() {
     }
     if (CloseObserver observer = sCloseObserver.load())
         observer(fNumber);
+    if (fLanguageContext != nullptr) {
+        ILanguageDatabase* database = fLanguageContext->GetDatabase();
+        // The engine hears that the process's context ends, unless the process is dying.
+        nuxo::VTask* task = nuxo::VTask::GetCurrent();
+        const bool dying = task != nullptr && task->IsDying();
+        SetLanguageContext(nullptr);
+        if (database != nullptr && !dying) {
+            ReleaseEngineContext(fNumber);
+            if (!database->IsHostDatabaseRemote())
+                ReleaseEngineContext(0);
+        }
+    }
     SetLoginToken(nullptr);
     ReleaseIfAny(fParam);
     fParam = nullptr;
@@ -580,6 +666,16 @@ nuxo::VJSONArray* CreateProcessesJSONArray() {
         nuxo::VTaskMgr::Yield();
     }
     return array;
+}
+
+void traceProcess(int32_t inNumber) {
+    if (VZqTask* process = GetZqTask(inNumber)) {
+        if (VDBLanguageContext* context = process->RetainLanguageContext()) {
+            context->Trace(2, nullptr);
+            context->Release();
+        }
+        process->Release();
+    }
 }
 
 int32_t processid() { return getprocessid(nuxo::VTask::GetCurrent()); }

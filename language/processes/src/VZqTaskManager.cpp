@@ -3,8 +3,12 @@
 #include "LegacyHandles.h"
 #include "VZqCoreApplication.h"
 #include "VZqScheduler.h"
+#include "VZqWorker.h"
 #include "ZqEventLoop.h"
+#include "nuxo/VFile.h"
+#include "nuxo/VFilePath.h"
 #include "nuxo/VMessageQueue.h"
+#include "nuxo/VProcess.h"
 #include "nuxo/VTask.h"
 
 namespace {
@@ -20,6 +24,16 @@ bool IsDead(const VZqTaskConcrete* inProcess) {
 }  // namespace
 
 VZqTaskManager::VZqTaskManager() : fTable(1, nullptr), fDataKey(nuxo::VTaskMgr::CreateDataKey(nullptr)) {
+    // A marker file beside the executable keeps the code of a remote database off preemptive
+    // threads.
+    if (nuxo::VProcess::sInstance != nullptr) {
+        nuxo::VFilePath path = nuxo::VProcess::sInstance->GetExecutableFolderPath();
+        if (!path.IsEmpty()) {
+            path.ToSubFile(nuxo::VString("noRemotePreemptiveProcesses.prm"));
+            nuxo::VFile marker(path);
+            fRemotePreemptiveAllowed = !marker.Exists();
+        }
+    }
     VZqTaskManager* expected = nullptr;
     sManager.compare_exchange_strong(expected, this);
 }
@@ -27,6 +41,9 @@ VZqTaskManager::VZqTaskManager() : fTable(1, nullptr), fDataKey(nuxo::VTaskMgr::
 VZqTaskManager::~VZqTaskManager() {
     VZqTaskManager* expected = this;
     sManager.compare_exchange_strong(expected, nullptr);
+    ForgetAllWorkers();
+    for (auto& entry : fZombieWorkers)
+        entry.second->Release();
     for (VZqTaskConcrete* process : fTable)
         if (process != nullptr)
             process->Release();
@@ -40,7 +57,7 @@ size_t VZqTaskManager::GetStackSizeFromTaskType(taskusertype) { return 512 * 102
 VZqTaskConcrete* VZqTaskManager::CreateTask(ZqTaskProc inProc, size_t inStackSize, const nuxo::VString& inName,
                                             taskusertype inType, VTaskStartupOptions* inOptions,
                                             nuxo::IRefCountable* inToken, nuxo::IRefCountable* inParam,
-                                            nuxo::IRefCountable* inWorker, uint32_t* outUniqueID) {
+                                            VZqWorker* inWorker, uint32_t* outUniqueID) {
     if (outUniqueID != nullptr)
         *outUniqueID = 0;
     const uint32_t flags = inOptions != nullptr ? inOptions->fFlags : 0;
@@ -251,16 +268,137 @@ void VZqTaskManager::_TaskZqProc(VZqTaskManager* inManager) {
         escape = 0;
     TaskZqProc(process);
     process->Close();
+    inManager->TaskWillDie(process);
     nuxo::VTask::SetCurrentData(inManager->fDataKey, nullptr);
     curtu = nullptr;
     process->Release();
 }
 
-void TaskZqProc(VZqTaskConcrete* inProcess) {
-    inProcess->SetLifeState(kTaskLifeRunning);
-    if (VTaskStartupOptions* options = inProcess->GetOptions(); options != nullptr && options->fCreatorQueue != nullptr)
-        options->fCreatorQueue->SetEvent();
-    if (inProcess->GetProc())
-        inProcess->GetProc()(inProcess, inProcess->GetParam());
-    inProcess->SetLifeState(kTaskLifeFinished);
+// ---- workers
+
+std::u16string VZqTaskManager::_WorkerKey(const nuxo::VString& inName) {
+    return std::u16string(reinterpret_cast<const char16_t*>(inName.GetCPointer()), size_t(inName.GetLength()));
+}
+
+VZqWorker* VZqTaskManager::RetainWorker(const nuxo::VString& inName) {
+    TableLock lock(fWorkersLock);
+    auto found = fWorkers.find(_WorkerKey(inName));
+    if (found == fWorkers.end())
+        return nullptr;
+    found->second->Retain();
+    return found->second;
+}
+
+VZqWorker* VZqTaskManager::RetainWorkerOrCreatePersistent(const nuxo::VString& inName, ILanguageMethod* inMethod) {
+    TableLock lock(fWorkersLock);
+    const std::u16string key = _WorkerKey(inName);
+    if (auto found = fWorkers.find(key); found != fWorkers.end()) {
+        found->second->Retain();
+        return found->second;
+    }
+    if (key.empty())
+        return nullptr;
+    auto* worker = new VZqWorker(inName, inMethod, true, nullptr);
+    worker->Retain();  // the registry's
+    fWorkers[key] = worker;
+    if (auto zombie = fZombieWorkers.find(key); zombie != fZombieWorkers.end())
+        zombie->second->SetSuccessor(worker);
+    return worker;
+}
+
+VZqWorker* VZqTaskManager::CreatePrivateWorker(const nuxo::VString& inName, ILanguageMethod* inMethod,
+                                               nuxo::IRefCountable* inServerUser) {
+    return new VZqWorker(inName, inMethod, false, inServerUser);
+}
+
+VZqWorker* VZqTaskManager::CreateVolatileWorkerForTask(VZqTaskConcrete* inProcess) {
+    auto* worker = new VZqWorker(inProcess);
+    RegisterWorker(worker);
+    return worker;
+}
+
+void VZqTaskManager::RegisterWorker(VZqWorker* inWorker) {
+    if (inWorker == nullptr || !inWorker->IsPublic())
+        return;
+    TableLock lock(fWorkersLock);
+    const std::u16string key = _WorkerKey(inWorker->GetName());
+    auto found = fWorkers.find(key);
+    if (found == fWorkers.end()) {
+        inWorker->Retain();
+        fWorkers[key] = inWorker;
+    } else if (found->second != inWorker && found->second->CanRecycle()) {
+        inWorker->Retain();
+        found->second->Release();
+        found->second = inWorker;
+    }
+}
+
+bool VZqTaskManager::HasZombieWorker(const nuxo::VString& inName) {
+    TableLock lock(fWorkersLock);
+    return fZombieWorkers.count(_WorkerKey(inName)) != 0;
+}
+
+void VZqTaskManager::KillPublicWorker(VZqWorker* inWorker) {
+    if (inWorker == nullptr || !inWorker->IsPublic())
+        return;
+    if (!inWorker->IsPersistent()) {
+        inWorker->PurgeMessages();
+        return;
+    }
+    TableLock lock(fWorkersLock);
+    const bool alive = inWorker->KillWorkerTask();
+    const std::u16string key = _WorkerKey(inWorker->GetName());
+    auto found = fWorkers.find(key);
+    if (found != fWorkers.end() && found->second == inWorker) {
+        if (alive && fZombieWorkers.count(key) == 0)
+            fZombieWorkers[key] = inWorker;  // takes the live map's reference
+        else
+            inWorker->Release();
+        fWorkers.erase(found);
+    }
+}
+
+void VZqTaskManager::ForgetAllWorkers() {
+    WorkerMap workers;
+    {
+        TableLock lock(fWorkersLock);
+        workers.swap(fWorkers);
+    }
+    for (auto& entry : workers)
+        entry.second->Release();
+}
+
+void VZqTaskManager::TaskWillDie(VZqTaskConcrete* inProcess) {
+    VZqWorker* worker = inProcess->GetWorker();
+    if (worker == nullptr)
+        return;
+    worker->TaskWillDie(inProcess);
+    VZqWorker* next = nullptr;
+    if (worker->IsPublic()) {
+        std::vector<VZqWorker*> dropped;
+        {
+            TableLock lock(fWorkersLock);
+            const std::u16string key = _WorkerKey(worker->GetName());
+            if (!worker->IsPersistent() || worker->IsKilled()) {
+                if (auto found = fWorkers.find(key); found != fWorkers.end() && found->second == worker) {
+                    dropped.push_back(found->second);
+                    fWorkers.erase(found);
+                }
+            }
+            if (auto zombie = fZombieWorkers.find(key); zombie != fZombieWorkers.end() && zombie->second == worker) {
+                dropped.push_back(zombie->second);
+                fZombieWorkers.erase(zombie);
+            }
+            next = worker->RetainSuccessor();
+        }
+        for (VZqWorker* gone : dropped)
+            gone->Release();
+    }
+    // Outside the registry's lock: starting a process takes the table's lock.
+    if (next != nullptr) {
+        next->CreateTaskIfNecessary(nullptr);
+        next->Release();
+    } else {
+        worker->CreateTaskIfNecessary(nullptr);
+    }
 }

@@ -104,11 +104,34 @@ public:
     }
     void GetName(nuxo::VString& outName) const override { outName = nuxo::VString("Catalogue"); }
     VDBLanguageContext* CreateLanguageContext(VDBLanguageContext* parent) override {
-        return fRoot != nullptr ? fRoot->CreateContext(parent, fIntl) : nullptr;
+        return fRoot != nullptr && !fRefuseContexts ? fRoot->CreateContext(parent, fIntl) : nullptr;
+    }
+    VDBLanguageRoot* GetLanguageRoot() const override { return fRoot; }
+    int32_t GetStartupStatus() const override { return fStartupStatus; }
+    bool IsHostDatabaseRemote() const override { return fRemote; }
+    bool IsBackupRunning() const override { return fBackupPolls > 0 && fBackupPolls-- > 0; }
+    // Database methods are project methods of the catalogue named by number.
+    bool IsDatabaseMethodDefined(int32_t number) const override { return fDatabaseMethods.count(number) != 0; }
+    int32_t ExecuteDatabaseMethod(VDBLanguageContext* context, int32_t number, int32_t, int32_t paramCount,
+                                  champvar** params) override {
+        auto found = fDatabaseMethods.find(number);
+        if (found == fDatabaseMethods.end() || context == nullptr) return -1;
+        return context->ExecuteRunnableProjectMethod(nuxo::VString(found->second.c_str()), paramCount, params);
+    }
+    void ExecuteComponentsOnHostDatabaseEvent(VDBLanguageContext*, int32_t event) override {
+        std::lock_guard<std::mutex> lock(fEventsLock);
+        fHostEvents.push_back(event);
     }
 
     VDBLanguageRoot* fRoot = nullptr;  // not retained
     nuxo::VIntlMgr* fIntl = nullptr;   // not retained
+    bool fRefuseContexts = false;
+    int32_t fStartupStatus = 2;
+    bool fRemote = false;
+    mutable int32_t fBackupPolls = 0;  // how many times a backup still reports running
+    std::map<int32_t, std::string> fDatabaseMethods;
+    std::mutex fEventsLock;
+    std::vector<int32_t> fHostEvents;
 
 private:
     struct Entry {
@@ -177,10 +200,12 @@ private:
 // staged resources; each test has its own database, root and context.
 class MethodTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite() { SetUpSuite(nuxo::VProcess::kWithLogger); }
+    // The process object's flags (with kFibered, the main task is a fiber and processes can run).
+    static void SetUpSuite(uint32_t inFlags) {
         nuxo::VDebugMgr::Get()->_Reset();
         sProcess = new nuxo::VProcess;
-        ASSERT_TRUE(sProcess->Init(nuxo::VProcess::kWithLogger));
+        ASSERT_TRUE(sProcess->Init(inFlags));
         VLegacyLanguage::SetResourcesFolder(nuxo::VString(ZQ_STAGED_RESOURCES));
         sManager = new nuxo::VLocalizationManager(1033);
         nuxo::VFile file(nuxo::VFilePath(nuxo::VString(ZQ_STAGED_RESOURCES "Language.xlf"), nuxo::FPS_POSIX));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "VDBLanguageContext.h"
 #include "VZqScheduler.h"
 #include "VZqTask.h"
 #include "VZqTaskManager.h"
@@ -214,37 +215,33 @@ TEST_F(ProcessesTest, StackOptionsAndTheJSONList) {
     waited->Release();
 }
 
-namespace {
-std::atomic<int32_t> sAborts{0};
-void CountAbort(VDBLanguageContext*, bool) { ++sAborts; }
-}  // namespace
-
 TEST_F(ProcessesTest, SleepGoesFirstThenTheAbort) {
-    VZqTask::SetContextAborter(CountAbort);
-    sAborts.store(0);
     std::atomic<int32_t> go{0};
-    std::atomic<int32_t> abortsAfterFirst{-1}, requestsAfterFirst{-1};
-    int placeholder = 0;  // stands for the language context, which is never read here
+    std::atomic<int32_t> abortedAfterFirst{-1}, requestsAfterFirst{-1}, abortedAfterSecond{-1};
+    auto* context = new VDBLanguageContext;
     VZqTaskConcrete* process = Start("Requests", [&](VZqTaskConcrete* self, nuxo::IRefCountable*) {
         while (go.load() == 0)
             nuxo::VTaskMgr::CurrentFiberWaitFlag(&go, 0);
         self->CheckThingsToDo();
-        abortsAfterFirst.store(sAborts.load());
+        abortedAfterFirst.store(context->IsAborting());
         requestsAfterFirst.store(int32_t(self->GetRequests()));
         self->CheckThingsToDo();
+        abortedAfterSecond.store(context->IsAborting());
     });
-    process->SetLanguageContext(reinterpret_cast<VDBLanguageContext*>(&placeholder));
+    process->SetLanguageContext(context);
     RunPassesUntil([&] { return process->GetLifeState() == kTaskLifeRunning; });
     process->AskToSleep(20);
     process->Abort();
     go.store(1);
     RunPassesUntil([&] { return process->GetBaseTask()->GetState() == nuxo::TS_DEAD; });
-    EXPECT_EQ(abortsAfterFirst.load(), 0);
+    EXPECT_EQ(abortedAfterFirst.load(), 0);
     EXPECT_EQ(requestsAfterFirst.load(), int32_t(VZqTask::kRequestAbort));
-    EXPECT_EQ(sAborts.load(), 1);
-    process->SetLanguageContext(nullptr);
+    EXPECT_EQ(abortedAfterSecond.load(), 1);
+    EXPECT_EQ(context->GetError(), -1000);
+    // The process let its context go when it closed.
+    EXPECT_EQ(process->GetLanguageContext(), nullptr);
+    context->Release();
     process->Release();
-    VZqTask::SetContextAborter(nullptr);
 }
 
 TEST_F(ProcessesTest, SchedulerSettings) {
