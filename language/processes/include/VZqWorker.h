@@ -55,7 +55,6 @@ public:
 
 private:
     ILanguageDatabase* fDatabase;
-    int32_t fReserved = 0;
     ILanguageMethod* fMethod;          // retained
     nuxo::IRefCountable* fServerUser;  // retained
     nuxo::VUUID fID;
