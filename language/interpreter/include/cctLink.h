@@ -66,6 +66,11 @@ struct bouclerec {
     nuxo::VJSONUser* lock = nullptr;
 };
 
+// Evaluates the expression of the frame's line from its tokenPos up to the next ";" or ")" of its
+// own level (or the end of the line) into the value (undefined when nothing could be evaluated);
+// the frame's token is the one that ended it, tokenPos after it.
+void getprochaineval(champvar* value, cctLink& frame);
+
 // Runs the frame's method from line 1 and answers the error code with which it ends (0 success).
 // On return the frame's `params` is the array it had on entry.
 int16_t cct_interpreted(cctLink& frame);

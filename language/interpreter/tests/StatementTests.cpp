@@ -178,8 +178,8 @@ TEST_F(StatementLoop, RunsLinesInOrderAndSkipsEmptyOnes) {
     EXPECT_EQ(Run(u"// a comment\r\r$a:=1\r$a:=$a+1  // two\r$b:=$a*10"), 0);
     champvar b = Get("$b");
     EXPECT_EQ(double(b.u.real), 20.0);
-    // Lines of blocks have no handler here yet: refused as unimplemented.
-    EXPECT_EQ(Run(u"If ($a=2)\r$a:=3\rEnd if"), 33);
+    EXPECT_EQ(Run(u"$a:=2\rIf ($a=2)\r$a:=3\rEnd if"), 0);
+    EXPECT_EQ(double(Get("$a").u.real), 3.0);
 }
 
 TEST_F(StatementLoop, HandsAFailingLineToTheErrorHandler) {

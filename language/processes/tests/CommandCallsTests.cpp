@@ -65,6 +65,9 @@ const TestCommand kTestCommands[] = {
     {311, "No operation : 0", &Recorder},
     {837, "List box last moved row : 0 : a | L", &Recorder},
     {844, "List box last moved column : 0 : L | V", &Recorder},
+    {947, "Execute SQL block : 0 : a", &Recorder},
+    {948, "Begin SQL : 0", &Recorder},
+    {949, "End SQL : 0", &Recorder},
     {1010, "Find XML element by ID : 0 : { E }", &Recorder},
     {1129, "Assert : 0 : B ; a'", &Recorder},
     {1160, "HTTP set option : 0 : a ; a", &Failing},
@@ -206,6 +209,35 @@ TEST_F(CommandCalls, SuperWithParenthesesConstructs) {
     EXPECT_EQ(gCalls[0].command, 1705);
     EXPECT_EQ(gCalls[0].arguments.size(), 1u);
     EXPECT_EQ(gCalls[1].command, 1706);
+}
+
+TEST_F(CommandCalls, CaseOfEvaluatesBranchesUpToTheFirstTrueOne) {
+    // Random counts its calls: the first branch sees 1, the second 2 and is taken.
+    EXPECT_EQ(RunLine("Case of\r: (Random=2)\rx:=1\r: (Random=2)\rx:=2\r: (Random=3)\rx:=3\rEnd case"), 0);
+    EXPECT_EQ(Real("x"), 2);
+    EXPECT_EQ(gCounter, 2);
+}
+
+TEST_F(CommandCalls, SQLBlocksRunTheirTextOnce) {
+    struct Case {
+        const char* lines;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Begin SQL\ra\rb\rEnd SQL", "a\rb"},
+        {"Begin SQL\rEnd SQL", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        gCalls.clear();
+        EXPECT_EQ(RunLine(c.lines), 0);
+        ASSERT_EQ(gCalls.size(), 3u);
+        EXPECT_EQ(gCalls[0].command, 948);
+        EXPECT_EQ(gCalls[1].command, 947);
+        ASSERT_EQ(gCalls[1].arguments.size(), 1u);
+        EXPECT_EQ(gCalls[1].arguments[0].text, c.text);
+        EXPECT_EQ(gCalls[2].command, 949);
+    }
 }
 
 using CoreCommandsFromText = MethodTest;
