@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "FuzzProject.h"
 #include "FuzzSupport.h"
 #include "VFileMethodRepository.h"
 #include "VZqDatabase.h"
@@ -19,32 +20,10 @@
 
 using namespace nuxo;
 
-namespace {
-
-struct Project {
-    Project() {
-        folder = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/zq-fuzz-map-" +
-                 std::to_string(getpid());
-        std::filesystem::create_directories(folder + "/P/Project/Sources/Methods");
-        std::filesystem::create_directories(folder + "/P/Project/Sources/Classes");
-        std::ofstream(folder + "/P/Project/P.ZqProject") << "{}";
-        std::ofstream(folder + "/P/Project/Sources/Methods/m.zqm") << "x";
-        std::ofstream(folder + "/P/Project/Sources/Classes/C.zqm") << "Class constructor";
-        VFile file(VString((folder + "/P/Project/P.ZqProject").c_str()), FPS_POSIX);
-        project = VZqProject::Create(&file, nullptr, false);
-        database = new VZqDatabase;
-        database->SetZqProject(project);
-    }
-    std::string folder;
-    VZqProject* project;
-    VZqDatabase* database;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize) {
     fuzz::EnsureProcess();
-    static Project* shared = new Project;
+    static fuzz::CodeProject* shared = new fuzz::CodeProject("map", false);
     FUZZ_CHECK(shared->project != nullptr, "the project opens");
     StErrorContextInstaller errors(false, true);
     VString text;

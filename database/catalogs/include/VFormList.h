@@ -12,6 +12,7 @@
 #include "nuxo/VSyncObject.h"
 
 class VDBZqTableProxy;
+class VZqDatabase;
 
 // A form's catalogue entry.
 class VFormInfo : public nuxo::VObject, public nuxo::IRefCountable {
@@ -29,6 +30,14 @@ public:
     bool IsTrashed() const { return fTrashed; }
     // A form in the trash is not shown.
     bool IsVisible() const { return !fTrashed; }
+
+    // A table form shows as its table's decorated name followed by the form's name; a project
+    // form as its name.
+    static void GetDecoratedName(const VZqDatabase* inDatabase, const VDBZqTableProxy* inTable,
+                                 const nuxo::VString& inFormName, nuxo::VString& outName);
+    // "Form: " and the decorated name; the flag is passed on by form windows and not used here.
+    static void GetWindowTitle(const VDBZqTableProxy* inTable, const nuxo::VString& inFormName,
+                               nuxo::VString& outTitle, bool inFlag);
 
 private:
     VDBZqTableProxy* fTable;

@@ -1,6 +1,8 @@
 // Form lists: entries in catalogue order, found by number or by name ignoring case.
 #include "VFormList.h"
 
+#include "TableHelpers.h"
+
 using namespace nuxo;
 
 namespace {
@@ -70,4 +72,18 @@ bool VFormList_resource::SetDefaultForms(const int32_t* inOutputForm, const int3
     if (inOutputForm != nullptr) fDefaultOutput = *inOutputForm;
     if (inInputForm != nullptr) fDefaultInput = *inInputForm;
     return true;
+}
+
+void VFormInfo::GetDecoratedName(const VZqDatabase*, const VDBZqTableProxy* inTable, const VString& inFormName,
+                                 VString& outName) {
+    outName.Clear();
+    if (inTable != nullptr) GetDecoratedTableName(inTable, outName);
+    outName.AppendString(inFormName);
+}
+
+void VFormInfo::GetWindowTitle(const VDBZqTableProxy* inTable, const VString& inFormName, VString& outTitle, bool) {
+    VString name;
+    GetDecoratedName(nullptr, inTable, inFormName, name);
+    outTitle = VString("Form: ");
+    outTitle.AppendString(name);
 }

@@ -19,6 +19,7 @@
 #include "nuxo/VObject.h"
 #include "nuxo/VRefPtr.h"
 
+class VCodeDescriptor;
 class VDBZqTableProxy;
 
 namespace nuxo {
@@ -176,6 +177,10 @@ public:
     static nuxo::VString GetFormObjectMethodFileName(const nuxo::VString& objectName);
     nuxo::IFile* RetainMarkdownComment(int32_t tableNo, const nuxo::VString& formName,
                                        CheckFileAccessibilityMode mode) const;
+    // The documentation of a unit of code: its file's path below SOURCES with the extension "md",
+    // inside the documentation folder. The mode checks it when the unit's file was known to the
+    // method files; the fallback by the unit's path kind is not checked.
+    nuxo::IFile* RetainMarkdownComment(const VCodeDescriptor* unit, CheckFileAccessibilityMode mode) const;
 
     // The same by table proxy (none for no table): the table's number names its folders.
     nuxo::IFolder* RetainFormsFolder(const VDBZqTableProxy* table, CheckFileAccessibilityMode mode, bool inTrash) const;

@@ -10,6 +10,9 @@
 #include <string>
 
 #include "TableHelpers.h"
+#include "VCodeDescriptors.h"
+#include "VFileMethodRepository.h"
+#include "VZqDatabase.h"
 #include "VMethodPath.h"
 #include "VZqCoreApplication.h"
 #include "ZqFileExtensions.h"
@@ -839,6 +842,40 @@ IFile* VZqProject::RetainMarkdownComment(int32_t tableNo, const VString& formNam
     SetExtensionMarkdown(relative);
     VRefPtr<IFolder> documentation = VRefPtr<IFolder>::Adopt(RetainDocumentationFolder(mode));
     return _RetainFileIn(documentation.Get(), relative, mode);
+}
+
+IFile* VZqProject::RetainMarkdownComment(const VCodeDescriptor* unit, CheckFileAccessibilityMode mode) const {
+    if (unit == nullptr) return nullptr;
+    VZqDatabase* database = GetCodeDescDatabase(*unit);
+    VFileMethodRepository* methods = database != nullptr ? database->GetFileMethodRepository() : nullptr;
+    VRefPtr<IFile> file;
+    if (methods != nullptr) file = VRefPtr<IFile>::Adopt(methods->RetainMethodFile(unit->GetMethodID()));
+    const bool known = bool(file);
+    if (!known) {
+        VMethodPath path;
+        unit->GetMethodPath(path);
+        int16_t index = 0;
+        switch (path.GetKind()) {
+            case eMethodPath_ProjectMethod:
+                file = VRefPtr<IFile>::Adopt(RetainFileFromProjectMethodName(path.GetName(), mode, false));
+                break;
+            case eMethodPath_DatabaseMethod:
+                if (VMethodPath::GetDatabaseMethodIndexFromPathName(path.GetName(), index))
+                    file = VRefPtr<IFile>::Adopt(RetainFileFromDatabaseMethodIndex(index, eFAM_None));
+                break;
+            case eMethodPath_Trigger:
+                file = VRefPtr<IFile>::Adopt(RetainTriggerMethodFile(unit->GetAssociatedTable(), eFAM_None));
+                break;
+            default:
+                break;
+        }
+    }
+    VRefPtr<IFolder> sources = VRefPtr<IFolder>::Adopt(RetainSourcesFolder(eFAM_None));
+    VString relative;
+    if (!file || !sources || !file->GetPath().GetRelativePosixPath(sources->GetPath(), relative)) return nullptr;
+    SetExtensionMarkdown(relative);
+    VRefPtr<IFolder> documentation = VRefPtr<IFolder>::Adopt(RetainDocumentationFolder(eFAM_None));
+    return _RetainFileIn(documentation.Get(), relative, known ? mode : eFAM_None);
 }
 
 // ---- By table proxy ----

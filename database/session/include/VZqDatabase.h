@@ -31,8 +31,16 @@ class VIntlMgr;
 class VJSONObject;
 }  // namespace nuxo
 
+class VCodeDescriptor;
+class VFileMethodRepository;
+class VFormInfo;
 class VFormList;
+class VMethodInfo;
 class VResourceChain;
+class VZqRepository;
+namespace nuxo {
+class VJSONClassStore;
+}
 class VZqLocalizationManager;
 class VZqProject;
 
@@ -256,8 +264,9 @@ public:
     // After a structure change: new tables get a proxy, deleted ones are emptied and kept aside,
     // changed ones are brought in step; compiled code is invalidated when a field changed.
     void SynchronizeTableProxies();
-    // Compiled code stays unused from an invalidation until the code is compiled again.
-    void InvalidateCompiledCode() { fCompiledCodeValid = false; }
+    // Compiled code stays unused from an invalidation until the code is compiled again; the code
+    // repository forgets its record of the compiled code.
+    void InvalidateCompiledCode();
     bool IsCompiledCodeValid() const { return fCompiledCodeValid; }
     void SetCompiledCodeValid() { fCompiledCodeValid = true; }
 
@@ -268,8 +277,52 @@ public:
     ILanguageMethod* RetainRunnableMethodInfo(const nuxo::VString&) const override { return nullptr; }
     void GetMethodNames(std::vector<nuxo::VString>& outNames) const override { outNames.clear(); }
 
+    // ---- identity: a component's identifier; empty for the host database
+    virtual void GetID(nuxo::VString& outID) const { outID.Clear(); }
+    // The host database for an empty identifier, the internal dialogs database for "/dialZq",
+    // otherwise the host's component of that identifier; null when there is none.
+    static VZqDatabase* GetDatabaseFromID(const nuxo::VString& inID);
+
+    // ---- code: the code repository, its method files and the class store
+    // Makes the code repository: a project's when the database has a project (reading the
+    // compiled-code record, and its method map when asked); false when none could be made.
+    bool _Init_Repository(bool inLoadMap);
+    // Asks the repository for the class store (from the compiled class definitions when asked) and
+    // keeps it.
+    void _Init_ClassStore(bool inFromCompiledDefinitions);
+    // Not retained; null before _Init_Repository or without a project.
+    VZqRepository* GetRepository() const { return fRepository; }
+    VFileMethodRepository* GetFileMethodRepository() const;
+    nuxo::VJSONClassStore* GetClassStore() const { return fClassStore; }
+    // Whether the current user may edit the object; a component's objects are not editable.
+    bool IsObjectEditable(uint32_t inKind, int32_t inID, int32_t inGroup, const void* inToken) const override;
+    VCodeDescriptor* CreateProjectMethodDescriptor(int32_t inID, const nuxo::VString& inName) override;
+
+    // ---- the method catalogue (entries retained, or null; none until the catalogue answers)
+    virtual VMethodInfo* RetainMethodInfo(int32_t inMethodID) const;
+    virtual VMethodInfo* RetainMethodInfo(const nuxo::VString& inName) const;
+    // 0 when no project method has the name.
+    int32_t GetMethodIDFromName(const nuxo::VString& inName) const;
+    bool GetMethodNameFromId(int32_t inMethodID, nuxo::VString& outName) const;
+    // The code repository's answers; 0 without one.
+    int32_t GetTriggerMethodID(const VDBZqTableProxy* inTable) const;
+    int32_t GetDatabaseMethodID(int16_t inIndex) const;
+    bool IsDatabaseMethodDefined(int32_t inIndex) const override {
+        return inIndex >= 1 && inIndex <= 18 && GetDatabaseMethodID(int16_t(inIndex)) != 0;
+    }
+
+    // ---- forms: the project forms' list (owned; null until the forms are loaded)
+    VFormList* GetProjectFormList() const { return fProjectFormList.get(); }
+    void SetProjectFormList(std::unique_ptr<VFormList> inList);
+    // The form of a table (none for a project form) by number or name, retained, or null.
+    VFormInfo* RetainFormInfo(const VDBZqTableProxy* inTable, int32_t inFormNumber) const;
+    VFormInfo* RetainFormInfo(const VDBZqTableProxy* inTable, const nuxo::VString& inFormName) const;
+
 protected:
     void _ClearTableProxies();
+    VZqRepository* fRepository = nullptr;             // retained
+    nuxo::VJSONClassStore* fClassStore = nullptr;     // retained
+    std::unique_ptr<VFormList> fProjectFormList;
 
     nuxo::VRefPtr<CDBZqBase> fBase;
     bool fIsProject = false;

@@ -15,6 +15,11 @@
 #include "VZqProject.h"
 #include "VZqLocalizationManager.h"
 #include "VZqUserLockManager.h"
+#include "VZqRepository_file.h"
+#include "VCodeDescriptors.h"
+#include "VMethodInfo.h"
+#include "VZqCoreApplication.h"
+#include "nuxo/VJSONClassStore.h"
 #include "ZqFileExtensions.h"
 #include "ZqNumbers.h"
 #include "dbzq/DBZqBagKeys.h"
@@ -81,6 +86,9 @@ VZqDatabase::VZqDatabase() {
 }
 
 VZqDatabase::~VZqDatabase() {
+    // The class store's functions and the repository point back at the database.
+    Replace<VJSONClassStore>(fClassStore, nullptr);
+    Replace<VZqRepository>(fRepository, nullptr);
     _ClearTableProxies();
     // Components go from the last loaded to the first.
     while (!fComponents.empty()) fComponents.pop_back();
@@ -566,4 +574,89 @@ void VZqDatabase::_RemoveStructureExtension(VString& ioName) {
             return;
         }
     }
+}
+
+// ---- Identity, code and catalogues ----
+
+VZqDatabase* VZqDatabase::GetDatabaseFromID(const VString& inID) {
+    VZqDatabase* host = gDatabase_application;
+    if (inID.IsEmpty()) return host;
+    if (inID.EqualToString(VString("/dialZq"), false)) return gDatabase_dialzq;
+    if (host == nullptr) return nullptr;
+    for (int32_t i = 1; i <= host->CountComponents(); ++i) {
+        VZqDatabase* component = host->GetNthComponent(i);
+        VString id;
+        if (component != nullptr) component->GetID(id);
+        if (component != nullptr && id.EqualToStringRaw(inID)) return component;
+    }
+    return nullptr;
+}
+
+bool VZqDatabase::_Init_Repository(bool inLoadMap) {
+    Replace<VZqRepository>(fRepository, nullptr);
+    // Binary databases keep their code in resources, which have no repository here yet.
+    if (fProject == nullptr) return false;
+    fRepository = VZqRepository_file::Create(this, inLoadMap);
+    return fRepository != nullptr;
+}
+
+void VZqDatabase::_Init_ClassStore(bool inFromCompiledDefinitions) {
+    VJSONClassStore* store = fRepository != nullptr ? fRepository->CreateClassStore(inFromCompiledDefinitions) : nullptr;
+    Replace<VJSONClassStore>(fClassStore, nullptr);
+    fClassStore = store;
+}
+
+VFileMethodRepository* VZqDatabase::GetFileMethodRepository() const {
+    return fRepository != nullptr ? fRepository->GetFileMethodRepository() : nullptr;
+}
+
+void VZqDatabase::InvalidateCompiledCode() {
+    fCompiledCodeValid = false;
+    if (fRepository != nullptr) fRepository->InvalidateCompiledCode();
+}
+
+bool VZqDatabase::IsObjectEditable(uint32_t, int32_t, int32_t, const void*) const {
+    // Users and groups come with the security manager; until then the designer may edit the host's
+    // objects and no component's.
+    return !IsComponent();
+}
+
+VCodeDescriptor* VZqDatabase::CreateProjectMethodDescriptor(int32_t inID, const VString& inName) {
+    return new VProjectMethodDesc(this, inName, inID);
+}
+
+VMethodInfo* VZqDatabase::RetainMethodInfo(int32_t) const { return nullptr; }
+
+VMethodInfo* VZqDatabase::RetainMethodInfo(const VString&) const { return nullptr; }
+
+int32_t VZqDatabase::GetMethodIDFromName(const VString& inName) const {
+    VRefPtr<VMethodInfo> info = VRefPtr<VMethodInfo>::Adopt(RetainMethodInfo(inName));
+    return info ? info->GetID() : 0;
+}
+
+bool VZqDatabase::GetMethodNameFromId(int32_t inMethodID, VString& outName) const {
+    VRefPtr<VMethodInfo> info = VRefPtr<VMethodInfo>::Adopt(RetainMethodInfo(inMethodID));
+    if (!info) return false;
+    info->GetName(outName);
+    return true;
+}
+
+int32_t VZqDatabase::GetTriggerMethodID(const VDBZqTableProxy* inTable) const {
+    return fRepository != nullptr ? fRepository->GetTriggerMethodID(inTable) : 0;
+}
+
+int32_t VZqDatabase::GetDatabaseMethodID(int16_t inIndex) const {
+    return fRepository != nullptr ? fRepository->GetDatabaseMethodID(inIndex) : 0;
+}
+
+void VZqDatabase::SetProjectFormList(std::unique_ptr<VFormList> inList) { fProjectFormList = std::move(inList); }
+
+VFormInfo* VZqDatabase::RetainFormInfo(const VDBZqTableProxy* inTable, int32_t inFormNumber) const {
+    VFormList* list = inTable != nullptr ? GetTableFormList(inTable) : fProjectFormList.get();
+    return list != nullptr ? list->RetainFormInfo(inFormNumber) : nullptr;
+}
+
+VFormInfo* VZqDatabase::RetainFormInfo(const VDBZqTableProxy* inTable, const VString& inFormName) const {
+    VFormList* list = inTable != nullptr ? GetTableFormList(inTable) : fProjectFormList.get();
+    return list != nullptr ? list->RetainFormInfo(inFormName) : nullptr;
 }

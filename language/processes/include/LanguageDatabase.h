@@ -190,6 +190,13 @@ public:
     // Tells every component the host's event: 3 before On Exit, 4 after.
     virtual void ExecuteComponentsOnHostDatabaseEvent(VDBLanguageContext*, int32_t) {}
     virtual bool IsBackupRunning() const { return false; }
+    // Whether the current user may edit the design object of that kind ('CCZq' for code) and
+    // identifier, for the access group and security token given (none: the current user).
+    virtual bool IsObjectEditable(uint32_t /*kind*/, int32_t /*id*/, int32_t /*group*/, const void* /*token*/) const {
+        return true;
+    }
+    // A new descriptor (count 1) of the project method that running it by name found.
+    virtual VCodeDescriptor* CreateProjectMethodDescriptor(int32_t id, const nuxo::VString& name);
 };
 
 // The open application database (null when none is open), and the design database that stands in

@@ -106,6 +106,10 @@ int16_t ILanguageDatabase::LoadMethod(const VCodeDescriptor& code, VZqTokens** o
     return tokens != nullptr ? 0 : error;
 }
 
+VCodeDescriptor* ILanguageDatabase::CreateProjectMethodDescriptor(int32_t id, const nuxo::VString& name) {
+    return new VLanguageMethodDesc(this, id, name);
+}
+
 void ILanguageDatabase::ExecuteOnErrorCallback(VDBLanguageContext* context, int16_t code) {
     if (context != nullptr) context->ExecuteOnErrorCallback(code);
 }

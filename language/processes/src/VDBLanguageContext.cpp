@@ -181,7 +181,7 @@ int32_t VDBLanguageContext::ExecuteProjectMethod(ILanguageMethod* method, int32_
     if (target == nullptr) return -1;
     nuxo::VString name;
     method->GetName(name);
-    VProjectMethodDesc* code = new VProjectMethodDesc(database, method->GetID(), name);
+    VCodeDescriptor* code = database->CreateProjectMethodDescriptor(method->GetID(), name);
     int32_t result = target->Execute(form, tableNo, formEvent, paramCount, params, code);
     code->Release();
     return result;

@@ -342,7 +342,7 @@ void VDBLanguageContext_interpreted::CollectStackFrames(nuxo::VJSONArray& ioFram
         object->SetProperty(nuxo::VString("type"),
                             nuxo::VJSONValue(nuxo::VString(kind >= 0 && kind <= 10 ? kTypes[kind] : "")));
         nuxo::VString name;
-        frame.code->GetName(name, false);
+        frame.code->GetLabelString(name, false);
         object->SetProperty(nuxo::VString("name"), nuxo::VJSONValue(name));
         object->SetProperty(nuxo::VString("line"), nuxo::VJSONValue(double(frame.link != nullptr ? frame.link->line : 0)));
         nuxo::VString database;

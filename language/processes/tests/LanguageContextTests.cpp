@@ -324,7 +324,7 @@ TEST_F(LanguageContexts, RunningAProjectMethodChecksItFirst) {
 
 TEST_F(LanguageContexts, DeferredErrorsReachTheCallerAfterTheCall) {
     ScriptedContext* context = NewContext();
-    VProjectMethodDesc code(&fDatabase, 1, nuxo::VString("M"));
+    VLanguageMethodDesc code(&fDatabase, 1, nuxo::VString("M"));
     bool seenInside = true;
     context->fCode = [&](calcblock*) {
         context->AddPendingError(nuxo::VRefPtr<nuxo::VErrorBase>::Adopt(new nuxo::VErrorBase(MakeLanguageError(-43))).Get());
@@ -347,7 +347,7 @@ TEST_F(LanguageContexts, DeferredErrorsReachTheCallerAfterTheCall) {
 
 TEST_F(LanguageContexts, NestedCallsStopBeforeTheStackRunsOut) {
     ScriptedContext* context = NewContext();
-    VProjectMethodDesc code(&fDatabase, 1, nuxo::VString("M"));
+    VLanguageMethodDesc code(&fDatabase, 1, nuxo::VString("M"));
     int32_t depth = 0;
     size_t lowest = SIZE_MAX;
     int16_t stopped = 0;

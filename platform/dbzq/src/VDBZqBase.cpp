@@ -648,3 +648,25 @@ void VDBZqBase::GetDataUUID(VUUID& outUUID) const {
 }
 
 VError VDBZqBase::OpenJournal(const VFile&) { return DBZqThrow(VE_DBZQ_NOT_AVAILABLE); }
+
+// ---- The language's classes ----
+
+void VDBZqBase::SetClassStore(VJSONClassStore* inStore) {
+    StLocker<VCriticalSection> lock(fLock);
+    fClassStore.Set(inStore);
+}
+
+VJSONClassStore* VDBZqBase::RetainClassStore() const {
+    StLocker<VCriticalSection> lock(fLock);
+    return VRefPtr<VJSONClassStore>(fClassStore).Forget();
+}
+
+void VDBZqBase::NotifyClassesUpdated(bool inChanged) {
+    StLocker<VCriticalSection> lock(fLock);
+    if (inChanged) ++fClassesStamp;
+}
+
+int32_t VDBZqBase::GetClassesStamp() const {
+    StLocker<VCriticalSection> lock(fLock);
+    return fClassesStamp;
+}

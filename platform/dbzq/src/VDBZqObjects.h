@@ -14,6 +14,7 @@
 
 #include "DBZqStore.h"
 #include "dbzq/CDBZqBase.h"
+#include "nuxo/VJSONClassStore.h"
 #include "dbzq/DBZqBagKeys.h"
 #include "dbzq/CDBZqContext.h"
 #include "dbzq/CDBZqField.h"
@@ -267,6 +268,10 @@ public:
     void SetTimeAsMillisecondsInJSON(bool inValue) override { fTimeAsMilliseconds = inValue; }
     bool GetTimeAsMillisecondsInJSON() const override { return fTimeAsMilliseconds; }
     void NotifyRESTMethodsChanged() override {}
+    void SetClassStore(nuxo::VJSONClassStore* inStore) override;
+    nuxo::VJSONClassStore* RetainClassStore() const override;
+    void NotifyClassesUpdated(bool inChanged) override;
+    int32_t GetClassesStamp() const override;
     CDBZqQueryOptions* NewQueryOptions() override;
     CDBZqQueryResult* NewQueryResult(CDBZqSelection* inSelection, CDBZqSet* inSet, CDBZqSet* inLocked,
                                      CDBZqRecord* inFirst) override;
@@ -290,6 +295,8 @@ public:
 
     mutable nuxo::VCriticalSection fLock;
     mutable nuxo::VConditionVariable fDefinitionLocksChanged;
+    nuxo::VRefPtr<nuxo::VJSONClassStore> fClassStore;
+    int32_t fClassesStamp = 0;
     VDBZqManager* fManager;
     nuxo::VUUID fUUID;
     nuxo::VString fName;

@@ -80,4 +80,14 @@ public:
     virtual bool GetTimeAsMillisecondsInJSON() const = 0;
     // Methods published over REST changed: nothing to do yet.
     virtual void NotifyRESTMethodsChanged() = 0;
+
+    // ---- the language's classes of the database
+    // Holds the store (retained; null lets it go).
+    virtual void SetClassStore(nuxo::VJSONClassStore* inStore) = 0;
+    // Retained, or null.
+    virtual nuxo::VJSONClassStore* RetainClassStore() const = 0;
+    // The class files changed; with inChanged classes were added or removed, and the classes
+    // stamp moves on so that what was derived from the classes is made again.
+    virtual void NotifyClassesUpdated(bool inChanged) = 0;
+    virtual int32_t GetClassesStamp() const = 0;
 };

@@ -17,6 +17,14 @@ public:
     virtual bool StartUp(bool inOption) = 0;
     virtual void CloseAll() = 0;
 
+    // A function of a data-model class (kind 1 DataClass, 2 Entity, 3 EntitySelection, 4 DataStore
+    // implementation) that runs on the server of a remote base: a new function object, or null.
+    // No base is remote yet, so there is none to make.
+    virtual nuxo::VJSONObject* CreateRemoteDataModelFunction(nuxo::VJSONObject* /*inClassObject*/,
+                                                             const nuxo::VString& /*inName*/, int32_t /*inKind*/) {
+        return nullptr;
+    }
+
     // ---- bases
     // A base whose structure lives in memory (a project); data comes from CreateDataFile/OpenDataFile.
     virtual CDBZqBase* CreateMemoryBase(nuxo::VIntlMgr* inIntlMgr, const nuxo::VUUID& inUUID,

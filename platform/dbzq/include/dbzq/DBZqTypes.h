@@ -6,6 +6,8 @@
 #include "nuxo/Kernel.h"
 
 namespace nuxo {
+class VJSONClassStore;
+class VJSONObject;
 class VValueBag;
 class VValueSingle;
 class VFile;
