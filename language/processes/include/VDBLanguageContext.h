@@ -95,6 +95,8 @@ public:
     VDBLanguageContext* GetComponentContext(int32_t index) const;
     int32_t CountComponentContexts() const;
     void ReleaseComponentContexts();
+    // Releases the named semaphores the owner holds in the database and its components.
+    void AbortSemaphoresForAllDatabases(int32_t owner);
     // Makes the given block the current one of the process and answers the previous.
     calcblock* SwapCalcBlock(calcblock* block);
     calcblock* GetCurrentCalcBlock() const;

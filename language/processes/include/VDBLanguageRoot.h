@@ -20,6 +20,7 @@
 
 class ILanguageDatabase;
 class VDBLanguageContext;
+class VZqSemaphoreList;
 namespace nuxo {
 class VIntlMgr;
 }
@@ -65,14 +66,19 @@ public:
     void SetFormulaCacheSize(int32_t size) { GetParentOwner()->fFormulaCacheSize = size; }
     int32_t GetFormulaCacheSize() { return GetParentOwner()->fFormulaCacheSize; }
     void SetAssertEnabledAllContexts(bool enabled);
+    // The named semaphores: the first list from this root up through the roots that own it.
+    VZqSemaphoreList* GetSemaphoreList();
     bool IsAssertEnabled() { return GetParentOwner()->fAssertEnabled; }
 
 protected:
     VDBLanguageRoot(ILanguageDatabase* database, VDBLanguageRoot* parent, bool unicode);
     virtual VDBLanguageContext* DoCreateContext(VDBLanguageContext* parent, VDBLanguageContext* owner) = 0;
+    // Called by the root that stands for a whole database (a component's too).
+    void _CreateSemaphoreList();
 
 private:
     ILanguageDatabase* fDatabase;  // not retained
+    VZqSemaphoreList* fSemaphores = nullptr;  // retained
     VDBLanguageRoot* fParent;      // not retained
     VDBLanguageRoot* fOwner = nullptr;
     std::map<uint32_t, VDBLanguageContext*> fContextsByID;

@@ -34,6 +34,9 @@ public:
 
     VZqTaskConcrete* GetTask(int32_t inNumber);
     VZqTaskConcrete* GetTaskByUniqueID(uint32_t inID);
+    // The life state of the process in the slot, dead or not (-1 for an empty slot); the slot is
+    // left as it is.
+    int32_t PeekLifeState(int32_t inNumber);
     bool GetTaskName(int32_t inNumber, nuxo::VString& outName);
     bool IsValidPID(int32_t inNumber);
     int32_t GetGreatestPID();

@@ -2,6 +2,7 @@
 // state, its error-handler method, the placement of variables and the system variables.
 #include "VDBLanguageContext.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +15,7 @@
 #include "VErrorZq.h"
 #include "VLegacyLanguage.h"
 #include "VZqFormulaCache.h"
+#include "VZqSemaphoreList.h"
 #include "VZqTask.h"
 #include "ZqNeighbourServices.h"
 #include "ZqStack.h"
@@ -287,6 +289,18 @@ VDBLanguageContext* VDBLanguageContext::GetComponentContext(int32_t index) const
 }
 
 int32_t VDBLanguageContext::CountComponentContexts() const { return int32_t(GetParentOwner()->fComponents.size()); }
+
+void VDBLanguageContext::AbortSemaphoresForAllDatabases(int32_t owner) {
+    std::vector<VZqSemaphoreList*> lists;
+    auto add = [&lists](VDBLanguageContext* context) {
+        VDBLanguageRoot* root = context != nullptr ? context->GetRoot() : nullptr;
+        VZqSemaphoreList* list = root != nullptr ? root->GetSemaphoreList() : nullptr;
+        if (list != nullptr && std::find(lists.begin(), lists.end(), list) == lists.end()) lists.push_back(list);
+    };
+    add(this);
+    for (VDBLanguageContext* context : GetParentOwner()->fComponents) add(context);
+    for (VZqSemaphoreList* list : lists) list->AbortSemaphoresByOwner(owner);
+}
 
 void VDBLanguageContext::ReleaseComponentContexts() {
     VDBLanguageContext* top = GetParentOwner();

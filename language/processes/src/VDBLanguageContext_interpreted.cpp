@@ -46,7 +46,10 @@ uint8_t GetTypeKindFromFunctionID(int32_t command, bool unicode) {
 // ---- the root
 
 VDBLanguageRoot_interpreted* VDBLanguageRoot_interpreted::Create(ILanguageDatabase* database, VDBLanguageRoot* parent) {
-    return new VDBLanguageRoot_interpreted(database, parent, database == nullptr || database->WithUnicodeLanguage());
+    // No mixed-mode root stands above it yet: the interpreted root keeps the database's semaphores.
+    auto* root = new VDBLanguageRoot_interpreted(database, parent, database == nullptr || database->WithUnicodeLanguage());
+    root->_CreateSemaphoreList();
+    return root;
 }
 
 VDBLanguageRoot_interpreted::VDBLanguageRoot_interpreted(ILanguageDatabase* database, VDBLanguageRoot* parent,

@@ -2,6 +2,8 @@
 // database-wide language settings kept on the top owner.
 #include "VDBLanguageRoot.h"
 
+#include "VZqSemaphoreList.h"
+
 #include "VDBLanguageContext.h"
 #include "nuxo/VCollator.h"
 #include "nuxo/VIntlMgr.h"
@@ -14,7 +16,10 @@ VDBLanguageRoot::VDBLanguageRoot(ILanguageDatabase* database, VDBLanguageRoot* p
     if (parent != nullptr) fAssertEnabled = parent->GetParentOwner()->fAssertEnabled;
 }
 
-VDBLanguageRoot::~VDBLanguageRoot() = default;
+VDBLanguageRoot::~VDBLanguageRoot() {
+    if (fSemaphores != nullptr)
+        fSemaphores->Release();
+}
 
 VDBLanguageRoot* VDBLanguageRoot::GetParentOwner() {
     VDBLanguageRoot* root = fOwner != nullptr ? fOwner : this;
@@ -133,4 +138,16 @@ void VDBLanguageRoot::SetAssertEnabledAllContexts(bool enabled) {
     VDBLanguageRoot* top = GetParentOwner();
     std::lock_guard<std::recursive_mutex> lock(top->fLock);
     top->fAssertEnabled = enabled;
+}
+
+void VDBLanguageRoot::_CreateSemaphoreList() {
+    if (fSemaphores == nullptr)
+        fSemaphores = new VZqSemaphoreList;
+}
+
+VZqSemaphoreList* VDBLanguageRoot::GetSemaphoreList() {
+    for (VDBLanguageRoot* root = this; root != nullptr; root = root->fOwner)
+        if (root->fSemaphores != nullptr)
+            return root->fSemaphores;
+    return nullptr;
 }

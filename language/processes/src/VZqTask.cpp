@@ -288,6 +288,7 @@ void VZqTaskConcrete::Close() {
     KillPrinting(fNumber);
     if (fLanguageContext != nullptr) {
         HideDebugWindow(fLanguageContext, true);
+        fLanguageContext->AbortSemaphoresForAllDatabases(fNumber);
         // The windows of the process's window stack: the stack is not built yet.
     }
     bool logged = false;

@@ -158,6 +158,13 @@ VZqTaskConcrete* VZqTaskManager::GetTaskByUniqueID(uint32_t inID) {
     return nullptr;
 }
 
+int32_t VZqTaskManager::PeekLifeState(int32_t inNumber) {
+    TableLock lock(fLock);
+    if (inNumber < 1 || inNumber >= int32_t(fTable.size()) || fTable[inNumber] == nullptr)
+        return -1;
+    return fTable[inNumber]->GetLifeState();
+}
+
 bool VZqTaskManager::GetTaskName(int32_t inNumber, nuxo::VString& outName) {
     outName.Clear();
     TableLock lock(fLock);

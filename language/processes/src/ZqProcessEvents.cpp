@@ -259,3 +259,12 @@ VZqEventInstaller::~VZqEventInstaller() {
     if (fPrevious != nullptr)
         fPrevious->Release();
 }
+
+bool PostZqCommand(int32_t inNumber, nuxo::OsType inCode, int16_t inParam, const nuxo::VString& inText) {
+    auto* command = new VZqCommand(inCode, inParam, 0, inText);
+    auto* event = new VZqEvent(command);
+    command->Release();
+    const bool posted = PostEventToProcess(event, inNumber);
+    event->Release();
+    return posted;
+}

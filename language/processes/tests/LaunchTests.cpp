@@ -15,6 +15,10 @@
 #include "VZqWorker.h"
 #include "ZqLaunch.h"
 #include "ZqProcessEvents.h"
+#include "ZqShutdown.h"
+#include "VZqSemaphoreList.h"
+#include "nuxo/VPtrStream.h"
+#include <cstring>
 #include "ZqNeighbourServices.h"
 #include "nuxo/VFilePath.h"
 
@@ -26,7 +30,9 @@ constexpr int32_t kLongint = 282;
 
 // The tick source the tests drive.
 std::atomic<uint32_t> sTicks{1000};
-uint32_t TestTicks() { return sTicks.load(); }
+// How far each reading moves the clock (0: it stands still).
+std::atomic<uint32_t> sTickStep{0};
+uint32_t TestTicks() { return sTicks.fetch_add(sTickStep.load()); }
 
 class LaunchTest : public MethodTest {
 protected:
@@ -52,6 +58,9 @@ protected:
         ZqTime::SetTickSource(fPreviousTicks);
         gLanguageDatabase = nullptr;
         application = 0;
+        quitglobal = quit = peutquit = fermepourquit = 0;
+        okkillpremieretache = dejacallexitproc = false;
+        sTickStep.store(0);
         MethodTest::TearDown();
     }
 
@@ -543,4 +552,264 @@ TEST_F(LaunchTest, AVolatileWorkerBelongsToItsProcess) {
     EXPECT_EQ(fManager->RetainWorker(nuxo::VString("Own")), nullptr);
     registered->Release();
     process->Release();
+}
+
+// ---- named semaphores
+
+namespace {
+
+// The server of a client: records request 88 and answers with the reply set.
+class RecordingServerLink : public IZqServerLink {
+public:
+    bool SendRequest(uint16_t inCode, const std::vector<uint8_t>& inPayload, std::vector<uint8_t>& outReply) override {
+        fCodes.push_back(inCode);
+        fPayloads.push_back(inPayload);
+        outReply.resize(4);
+        std::memcpy(outReply.data(), &fReply, 4);
+        return true;
+    }
+    std::vector<uint16_t> fCodes;
+    std::vector<std::vector<uint8_t>> fPayloads;
+    int32_t fReply = 1;
+};
+
+// What PutValue writes for a text, then the operation byte and the extra number.
+std::vector<uint8_t> Request88(const char* inName, uint8_t inOperation, const int32_t* inTimeout = nullptr) {
+    nuxo::VPtrStream stream;
+    stream.OpenWriting();
+    stream.PutValue(nuxo::VString(inName), false);
+    stream.Put(inOperation);
+    if (inTimeout != nullptr)
+        stream.PutLongs(inTimeout, 1);
+    stream.CloseWriting();
+    const auto* bytes = static_cast<const uint8_t*>(stream.GetDataPtr());
+    return std::vector<uint8_t>(bytes, bytes + stream.GetDataSize());
+}
+
+}  // namespace
+
+TEST_F(LaunchTest, ASemaphoreIsHeldByOneProcessUntilItClearsIt) {
+    VZqSemaphoreList* list = fRoot->GetSemaphoreList();
+    ASSERT_NE(list, nullptr);
+    const nuxo::VString name("lock");
+    const uint32_t stamp = list->GetStamp();
+    EXPECT_TRUE(list->SetSemaphore(name, 3));
+    EXPECT_TRUE(list->SetSemaphore(name, 3));  // the holder again
+    EXPECT_FALSE(list->SetSemaphore(name, 4));
+    EXPECT_FALSE(list->SetSemaphoreWithTimeout(name, 4, 0));
+    int32_t owner = 0;
+    EXPECT_TRUE(list->GetSemaphoreOwner(name, &owner));
+    EXPECT_EQ(owner, 3);
+    EXPECT_FALSE(list->ClearSemaphore(name, 4));
+    EXPECT_TRUE(list->ClearSemaphore(name, 3));  // one clear releases
+    EXPECT_FALSE(list->GetSemaphoreOwner(name, &owner));
+    EXPECT_EQ(owner, 0);
+    EXPECT_FALSE(list->ClearSemaphore(name, 3));
+    EXPECT_EQ(list->GetStamp(), stamp + 4);  // the set, and each of the three clears
+    // The order of names is the collator's, whatever the order of setting.
+    for (const char* text : {"b", "A", "a", "\xC3\xA1"})
+        list->SetSemaphore(nuxo::VString(text), 1);
+    std::vector<nuxo::VString> names;
+    list->GetSemaphoreNames(names);
+    std::vector<std::string> texts;
+    for (const nuxo::VString& text : names)
+        texts.push_back(token_test::ToUTF8(text));
+    EXPECT_EQ(texts, (std::vector<std::string>{"a", "A", "\xC3\xA1", "b"}));
+    list->AbortSemaphoresByOwner(1);
+    names.clear();
+    list->GetSemaphoreNames(names);
+    EXPECT_TRUE(names.empty());
+
+    // Local and global names are one semaphore in a local database.
+    EXPECT_TRUE(sema_SetSemaphore(fContext, nuxo::VString("$x"), 5));
+    EXPECT_TRUE(sema_GetSemaphoreOwner(fContext, nuxo::VString("x"), &owner));
+    EXPECT_EQ(owner, 5);
+    EXPECT_FALSE(sema_SetSemaphore(fContext, nuxo::VString("x"), 6));
+    EXPECT_TRUE(sema_ClearSemaphore(fContext, nuxo::VString("x"), 5));
+    nuxo::VString bare;
+    EXPECT_EQ(sema_GetRangeFromDecoratedName(nuxo::VString("$x"), &bare), 1);
+    EXPECT_EQ(token_test::ToUTF8(bare), "x");
+    EXPECT_EQ(sema_GetRangeFromDecoratedName(nuxo::VString(), &bare), 2);
+}
+
+TEST_F(LaunchTest, WaitersGetTheSemaphoreWhenItsHolderLetsGoOrEnds) {
+    std::atomic<int32_t> stage{0}, secondGot{-1}, thirdGot{-1};
+    std::vector<int32_t> order;
+    auto set = [](VZqTaskConcrete* self, const char* name, int32_t timeout) {
+        return sema_SetSemaphoreWithTimeout(self->GetLanguageContext(), nuxo::VString(name), self->GetNumber(), timeout);
+    };
+    // The holder sets two names and ends without clearing the second.
+    VZqTaskConcrete* holder = Start("Holder", [&](VZqTaskConcrete* self, nuxo::IRefCountable*) {
+        set(self, "first", 0);
+        set(self, "second", 0);
+        stage.store(1);
+        while (stage.load() < 2)
+            nuxo::VTaskMgr::CurrentFiberWaitFlag(&stage, 1);
+        sema_ClearSemaphore(self->GetLanguageContext(), nuxo::VString("first"), self->GetNumber());
+    }, kTaskOptionMakeContexts);
+    RunPassesUntil([&] { return stage.load() == 1; });
+    // Two waiters on "first": whoever takes the lock first wins; the other, with little time
+    // left, gives up. A third waits on "second" for the holder's end.
+    VZqTaskConcrete* a = Start("A", [&](VZqTaskConcrete* self, nuxo::IRefCountable*) {
+        if (set(self, "first", 60000)) order.push_back(self->GetNumber());
+        while (stage.load() < 3)
+            nuxo::VTaskMgr::CurrentFiberWaitFlag(&stage, 2);
+    }, kTaskOptionMakeContexts);
+    VZqTaskConcrete* b = Start("B", [&](VZqTaskConcrete* self, nuxo::IRefCountable*) {
+        secondGot.store(set(self, "first", 300));
+    }, kTaskOptionMakeContexts);
+    VZqTaskConcrete* c = Start("C", [&](VZqTaskConcrete* self, nuxo::IRefCountable*) {
+        thirdGot.store(set(self, "second", 60000));
+    }, kTaskOptionMakeContexts);
+    for (int i = 0; i < 5; ++i)
+        scanprocess(true, true);
+    EXPECT_TRUE(order.empty());
+    const int64_t start = ZqTime::Now();
+    stage.store(2);
+    RunPassesUntil([&] { return IsDead(holder) && IsDead(b) && IsDead(c); });
+    // A got "first" at once (it waited longest); B waited out its own 300 ms; C got "second" when
+    // the holder closed; nobody waited a minute.
+    EXPECT_EQ(order, std::vector<int32_t>{a->GetNumber()});
+    EXPECT_EQ(secondGot.load(), 0);
+    EXPECT_EQ(thirdGot.load(), 1);
+    EXPECT_LT(ZqTime::Now() - start, int64_t(20) * 1000000000);
+    stage.store(3);
+    RunPassesUntil([&] { return IsDead(a); });
+    // A and C ended holding theirs: released at their close.
+    std::vector<nuxo::VString> names;
+    fRoot->GetSemaphoreList()->GetSemaphoreNames(names);
+    EXPECT_TRUE(names.empty());
+    for (VZqTaskConcrete* process : {holder, a, b, c})
+        process->Release();
+}
+
+TEST_F(LaunchTest, GlobalSemaphoresOfAClientAreAskedOfTheServer) {
+    RecordingServerLink server;
+    SetApplicationServerLink(&server);
+    fDatabase.fRemote = true;
+    server.fReply = 1;
+    EXPECT_TRUE(sema_SetSemaphore(fContext, nuxo::VString("glob"), 2));
+    const int32_t timeout = 500;
+    EXPECT_TRUE(sema_SetSemaphoreWithTimeout(fContext, nuxo::VString("glob"), 2, timeout));
+    server.fReply = 0;
+    EXPECT_FALSE(sema_ClearSemaphore(fContext, nuxo::VString("glob"), 2));
+    server.fReply = 7;
+    int32_t owner = 0;
+    EXPECT_TRUE(sema_GetSemaphoreOwner(fContext, nuxo::VString("glob"), &owner));
+    EXPECT_EQ(owner, -7);
+    ASSERT_EQ(server.fPayloads.size(), 4u);
+    EXPECT_EQ(server.fCodes, (std::vector<uint16_t>{88, 88, 88, 88}));
+    EXPECT_EQ(server.fPayloads[0], Request88("glob", 0));
+    EXPECT_EQ(server.fPayloads[1], Request88("glob", 1, &timeout));
+    EXPECT_EQ(server.fPayloads[2], Request88("glob", 3));
+    EXPECT_EQ(server.fPayloads[3], Request88("glob", 2));
+    // A local name stays on the client.
+    EXPECT_TRUE(sema_SetSemaphore(fContext, nuxo::VString("$glob"), 2));
+    EXPECT_EQ(server.fPayloads.size(), 4u);
+    EXPECT_TRUE(fRoot->GetSemaphoreList()->GetSemaphoreOwner(nuxo::VString("glob"), &owner));
+    EXPECT_EQ(owner, 2);
+    SetApplicationServerLink(nullptr);
+}
+
+// ---- shutdown
+
+namespace {
+
+// A process that answers events until it dies, noting the commands it gets.
+ZqTaskProc EventLoop(Journal& ioJournal) {
+    return [&ioJournal](VZqTaskConcrete* self, nuxo::IRefCountable*) {
+        while (!self->GetBaseTask()->IsDying()) {
+            if (VZqEvent* event = RetainNextZqEvent(60)) {
+                if (VZqCommand* command = event->GetCommand()) {
+                    char code[5] = {char(command->GetCode() >> 24), char(command->GetCode() >> 16),
+                                    char(command->GetCode() >> 8), char(command->GetCode()), 0};
+                    ioJournal.Add(code);
+                }
+                event->Release();
+            }
+        }
+    };
+}
+
+}  // namespace
+
+TEST_F(LaunchTest, ShutdownClosesEveryProcessAndRunsOnExitInItsOwnProcess) {
+    Store("OnExit", "<>exited:=1");
+    fDatabase.fDatabaseMethods[3] = "OnExit";
+    application = 1;
+    Journal journal;
+    VZqTaskConcrete* first = Start("One", EventLoop(journal), kTaskOptionMakeContexts);
+    VZqTaskConcrete* second = Start("Two", EventLoop(journal), kTaskOptionMakeContexts);
+    RunPassesUntil([&] { return getprocessVTask(2)->GetUserState() == kTaskUserStateWaitingForEvent; });
+    ferme();
+    EXPECT_EQ(journal.Labels(), (std::vector<std::string>{"cALP", "cALP"}));
+    EXPECT_TRUE(IsDead(first) && IsDead(second));
+    // On Exit ran in "$xx" (type -16) between the components' events 3 and 4.
+    EXPECT_EQ(fDatabase.fHostEvents, (std::vector<int32_t>{3, 103, 4}));
+    ASSERT_EQ(fDatabase.fMethodProcesses.size(), 1u);
+    EXPECT_EQ(fDatabase.fMethodProcesses[0].first, "$xx");
+    EXPECT_EQ(fDatabase.fMethodProcesses[0].second, kTaskTypeExitMethod);
+    EXPECT_EQ(Real("<>exited"), 1);
+    EXPECT_EQ(fermepourquit, 0);
+    EXPECT_EQ(gLanguageDatabase, nullptr);  // let go
+    EXPECT_TRUE(okkillpremieretache);
+    first->Release();
+    second->Release();
+    EXPECT_FALSE(aborttask_async(5));
+}
+
+TEST_F(LaunchTest, ShutdownFreezesWhatDoesNotStopAndKeepsTheDatabase) {
+    std::atomic<int32_t> release{0};
+    auto stubborn = [&](VZqTaskConcrete*, nuxo::IRefCountable*) {
+        while (release.load() == 0)
+            nuxo::VTaskMgr::CurrentFiberWaitFlagWithTimeout(&release, 0, 10);
+    };
+    // Process 1 ends; process 2, of type -1, ignores the abort but does not hold the loop.
+    VZqTaskConcrete* ends = Start("Ends", [](VZqTaskConcrete*, nuxo::IRefCountable*) {}, 0);
+    VZqTaskConcrete* first = Start("First", stubborn, 0);
+    first->SetType(kTaskTypeFirst);
+    RunPassesUntil([&] { return IsDead(ends); });
+    sTickStep.store(0);
+    ferme();
+    EXPECT_EQ(fermepourquit, 0);
+    EXPECT_FALSE(first->IsAskedToFreeze());
+    EXPECT_FALSE(IsDead(first));
+
+    // An ordinary process that ignores it is frozen after 781 ticks; the database stays open.
+    gLanguageDatabase = &fDatabase;
+    VZqTaskConcrete* other = Start("Other", stubborn, 0);
+    sTickStep.store(50);  // time passes while shutdown waits
+    ferme();
+    sTickStep.store(0);
+    EXPECT_EQ(fermepourquit, 1);
+    EXPECT_TRUE(other->IsAskedToFreeze());
+    EXPECT_FALSE(first->IsAskedToFreeze());  // type -1 is never frozen
+    EXPECT_EQ(gLanguageDatabase, &fDatabase);
+    release.store(1);
+    RunPassesUntil([&] { return IsDead(other) && IsDead(first); });
+    for (VZqTaskConcrete* process : {ends, first, other})
+        process->Release();
+}
+
+TEST_F(LaunchTest, AnOnExitAlreadyRunningIsWaitedForNotRunAgain) {
+    Store("OnExit", "<>exited:=1");
+    fDatabase.fDatabaseMethods[3] = "OnExit";
+    application = 1;
+    dejacallexitproc = true;
+    std::atomic<int32_t> passes{0};
+    VZqTaskConcrete* running = Start("Running", [&](VZqTaskConcrete*, nuxo::IRefCountable*) {
+        while (++passes < 5)
+            nuxo::VTaskMgr::YieldNow();
+        dejacallexitproc = false;
+    }, 0);
+    ferme();
+    EXPECT_GE(passes.load(), 5);
+    EXPECT_TRUE(fDatabase.fHostEvents.empty());
+    EXPECT_FALSE(dejacallexitproc);
+    running->Release();
+    // Before the database has started, outside start-up, On Exit does not run.
+    gLanguageDatabase = &fDatabase;
+    fDatabase.fStartupStatus = 1;
+    CallExitProc();
+    EXPECT_TRUE(fDatabase.fHostEvents.empty());
 }

@@ -17,6 +17,8 @@
 #include "VDBLanguageContext_interpreted.h"
 #include "VParameters.h"
 #include "VZqApplication.h"
+#include "VZqTask.h"
+#include "nuxo/VTask.h"
 #include "VZqTokens.h"
 #include "calculs.h"
 #include "nuxo/VDebugMgr.h"
@@ -116,6 +118,14 @@ public:
                                   champvar** params) override {
         auto found = fDatabaseMethods.find(number);
         if (found == fDatabaseMethods.end() || context == nullptr) return -1;
+        {
+            std::lock_guard<std::mutex> lock(fEventsLock);
+            fHostEvents.push_back(100 + number);
+            nuxo::VString name;
+            VZqTask* process = GetCurrentZqTask();
+            if (process != nullptr) process->GetBaseTask()->GetName(name);
+            fMethodProcesses.emplace_back(token_test::ToUTF8(name), process != nullptr ? process->GetType() : 0);
+        }
         return context->ExecuteRunnableProjectMethod(nuxo::VString(found->second.c_str()), paramCount, params);
     }
     void ExecuteComponentsOnHostDatabaseEvent(VDBLanguageContext*, int32_t event) override {
@@ -131,7 +141,9 @@ public:
     mutable int32_t fBackupPolls = 0;  // how many times a backup still reports running
     std::map<int32_t, std::string> fDatabaseMethods;
     std::mutex fEventsLock;
-    std::vector<int32_t> fHostEvents;
+    std::vector<int32_t> fHostEvents;  // the components' events, and 100 + each database method run
+    // The name and type of the process of each database method run.
+    std::vector<std::pair<std::string, int32_t>> fMethodProcesses;
 
 private:
     struct Entry {
