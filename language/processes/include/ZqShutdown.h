@@ -22,6 +22,8 @@ extern int32_t numprocessauto;     // the numbering of processes started from me
 constexpr uint32_t kShutdownKillTicks = 781;
 constexpr uint32_t kFirstProcessAbortTicks = 600;
 constexpr uint32_t kFirstProcessFreezeTicks = 780;
+// Dialogs that hold quitting up are waited for at most this long (ten times the kill limit).
+constexpr uint32_t kShutdownDialogTicks = 10 * kShutdownKillTicks;
 
 void ferme();
 // Runs the On Exit method once, in process "$xx" of type -16, and waits for it.

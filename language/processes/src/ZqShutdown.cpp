@@ -8,6 +8,7 @@
 #include "ZqEvents.h"
 #include "ZqLaunch.h"
 #include "ZqNeighbourServices.h"
+#include "ZqNumbers.h"
 #include "ZqProcessEvents.h"
 #include "nuxo/VLogger.h"
 #include "nuxo/VProcess.h"
@@ -167,9 +168,18 @@ void ferme() {
             }
         }
         scanprocess(true, true);
-        if (countDialPendantQuit <= 0 &&
-            (allDone || ZqTime::TicksBetween(ZqTime::Ticks(), sKillMark) >= kShutdownKillTicks))
+        const uint32_t waited = ZqTime::TicksBetween(ZqTime::Ticks(), sKillMark);
+        if (countDialPendantQuit <= 0 && (allDone || waited >= kShutdownKillTicks))
             break;
+        // A dialog that never closes must not keep the application from quitting.
+        if (countDialPendantQuit > 0 && waited >= kShutdownDialogTicks) {
+            if (nuxo::VProcess::sInstance != nullptr && nuxo::VProcess::sInstance->GetLogger() != nullptr)
+                nuxo::VProcess::sInstance->GetLogger()->LogMessage(
+                    nuxo::EML_Warning,
+                    nuxo::VString("Quitting went on although dialogs that hold it up were still open."),
+                    nuxo::VString("Shutdown"));
+            break;
+        }
     }
 
     bool stopped = allDone;
@@ -215,8 +225,10 @@ void ferme() {
         return;
     }
     // The object libraries, the object mover, the plug-ins and printing have no layer yet.
-    if (application != 0)
+    if (application != 0) {
         RecordNeighbourCall("plugins: unloaded", 0);
+        DefaultCenturyAndPivotYear.store(0);
+    }
     if (gLanguageDatabase != nullptr) {
         // The caller lets the database go once it is no longer the application's.
         application = 0;

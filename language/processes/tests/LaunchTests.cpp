@@ -785,9 +785,28 @@ TEST_F(LaunchTest, ShutdownFreezesWhatDoesNotStopAndKeepsTheDatabase) {
     EXPECT_TRUE(other->IsAskedToFreeze());
     EXPECT_FALSE(first->IsAskedToFreeze());  // type -1 is never frozen
     EXPECT_EQ(gLanguageDatabase, &fDatabase);
+
+    // A dialog that opens while quitting holds it up, but not for ever.
+    VZqTaskConcrete* dialog = Start("Dialog", [&](VZqTaskConcrete* self, nuxo::IRefCountable*) {
+        while (release.load() == 0) {
+            if (self->GetBaseTask()->IsDying())
+                countDialPendantQuit = 1;
+            nuxo::VTaskMgr::CurrentFiberWaitFlagWithTimeout(&release, 0, 10);
+        }
+    }, 0);
+    sLog->Take();
+    sTickStep.store(500);
+    ferme();
+    sTickStep.store(0);
+    EXPECT_EQ(countDialPendantQuit, 0);
+    bool logged = false;
+    if (sProcess->GetLogger() != nullptr) sProcess->GetLogger()->Flush();
+    for (const LogCollector::Entry& entry : sLog->Take())
+        logged = logged || entry.text.find("dialogs that hold it up") != std::string::npos;
+    EXPECT_TRUE(logged);
     release.store(1);
-    RunPassesUntil([&] { return IsDead(other) && IsDead(first); });
-    for (VZqTaskConcrete* process : {ends, first, other})
+    RunPassesUntil([&] { return IsDead(other) && IsDead(first) && IsDead(dialog); });
+    for (VZqTaskConcrete* process : {ends, first, other, dialog})
         process->Release();
 }
 
