@@ -788,9 +788,12 @@ TEST_F(LaunchTest, ShutdownFreezesWhatDoesNotStopAndKeepsTheDatabase) {
 
     // A dialog that opens while quitting holds it up, but not for ever.
     VZqTaskConcrete* dialog = Start("Dialog", [&](VZqTaskConcrete* self, nuxo::IRefCountable*) {
+        bool opened = false;
         while (release.load() == 0) {
-            if (self->GetBaseTask()->IsDying())
+            if (self->GetBaseTask()->IsDying() && !opened) {
+                opened = true;
                 countDialPendantQuit = 1;
+            }
             nuxo::VTaskMgr::CurrentFiberWaitFlagWithTimeout(&release, 0, 10);
         }
     }, 0);
