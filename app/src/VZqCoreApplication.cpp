@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <unicode/uclean.h>
 
+#include "VClassMethodObject.h"
+
 #include <algorithm>
 #include <cfenv>
 #include <cstdio>
@@ -372,7 +374,9 @@ bool VZqCoreApplication::_Init_Language() {
         return application != nullptr &&
                (application->IsCurrentUserAdmin() || application->IsCurrentUserDesigner(false));
     });
-    // The language's object classes and JSON factories are registered by their subsystems.
+    // The language's object classes and JSON factories are registered by their subsystems: the
+    // class stores of projects make their functions through the class function objects.
+    VClassMethodObject::InstallFactory();
     fLanguageInitialized = true;
     return ok;
 }

@@ -102,6 +102,34 @@ VFormInfo* RetainFormOf(const VZqDatabase* database, const VDBZqTableProxy* tabl
     return number != 0 ? database->RetainFormInfo(table, number) : database->RetainFormInfo(table, name);
 }
 
+VDBZqTableProxy* TableFromJSON(const VJSONObject& object, const VZqDatabase* database) {
+    const VJSONValue table = object.GetProperty(Keys::table);
+    return database != nullptr ? database->GetCritHandle(table.IsNumber() ? NumberToInt16(table) : 0) : nullptr;
+}
+
+// The part both form kinds write after the base: the table as a field reference, the form number.
+VError ReadFormPart(VStream& stream, int32_t version, const VZqDatabase* database, VDBZqTableProxy*& outTable,
+                    int32_t& outFormNumber) {
+    const VError error = wReadCritFromStream(stream, version, database, &outTable, nullptr);
+    if (error != VE_OK) return error;
+    stream.Get(&outFormNumber);
+    return stream.GetLastError();
+}
+
+void WriteFormPart(VStream& stream, const VDBZqTableProxy* table, int32_t formNumber) {
+    wWriteCritToStream(stream, table, 0);
+    stream.Put(formNumber);
+}
+
+// "table" (a number; none for 0 or another type) and "formName" of both form kinds, with the form
+// number that the form list gives for the name.
+void LoadFormFromJSON(const VJSONObject& object, const VZqDatabase* database, VDBZqTableProxy*& outTable,
+                      VString& ioFormName, int32_t& outFormNumber) {
+    outTable = TableFromJSON(object, database);
+    ReadString(object, Keys::formName, ioFormName);
+    outFormNumber = FormNumberFromName(database, outTable, ioFormName);
+}
+
 // The first token of a line of tokens.
 champoper FirstTokenOf(const VZqTokens* tokens, int32_t line) {
     champoper token{};
@@ -423,18 +451,14 @@ VFormInfo* VFormMethodDesc::RetainFormInfo() const {
 
 VError VFormMethodDesc::ReadFromStream(VStream& stream, int32_t version) {
     fValidated = false;
-    VError error = _ReadBaseFromStream(stream, version);
+    const VError error = _ReadBaseFromStream(stream, version);
     if (error != VE_OK) return error;
-    error = wReadCritFromStream(stream, version, GetCodeDescDatabase(*this), &fTable, nullptr);
-    if (error != VE_OK) return error;
-    stream.Get(&fFormNumber);
-    return stream.GetLastError();
+    return ReadFormPart(stream, version, GetCodeDescDatabase(*this), fTable, fFormNumber);
 }
 
 VError VFormMethodDesc::WriteToStream(VStream& stream) const {
     _WriteBaseToStream(stream);
-    wWriteCritToStream(stream, fTable, 0);
-    stream.Put(fFormNumber);
+    WriteFormPart(stream, fTable, fFormNumber);
     return stream.GetLastError();
 }
 
@@ -457,11 +481,7 @@ bool VFormMethodDesc::DoMatch(const VCodeDescriptor& other) const {
 }
 
 void VFormMethodDesc::DoLoadFromJSON(const VJSONObject& object) {
-    VZqDatabase* database = GetCodeDescDatabase(*this);
-    const VJSONValue table = object.GetProperty(Keys::table);
-    fTable = database != nullptr ? database->GetCritHandle(table.IsNumber() ? NumberToInt16(table) : 0) : nullptr;
-    ReadString(object, Keys::formName, fFormName);
-    fFormNumber = FormNumberFromName(database, fTable, fFormName);
+    LoadFormFromJSON(object, GetCodeDescDatabase(*this), fTable, fFormName, fFormNumber);
     LoadMethodPathFromJSON(object, nullptr);
 }
 
@@ -540,17 +560,15 @@ VError VFormObjectMethodDesc::ReadFromStream(VStream& stream, int32_t version) {
     fValidated = false;
     VError error = _ReadBaseFromStream(stream, version);
     if (error != VE_OK) return error;
-    error = wReadCritFromStream(stream, version, GetCodeDescDatabase(*this), &fTable, nullptr);
+    error = ReadFormPart(stream, version, GetCodeDescDatabase(*this), fTable, fFormNumber);
     if (error != VE_OK) return error;
-    stream.Get(&fFormNumber);
-    if (stream.GetLastError() == VE_OK) fObjectName.ReadFromStream(&stream);
+    fObjectName.ReadFromStream(&stream);
     return stream.GetLastError();
 }
 
 VError VFormObjectMethodDesc::WriteToStream(VStream& stream) const {
     _WriteBaseToStream(stream);
-    wWriteCritToStream(stream, fTable, 0);
-    stream.Put(fFormNumber);
+    WriteFormPart(stream, fTable, fFormNumber);
     stream.PutValue(fObjectName, false);
     return stream.GetLastError();
 }
@@ -575,11 +593,7 @@ bool VFormObjectMethodDesc::DoMatch(const VCodeDescriptor& other) const {
 }
 
 void VFormObjectMethodDesc::DoLoadFromJSON(const VJSONObject& object) {
-    VZqDatabase* database = GetCodeDescDatabase(*this);
-    const VJSONValue table = object.GetProperty(Keys::table);
-    fTable = database != nullptr ? database->GetCritHandle(table.IsNumber() ? NumberToInt16(table) : 0) : nullptr;
-    ReadString(object, Keys::formName, fFormName);
-    fFormNumber = FormNumberFromName(database, fTable, fFormName);
+    LoadFormFromJSON(object, GetCodeDescDatabase(*this), fTable, fFormName, fFormNumber);
     ReadString(object, Keys::objectName, fObjectName);
     LoadMethodPathFromJSON(object, nullptr);
 }
@@ -640,8 +654,7 @@ bool VTriggerMethodDesc::DoMatch(const VCodeDescriptor& other) const {
 
 void VTriggerMethodDesc::DoLoadFromJSON(const VJSONObject& object) {
     VZqDatabase* database = GetCodeDescDatabase(*this);
-    const VJSONValue table = object.GetProperty(Keys::table);
-    fTable = database != nullptr ? database->GetCritHandle(table.IsNumber() ? NumberToInt16(table) : 0) : nullptr;
+    fTable = TableFromJSON(object, database);
     SetMethodID(database != nullptr ? database->GetTriggerMethodID(fTable) : 0);
 }
 

@@ -140,6 +140,8 @@ private:
     // Creation steps shared by every kind: the file made when missing and writable, its identifier.
     int32_t _CreateFileID(nuxo::IFile* inFile);
     bool _CopyFile(nuxo::IFile* inSource, nuxo::IFile* inDestination);
+    // A copy of a project method's or class's file under the next free numbered name.
+    bool _DuplicateFile(const nuxo::VString& inName, nuxo::VString* outNewName, bool inClass);
     // Writes a JSON document whole, indented.
     static nuxo::VError _WriteJSONFile(const nuxo::IFile* inFile, const nuxo::VJSONValue& inValue);
 

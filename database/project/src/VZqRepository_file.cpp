@@ -379,41 +379,35 @@ private:
 
 }  // namespace
 
-bool VZqRepository_file::DuplicateProjectMethod(const VString& inName, VString* outNewName) {
+bool VZqRepository_file::_DuplicateFile(const VString& inName, VString* outNewName, bool inClass) {
     VRefPtr<VZqProject> project = ProjectOf(fDatabase);
     if (!project) return false;
-    VRefPtr<IFile> source = Adopt(project->RetainFileFromProjectMethodName(inName, eFAM_MustExist, false));
+    auto fileOf = [&](const VString& name, CheckFileAccessibilityMode mode) {
+        return Adopt(inClass ? project->RetainClassFile(name, mode, false)
+                             : project->RetainFileFromProjectMethodName(name, mode, false));
+    };
+    VRefPtr<IFile> source = fileOf(inName, eFAM_MustExist);
     if (!source) return false;
     DuplicateNames names(inName);
     for (;;) {
         const VString candidate = names.Next();
-        VRefPtr<IFile> file = Adopt(project->RetainFileFromProjectMethodName(candidate, eFAM_None, false));
+        VRefPtr<IFile> file = fileOf(candidate, eFAM_None);
         if (!file) return false;
         if (file->Exists()) continue;
-        VRefPtr<IFile> created = Adopt(project->RetainFileFromProjectMethodName(candidate, eFAM_CreateFolders, false));
-        if (!_CopyFile(source.Get(), created.Get())) return false;
+        if (!_CopyFile(source.Get(), fileOf(candidate, eFAM_CreateFolders).Get())) return false;
         if (outNewName != nullptr) *outNewName = candidate;
         return true;
     }
 }
 
+bool VZqRepository_file::DuplicateProjectMethod(const VString& inName, VString* outNewName) {
+    return _DuplicateFile(inName, outNewName, false);
+}
+
 bool VZqRepository_file::DuplicateClass(const VString& inName, VString* outNewName) {
-    VRefPtr<VZqProject> project = ProjectOf(fDatabase);
-    if (!project) return false;
-    VRefPtr<IFile> source = Adopt(project->RetainClassFile(inName, eFAM_MustExist, false));
-    if (!source) return false;
-    DuplicateNames names(inName);
-    for (;;) {
-        const VString candidate = names.Next();
-        VRefPtr<IFile> file = Adopt(project->RetainClassFile(candidate, eFAM_None, false));
-        if (!file) return false;
-        if (file->Exists()) continue;
-        VRefPtr<IFile> created = Adopt(project->RetainClassFile(candidate, eFAM_CreateFolders, false));
-        if (!_CopyFile(source.Get(), created.Get())) return false;
-        if (outNewName != nullptr) *outNewName = candidate;
-        fDatabase->InvalidateCompiledCode();
-        return true;
-    }
+    if (!_DuplicateFile(inName, outNewName, true)) return false;
+    fDatabase->InvalidateCompiledCode();
+    return true;
 }
 
 bool VZqRepository_file::DuplicateForm(const VDBZqTableProxy* inTable, const VString& inName, VString* outNewName) {

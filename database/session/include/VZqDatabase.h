@@ -297,6 +297,9 @@ public:
     // Whether the current user may edit the object; a component's objects are not editable.
     bool IsObjectEditable(uint32_t inKind, int32_t inID, int32_t inGroup, const void* inToken) const override;
     VCodeDescriptor* CreateProjectMethodDescriptor(int32_t inID, const nuxo::VString& inName) override;
+    // The code of a unit and its declared parameters, from the code repository.
+    int16_t LoadMethod(const VCodeDescriptor& inCode, VZqTokens** outTokens, VParameters** outParameters) override;
+    VZqTokens* RetainMethodTokens(int32_t inMethodID, int16_t* outError) const override;
 
     // ---- the method catalogue (entries retained, or null; none until the catalogue answers)
     virtual VMethodInfo* RetainMethodInfo(int32_t inMethodID) const;

@@ -16,6 +16,8 @@
 #include "VZqLocalizationManager.h"
 #include "VZqUserLockManager.h"
 #include "VZqRepository_file.h"
+#include "VParameters.h"
+#include "VZqTokens.h"
 #include "VCodeDescriptors.h"
 #include "VMethodInfo.h"
 #include "VZqCoreApplication.h"
@@ -87,6 +89,7 @@ VZqDatabase::VZqDatabase() {
 
 VZqDatabase::~VZqDatabase() {
     // The class store's functions and the repository point back at the database.
+    if (fBase && fClassStore != nullptr) fBase->SetClassStore(nullptr);
     Replace<VJSONClassStore>(fClassStore, nullptr);
     Replace<VZqRepository>(fRepository, nullptr);
     _ClearTableProxies();
@@ -623,6 +626,30 @@ bool VZqDatabase::IsObjectEditable(uint32_t, int32_t, int32_t, const void*) cons
 
 VCodeDescriptor* VZqDatabase::CreateProjectMethodDescriptor(int32_t inID, const VString& inName) {
     return new VProjectMethodDesc(this, inName, inID);
+}
+
+int16_t VZqDatabase::LoadMethod(const VCodeDescriptor& inCode, VZqTokens** outTokens, VParameters** outParameters) {
+    if (fRepository == nullptr) return ILanguageDatabase::LoadMethod(inCode, outTokens, outParameters);
+    int16_t error = 0;
+    VParameters* parameters = nullptr;
+    VZqTokens* tokens = fRepository->RetainTokensByID(inCode.GetMethodID(), &parameters, &error);
+    if (outTokens != nullptr)
+        *outTokens = tokens;
+    else if (tokens != nullptr)
+        tokens->Release();
+    if (outParameters != nullptr)
+        *outParameters = parameters;
+    else if (parameters != nullptr)
+        parameters->Release();
+    return tokens != nullptr ? 0 : error;
+}
+
+VZqTokens* VZqDatabase::RetainMethodTokens(int32_t inMethodID, int16_t* outError) const {
+    if (fRepository == nullptr) return ILanguageDatabase::RetainMethodTokens(inMethodID, outError);
+    int16_t error = 0;
+    VZqTokens* tokens = fRepository->RetainTokensByID(inMethodID, nullptr, &error);
+    if (outError != nullptr) *outError = error;
+    return tokens;
 }
 
 VMethodInfo* VZqDatabase::RetainMethodInfo(int32_t) const { return nullptr; }
