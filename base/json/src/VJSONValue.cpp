@@ -175,6 +175,16 @@ void VJSONValue::VJSONText::Release() const {
     if (fUnits) VString::ReleaseCountedBuffer(fUnits, fMaxLength);
 }
 
+UniChar* VJSONValue::RetainStringBuffer(int32_t* outLength, int32_t* outMaxLength) const {
+    *outLength = 0;
+    *outMaxLength = 0;
+    if (fType != kJSONString || fString.fUnits == nullptr) return nullptr;
+    fString.Retain();
+    *outLength = fString.fLength;
+    *outMaxLength = fString.fMaxLength;
+    return fString.fUnits;
+}
+
 void VJSONValue::SetObject(VJSONObject* inObject) {
     if (fType == kJSONObject && fObject == inObject) return;
     if (inObject) inObject->Retain();

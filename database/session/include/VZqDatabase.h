@@ -225,7 +225,7 @@ public:
     bool GetRemoteDebuggerAutoAttach() const;
     void SetRemoteDebuggerAutoAttach(bool inValue);
     void SetTimeAsMillisecondsInJSON(bool inValue);
-    bool GetTimeAsMillisecondsInJSON() const { return fTimeAsMilliseconds; }
+    bool GetTimeAsMillisecondsInJSON() const override { return fTimeAsMilliseconds; }
     // The engine's bags: retained (null without base or bag), copied (a new bag, empty when there
     // is nothing to copy), or replaced (a null bag or no base does nothing).
     nuxo::VValueBag* RetainExtraProperties() const;

@@ -161,6 +161,8 @@ public:
     virtual bool WithUnicodeLanguage() const { return true; }
     // Dates written as JSON dates.
     virtual bool WithJSONDate() const { return false; }
+    // Times written to JSON as milliseconds rather than seconds.
+    virtual bool GetTimeAsMillisecondsInJSON() const { return false; }
     virtual bool IsHostDatabaseRemote() const { return false; }
     // The components, from 1; null out of range.
     virtual int32_t CountComponents() const { return 0; }

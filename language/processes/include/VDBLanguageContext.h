@@ -128,6 +128,14 @@ public:
     // Runs the error-handler method with the error variables set; see the database's callback.
     virtual void ExecuteOnErrorCallback(int16_t code);
 
+    // ---- conversions: the date mode (0 dates as UTC text, 1 as local text, 2 as JSON dates), kept
+    // on the owner (or the context itself): 1 for a new context, 2 when the root's database writes
+    // JSON dates; the default options of value-to-JSON conversions and of data sources follow it.
+    int32_t GetDateMode() const { return _GetOwnerOrSelf()->fDateMode; }
+    void SetDateMode(int32_t mode) { _GetOwnerOrSelf()->fDateMode = mode; }
+    uint32_t DefaultCVToJSONOptions() const;
+    uint32_t DefaultDataSourceOptions() const;
+
     // ---- what the error reporting and the debugger ask
     virtual bool CanTrace() const { return false; }
     // Asks the debugger to trace the process (reason 0 at a start or a worker's call, 2 asked by
@@ -261,6 +269,7 @@ private:
     nuxo::VIntlMgr* fIntlMgr = nullptr;    // retained
     int32_t fOK = 0;  // a bare context's OK variable
     double fEpsilon = 1e-6;
+    int32_t fDateMode = 1;  // on the owner, or the context itself
     // On the last context of the owner chain.
     nuxo::VString fOnErrorMethod;
     bool fOnErrorEnabled = false;

@@ -54,6 +54,7 @@ VDBLanguageContext::VDBLanguageContext(VDBLanguageRoot* root, VDBLanguageContext
     fPreemptive = preemptive < 0 ? IsCurrentTaskPreemptive() : preemptive != 0;
     _TakeJumpTable(VLegacyLanguage::sInstance);
     if (fRoot != nullptr) fRoot->RegisterLanguageContext(this, &fContextID);
+    if (ILanguageDatabase* database = GetDatabase(); database != nullptr && database->WithJSONDate()) fDateMode = 2;
 }
 
 void VDBLanguageContext::_TakeJumpTable(const VLegacyLanguage& language) {
@@ -78,6 +79,22 @@ VDBLanguageContext::~VDBLanguageContext() {
     delete fFormulaCache;
     SetCollator(nullptr);
     SetIntlMgr(nullptr);
+}
+
+uint32_t VDBLanguageContext::DefaultCVToJSONOptions() const {
+    ILanguageDatabase* database = GetDatabase();
+    bool milliseconds = database != nullptr && database->GetTimeAsMillisecondsInJSON();
+    int32_t mode = GetDateMode();
+    uint32_t options = mode == 0 ? 2u : mode == 1 ? 3u : 0u;
+    return options | (milliseconds ? 4u : 0u);
+}
+
+uint32_t VDBLanguageContext::DefaultDataSourceOptions() const {
+    ILanguageDatabase* database = GetDatabase();
+    bool milliseconds = database != nullptr && database->GetTimeAsMillisecondsInJSON();
+    int32_t mode = GetDateMode();
+    uint32_t options = mode == 0 ? 512u : mode == 1 ? 544u : 4u;
+    return options | (milliseconds ? 1024u : 0u);
 }
 
 VDBLanguageContext* VDBLanguageContext::GetParentOwner() const {

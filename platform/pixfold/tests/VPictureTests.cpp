@@ -1,7 +1,9 @@
-// Pictures kept as bytes: copies, comparison by data, drawing settings and blobs.
+// Pictures kept as bytes: copies, comparison by data, drawing settings and blobs; pictures held
+// in JSON objects.
 #include <gtest/gtest.h>
 
 #include "nuxo/VBlob.h"
+#include "nuxo/VJSONPicture.h"
 #include "nuxo/VPicture.h"
 
 TEST(VPicture, CopiesCompareAndSettings) {
@@ -27,4 +29,22 @@ TEST(VPicture, CopiesCompareAndSettings) {
     EXPECT_EQ(c.GetDataSize(), 3);
     nuxo::VPicture d("xyz", 3);
     EXPECT_TRUE(d.IsSamePictData(&c));
+}
+
+TEST(VJSONPicture, HoldsItsOwnCopyAndIsFoundBehindItsObject) {
+    nuxo::VPicture picture("abcd", 4);
+    nuxo::VJSONObject* object = nuxo::VJSONPicture::CreateJSONObject(&picture);
+    ASSERT_NE(object, nullptr);
+    picture.FromBytes("zz", 2);  // the object kept its own copy
+    nuxo::VJSONPicture* held = nuxo::VJSONPicture::CastJSONObject(object);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->GetPicture().GetDataSize(), 4);
+    EXPECT_EQ(held->IJSON_GetBinarySignature(), nuxo::MakeOsType("pict"));
+    object->Release();
+
+    EXPECT_EQ(nuxo::VJSONPicture::CreateJSONObject(nullptr), nullptr);
+    EXPECT_EQ(nuxo::VJSONPicture::CastJSONObject(nullptr), nullptr);
+    auto* plain = new nuxo::VJSONObject;
+    EXPECT_EQ(nuxo::VJSONPicture::CastJSONObject(plain), nullptr);
+    plain->Release();
 }

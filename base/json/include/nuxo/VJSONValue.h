@@ -116,6 +116,9 @@ public:
     // The text of a string value, or null when it is empty or not a string.
     const UniChar* GetStringUnits() const { return fType == kJSONString ? fString.fUnits : nullptr; }
     int32_t GetStringLength() const { return fType == kJSONString ? fString.fLength : 0; }
+    // Hands the string's counted buffer, with one more reference, to another holder (as
+    // VString::RetainBuffer does); null with both outputs 0 for an empty string or another type.
+    UniChar* RetainStringBuffer(int32_t* outLength, int32_t* outMaxLength) const;
 
     bool GetBool() const;
     double GetNumber() const;
