@@ -26,4 +26,8 @@ int32_t DataSourceSetValue(champvar* destination, champvar* source, bool allowKi
 // mode, and Unicode text (and its arrays) to text outside it. When it makes a new value it sets
 // changed; the old payload is then disposed when the value was owned, else it stays the caller's.
 // False when memory runs out (the value is left as it was).
+// A 2D array whose row 0 is of such a kind has every row converted; without owned the row block is
+// duplicated first, so that the rows it started from stay the caller's.
 bool ConformToUnicodePolicy(bool unicode, champvar* value, bool owned, bool* outChanged);
+// Whether ConformToUnicodePolicy would change the value.
+bool TestConformToUnicodePolicy(bool unicode, const champvar* value);

@@ -479,23 +479,93 @@ int32_t DataSourceSetValue(champvar* destination, champvar* source, bool allowKi
     return result;
 }
 
-bool ConformToUnicodePolicy(bool unicode, champvar* value, bool owned, bool* outChanged) {
-    if (outChanged != nullptr) *outChanged = false;
-    uint8_t k = value->kind;
-    uint8_t target = k;
+namespace {
+
+// The kind an 8-bit text kind (or Unicode text kind) takes under the policy; the kind itself when
+// it stays.
+uint8_t UnicodePolicyKind(bool unicode, uint8_t kind) {
     if (unicode) {
-        if (k == typkind_alpha || k == typkind_legacyText || k == typkind_string) target = typkind_text;
-        else if (k == typkind_arrayLegacyText || k == typkind_arrayString) target = typkind_arrayText;
+        if (kind == typkind_alpha || kind == typkind_legacyText || kind == typkind_string) return typkind_text;
+        if (kind == typkind_arrayLegacyText || kind == typkind_arrayString) return typkind_arrayText;
     } else {
-        if (k == typkind_text) target = typkind_legacyText;
-        else if (k == typkind_arrayText) target = typkind_arrayLegacyText;
+        if (kind == typkind_text) return typkind_legacyText;
+        if (kind == typkind_arrayText) return typkind_arrayLegacyText;
     }
-    if (target == k) return true;
+    return kind;
+}
+
+uint8_t RowZeroKind(const champvar* value) {
+    if (value->kind != typkind_array2D || value->u.array.block == nullptr) return typkind_undefined;
+    return reinterpret_cast<const champvar_array*>(*value->u.array.block)->kind;
+}
+
+bool ConformScalarOrArray(champvar* value, bool owned, uint8_t target) {
     champvar converted;
     if (!copycv_adjustetype_uninitialized(value, &converted, target, 0, 0)) return false;
     converted.flags = value->flags;
     if (owned) DisposeCV(value);
     std::memcpy(static_cast<void*>(value), &converted, sizeof converted);
+    return true;
+}
+
+// A row of a 2D array is an array record, smaller than a value: converted through a whole value.
+bool ConformRow(bool unicode, champvar_array* row, bool owned) {
+    champvar whole;
+    std::memset(&whole, 0, sizeof whole);
+    std::memcpy(static_cast<void*>(&whole), row, sizeof *row);
+    uint8_t target = UnicodePolicyKind(unicode, whole.kind);
+    if (target == whole.kind) return true;
+    if (!ConformScalarOrArray(&whole, owned, target)) return false;
+    std::memcpy(static_cast<void*>(row), &whole, sizeof *row);
+    return true;
+}
+
+// Every row converted; without owned the row block is duplicated first, so that the rows the value
+// started from stay as they were (and stay so when memory runs out).
+bool ConformRows(bool unicode, champvar* value, bool owned) {
+    Handle rows = value->u.array.block;
+    if (!owned) {
+        Handle copy = nullptr;
+        if (handletohandle(rows, &copy) != 0) return false;
+        value->u.array.block = copy;
+    }
+    auto* records = reinterpret_cast<champvar_array*>(*value->u.array.block);
+    int32_t count = value->u.array.count;
+    for (int32_t i = 0; i <= count; ++i) {
+        if (ConformRow(unicode, records + i, owned)) continue;
+        if (owned) {
+            effcv(value);  // rows of two kinds are not an array any more
+            value->kind = typkind_undefined;
+        } else {
+            for (int32_t j = 0; j < i; ++j) effcv(AsValue(records + j));
+            effhandle(value->u.array.block);
+            value->u.array.block = rows;
+        }
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool TestConformToUnicodePolicy(bool unicode, const champvar* value) {
+    uint8_t kind = value->kind == typkind_array2D ? RowZeroKind(value) : value->kind;
+    return UnicodePolicyKind(unicode, kind) != kind;
+}
+
+bool ConformToUnicodePolicy(bool unicode, champvar* value, bool owned, bool* outChanged) {
+    if (outChanged != nullptr) *outChanged = false;
+    uint8_t k = value->kind;
+    if (k == typkind_array2D) {
+        uint8_t rowKind = RowZeroKind(value);
+        if (UnicodePolicyKind(unicode, rowKind) == rowKind) return true;
+        if (!ConformRows(unicode, value, owned)) return false;
+        if (outChanged != nullptr) *outChanged = true;
+        return true;
+    }
+    uint8_t target = UnicodePolicyKind(unicode, k);
+    if (target == k) return true;
+    if (!ConformScalarOrArray(value, owned, target)) return false;
     if (outChanged != nullptr) *outChanged = true;
     return true;
 }
