@@ -148,19 +148,19 @@ TEST(LegacyForms, PicturesAsHandles) {
     EXPECT_EQ(ConvertVPictureToPicHandle(single.get(), true, &converted), 0);
     EXPECT_TRUE(converted);
     EXPECT_EQ(Copy(single.v.u.blob.size), 4);
-    EXPECT_EQ(Bytes(single.v.u.blob.handle), "PNG!");
+    EXPECT_EQ(Bytes(Copy(single.v.u.blob.handle)), "PNG!");
     EXPECT_EQ(ConvertPicHandleToVPicture(single.get(), false, true, true, &converted), 0);
     nuxo::VPicture expected("PNG!", 4);
-    ASSERT_NE(single.v.u.picture, nullptr);
+    ASSERT_NE(Copy(single.v.u.picture), nullptr);
     EXPECT_TRUE(single.v.u.picture->IsSamePictData(&expected));
 
     StValue empty;
     BuildEmptyCV(typkind_picture, 0, empty.get());
     EXPECT_EQ(ConvertVPictureToPicHandle(empty.get(), true, &converted), 0);
-    EXPECT_EQ(empty.v.u.blob.handle, nullptr);
+    EXPECT_EQ(Copy(empty.v.u.blob.handle), nullptr);
     EXPECT_EQ(Copy(empty.v.u.blob.size), 0);
     EXPECT_EQ(ConvertPicHandleToVPicture(empty.get(), false, true, true, &converted), 0);
-    EXPECT_EQ(empty.v.u.picture, nullptr);
+    EXPECT_EQ(Copy(empty.v.u.picture), nullptr);
 
     // An array into a separate destination, and back; null elements give null handles, which come
     // back as empty pictures.
@@ -178,7 +178,7 @@ TEST(LegacyForms, PicturesAsHandles) {
     StValue back;
     EXPECT_EQ(ConvertPicHandleArrayToVPictureArray(&handles, back.get(), true), 0);
     EXPECT_EQ(GetArraySize(&handles), 0);
-    EXPECT_EQ(handles.u.array.block, nullptr);
+    EXPECT_EQ(Copy(handles.u.array.block), nullptr);
     ASSERT_EQ(GetArraySize(back.get()), 3);
     EXPECT_TRUE(PictureAt(back.get(), 1)->IsSamePictData(&expected));
     ASSERT_NE(PictureAt(back.get(), 2), nullptr);
@@ -263,7 +263,7 @@ TEST(LegacyForms, ArraysOf10ByteReals) {
     ASSERT_EQ(ConvertArray2D8To10(&tenRows), 0);
     ASSERT_NE(tenRows, block);
     auto* converted = reinterpret_cast<champvar_array*>(*tenRows);
-    EXPECT_NE(converted[2].array.block, elements);
+    EXPECT_NE(Copy(converted[2].array.block), elements);
     EXPECT_EQ(GetHandleSize(converted[2].array.block), GetHandleSize(elements) / 8 * 10);
     Handle eightRows = tenRows;
     ASSERT_EQ(ConvertArray2D10To8(&eightRows), 0);
@@ -280,7 +280,7 @@ TEST(LegacyForms, ArraysOf10ByteReals) {
     ASSERT_EQ(New2DArray(longs.get(), typkind_arrayLongint, 0), 0);
     Handle unchanged = longs.v.u.array.block;
     EXPECT_EQ(ConvertArray2D8To10(&unchanged), 0);
-    EXPECT_EQ(unchanged, longs.v.u.array.block);
+    EXPECT_EQ(unchanged, Copy(longs.v.u.array.block));
 }
 
 TEST(LegacyForms, UnicodePolicyOnRows) {
@@ -299,7 +299,7 @@ TEST(LegacyForms, UnicodePolicyOnRows) {
     bool changed = false;
     ASSERT_TRUE(ConformToUnicodePolicy(true, rows.get(), false, &changed));
     EXPECT_TRUE(changed);
-    ASSERT_NE(rows.v.u.array.block, original.v.u.array.block);
+    ASSERT_NE(Copy(rows.v.u.array.block), Copy(original.v.u.array.block));
     const champvar_array* kept = reinterpret_cast<const champvar_array*>(GetArrayElementPtr(original.get(), 1));
     const champvar_array* made = reinterpret_cast<const champvar_array*>(GetArrayElementPtr(rows.get(), 1));
     EXPECT_EQ(kept->kind, typkind_arrayLegacyText);

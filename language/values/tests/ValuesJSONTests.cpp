@@ -175,7 +175,7 @@ TEST_F(ValuesJSON, SharedTextsObjectsAndPointers) {
     {
         nuxo::VJSONValue json;
         ASSERT_EQ(CVToVJSONValue(text.get(), json, 0), eDS_OK);
-        EXPECT_EQ(json.GetStringUnits(), text.v.u.unitext.buffer);
+        EXPECT_EQ(json.GetStringUnits(), Copy(text.v.u.unitext.buffer));
         EXPECT_EQ(GetInlineStringRefCount(text.v.u.unitext), before + 1);
     }
     EXPECT_EQ(GetInlineStringRefCount(text.v.u.unitext), before);
@@ -185,7 +185,7 @@ TEST_F(ValuesJSON, SharedTextsObjectsAndPointers) {
     StValue fromJSON;
     VJSONValueToCV_uninitialized(string, fromJSON.get(), 0);
     ASSERT_EQ(fromJSON.v.kind, typkind_text);
-    EXPECT_EQ(fromJSON.v.u.unitext.buffer, string.GetStringUnits());
+    EXPECT_EQ(Copy(fromJSON.v.u.unitext.buffer), string.GetStringUnits());
     EXPECT_EQ(Utf8(TextOf(fromJSON.get())), "from JSON");
 
     // An empty text is an empty string, not null.
@@ -200,11 +200,11 @@ TEST_F(ValuesJSON, SharedTextsObjectsAndPointers) {
     pointer.v.kind = typkind_pointer;
     pointer.v.u.pointer = VZqPointer::CreateFieldPointer(3, 2);
     ASSERT_EQ(CVToVJSONValue(pointer.get(), json, 0), eDS_OK);
-    EXPECT_EQ(VZqPointer::CastJSONObject(json.GetObject()), pointer.v.u.pointer);
+    EXPECT_EQ(VZqPointer::CastJSONObject(json.GetObject()), Copy(pointer.v.u.pointer));
     StValue back;
     VJSONValueToCV_uninitialized(json, back.get(), 0);
     ASSERT_EQ(back.v.kind, typkind_pointer);
-    EXPECT_EQ(back.v.u.pointer, pointer.v.u.pointer);
+    EXPECT_EQ(Copy(back.v.u.pointer), Copy(pointer.v.u.pointer));
 
     StValue nullPointer;
     BuildEmptyCV(typkind_pointer, 0, nullPointer.get());
@@ -276,15 +276,15 @@ TEST_F(ValuesJSON, UpdateOfSharedStorageThroughAView) {
     bool changed = true;
     EXPECT_EQ(UpdateThroughView(nuxo::VJSONValue(mine), object.get(), 0, &changed), eDS_OK);
     EXPECT_FALSE(changed);
-    EXPECT_EQ(object.v.u.object, mine);
+    EXPECT_EQ(Copy(object.v.u.object), mine);
     auto* other = new nuxo::VJSONObject;
     EXPECT_EQ(UpdateThroughView(nuxo::VJSONValue(other), object.get(), 0, &changed), eDS_OK);
     EXPECT_TRUE(changed);
-    EXPECT_EQ(object.v.u.object, other);
+    EXPECT_EQ(Copy(object.v.u.object), other);
     other->Release();
     EXPECT_EQ(UpdateThroughView(Parse("3"), object.get(), 0, &changed), eDS_OK);
     EXPECT_TRUE(changed);
-    EXPECT_EQ(object.v.u.object, nullptr);
+    EXPECT_EQ(Copy(object.v.u.object), nullptr);
 
     // Texts: a JSON string shares its buffer; another JSON value gives its string form.
     StValue text;
@@ -292,7 +292,7 @@ TEST_F(ValuesJSON, UpdateOfSharedStorageThroughAView) {
     nuxo::VJSONValue string(nuxo::VString("after"));
     EXPECT_EQ(UpdateThroughView(string, text.get(), 0, &changed), eDS_OK);
     EXPECT_TRUE(changed);
-    EXPECT_EQ(text.v.u.unitext.buffer, string.GetStringUnits());
+    EXPECT_EQ(Copy(text.v.u.unitext.buffer), string.GetStringUnits());
     EXPECT_EQ(UpdateThroughView(string, text.get(), 0, &changed), eDS_OK);
     EXPECT_FALSE(changed);
     EXPECT_EQ(UpdateThroughView(Parse("[1,2]"), text.get(), 0, &changed), eDS_OK);
@@ -306,11 +306,11 @@ TEST_F(ValuesJSON, UpdateOfSharedStorageThroughAView) {
     nuxo::VJSONObject* pictureObject = nuxo::VJSONPicture::CreateJSONObject(&source);
     EXPECT_EQ(UpdateThroughView(nuxo::VJSONValue(pictureObject), picture.get(), 0, &changed), eDS_OK);
     pictureObject->Release();
-    ASSERT_NE(picture.v.u.picture, nullptr);
+    ASSERT_NE(Copy(picture.v.u.picture), nullptr);
     EXPECT_TRUE(picture.v.u.picture->IsSamePictData(&source));
     EXPECT_EQ(UpdateThroughView(Parse("\"x\""), picture.get(), 0, &changed), eDS_BadKind);
     EXPECT_EQ(UpdateThroughView(Parse("null"), picture.get(), 0, &changed), eDS_OK);
-    EXPECT_EQ(picture.v.u.picture, nullptr);
+    EXPECT_EQ(Copy(picture.v.u.picture), nullptr);
 
     // A legacy text takes a new handle.
     StValue legacy;
