@@ -19,6 +19,9 @@ enum : uint32_t {
 // (in local time with 0x20 too), 0x400 times in milliseconds; no other bit passes.
 uint32_t ConvertSVOOptions(uint32_t dataSourceOptions);
 
+// Arrays of one dimension whose elements have a JSON form (not blobs, not long8).
+bool HasJSONArrayForm(uint8_t kind);
+
 // The kind a JSON type stands for (the public kind number: 2 for a string, as commands return it).
 uint8_t JSONTypeToZqKind(nuxo::JSONType type);
 

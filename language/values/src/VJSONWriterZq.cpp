@@ -8,6 +8,7 @@
 #include "VDBLanguageContext.h"
 #include "VZqPointer.h"
 #include "ValuesInternal.h"
+#include "ValuesJSON.h"
 #include "ZqArrays.h"
 #include "nuxo/VErrorBase.h"
 #include "nuxo/VJSONArray.h"
@@ -25,23 +26,8 @@ nuxo::VError Raise(nuxo::VError error) {
     return error;
 }
 
-bool IsStringifiedArrayKind(uint8_t kind) {
-    switch (kind) {
-        case typkind_arrayReal:
-        case typkind_arrayInteger:
-        case typkind_arrayLongint:
-        case typkind_arrayDate:
-        case typkind_arrayLegacyText:
-        case typkind_arrayLegacyPointer:
-        case typkind_arrayString:
-        case typkind_arrayBoolean:
-        case typkind_arrayTime:
-        case typkind_arrayText:
-        case typkind_arrayObject:
-        case typkind_arrayPointer: return true;
-        default: return false;
-    }
-}
+// Picture arrays have a JSON form but no text form.
+bool IsStringifiedArrayKind(uint8_t kind) { return HasJSONArrayForm(kind) && kind != typkind_arrayPicture; }
 
 void AppendDecimal(int64_t number, nuxo::VString& outText) {
     outText.AppendCString(std::to_string(number).c_str());

@@ -19,25 +19,6 @@
 
 namespace {
 
-bool IsJSONArrayKind(uint8_t kind) {
-    switch (kind) {
-        case typkind_arrayReal:
-        case typkind_arrayInteger:
-        case typkind_arrayLongint:
-        case typkind_arrayDate:
-        case typkind_arrayLegacyText:
-        case typkind_arrayPicture:
-        case typkind_arrayLegacyPointer:
-        case typkind_arrayString:
-        case typkind_arrayBoolean:
-        case typkind_arrayTime:
-        case typkind_arrayText:
-        case typkind_arrayObject:
-        case typkind_arrayPointer: return true;
-        default: return false;
-    }
-}
-
 // The text of a date at midnight, in local time or UTC, as JSON writes time stamps.
 void DateToJSONText(const datum& date, bool local, nuxo::VString& outText, uint32_t timeOptions) {
     nuxo::VTime time;
@@ -267,6 +248,25 @@ int32_t JSONToArray(const nuxo::VJSONValue& json, champvar* value, uint32_t opti
 
 }  // namespace
 
+bool HasJSONArrayForm(uint8_t kind) {
+    switch (kind) {
+        case typkind_arrayReal:
+        case typkind_arrayInteger:
+        case typkind_arrayLongint:
+        case typkind_arrayDate:
+        case typkind_arrayLegacyText:
+        case typkind_arrayPicture:
+        case typkind_arrayLegacyPointer:
+        case typkind_arrayString:
+        case typkind_arrayBoolean:
+        case typkind_arrayTime:
+        case typkind_arrayText:
+        case typkind_arrayObject:
+        case typkind_arrayPointer: return true;
+        default: return false;
+    }
+}
+
 uint32_t ConvertSVOOptions(uint32_t dataSourceOptions) {
     uint32_t options = 0;
     if (dataSourceOptions & 0x200) {
@@ -334,7 +334,7 @@ int32_t CVToVJSONValue(const champvar* value, nuxo::VJSONValue& outJSON, uint32_
         case typkind_pointer: PointerToJSON(value->u.pointer, outJSON); return eDS_OK;
         case typkind_legacyPointer: LegacyPointerToJSON(value->u.legacyPointer, outJSON); return eDS_OK;
         default:
-            if (IsJSONArrayKind(value->kind)) return ArrayToJSON(value, outJSON, options);
+            if (HasJSONArrayForm(value->kind)) return ArrayToJSON(value, outJSON, options);
             return eDS_BadKind;
     }
 }
@@ -469,7 +469,7 @@ int32_t VJSONValueToCV_update(const nuxo::VJSONValue& json, champvar* value, uin
             break;
         case typkind_null: result = json.IsNull() ? eDS_OK : eDS_BadKind; break;
         default:
-            if (!IsJSONArrayKind(value->kind)) return eDS_BadKind;
+            if (!HasJSONArrayForm(value->kind)) return eDS_BadKind;
             result = JSONToArray(json, value, options);
             break;
     }

@@ -1,8 +1,6 @@
 // Language values as JSON and back, and the language's JSON writer.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <string>
 
 #include "CVAdjustCopy.h"
@@ -11,6 +9,7 @@
 #include "VJSONWriterZq.h"
 #include "VZqPointer.h"
 #include "StagedConverters.h"
+#include "TimeTestSupport.h"
 #include "ValueFixtures.h"
 #include "ValuesJSON.h"
 #include "nuxo/VErrorContext.h"
@@ -36,29 +35,6 @@ std::string Stringify(const nuxo::VJSONValue& json) {
     json.Stringify(text, nuxo::kJSONWriteQuoted);
     return Utf8(text);
 }
-
-// Local time is Central European (UTC+1 in January) while a test runs.
-class StPinnedTimeZone {
-public:
-    StPinnedTimeZone() {
-        const char* old = std::getenv("TZ");
-        fHad = old != nullptr;
-        if (fHad) fOld = old;
-        setenv("TZ", "CET-1", 1);
-        tzset();
-    }
-    ~StPinnedTimeZone() {
-        if (fHad)
-            setenv("TZ", fOld.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool fHad = false;
-    std::string fOld;
-};
 
 // The road a data source takes: the conversion works on a view of the variable, which is then
 // handed over to it, so that what the view replaced is released by the variable's erase.
@@ -100,7 +76,7 @@ using LanguageJSONWriter = ValuesJSON;
 }  // namespace
 
 TEST_F(ValuesJSON, ScalarsToJSONByKindAndOptions) {
-    StPinnedTimeZone zone;
+    nuxo::test::StTimeZone zone("Europe/Paris");  // UTC+1 in January
     struct Case {
         champvar value;
         uint32_t options;
@@ -248,7 +224,7 @@ TEST_F(ValuesJSON, UpdateIntoFixedKinds) {
         EXPECT_EQ(number, c.expected) << c.json;
     }
 
-    StPinnedTimeZone zone;
+    nuxo::test::StTimeZone zone("Europe/Paris");  // UTC+1 in January
     champvar date = Date(1, 1, 2001);
     ASSERT_EQ(VJSONValueToCV_update(Parse("\"2020-01-30T23:30:00Z\""), &date, 0, nullptr), eDS_OK);
     EXPECT_EQ(Copy(date.u.date.day), 30);
@@ -370,7 +346,7 @@ TEST_F(ValuesJSON, UpdateOfArrays) {
 }
 
 TEST_F(ValuesJSON, RoundTripsThroughJSON) {
-    StPinnedTimeZone zone;
+    nuxo::test::StTimeZone zone("Europe/Paris");  // UTC+1 in January
     for (uint32_t options : {0u, 0x02u, 0x03u}) {
         champvar values[] = {Real(-0.25), Long(42), Bool(true), Date(29, 2, 2024), Time(3723), Long8(-5)};
         for (champvar& value : values) {
@@ -441,7 +417,7 @@ TEST_F(ValuesJSON, DataSourceOptions) {
 }
 
 TEST_F(LanguageJSONWriter, StringifiesValuesAndArrays) {
-    StPinnedTimeZone zone;
+    nuxo::test::StTimeZone zone("Europe/Paris");  // UTC+1 in January
     VDBLanguageContext context;  // date mode 1: local dates
     VJSONWriterZq writer(&context, nuxo::kJSONWriteQuoted);
     nuxo::VString text;
