@@ -27,6 +27,7 @@
 #include "VProcessResNotificationHost.h"
 #include "VUniToMacConverter.h"
 #include "VZqApplication.h"
+#include "ResourceByteOrder.h"
 #include "VZqLocalizationManager.h"
 #include "VZqScheduler.h"
 #include "VZqTaskManager.h"
@@ -99,7 +100,10 @@ bool IsExecutableMagic(const unsigned char* head) {
 
 // ---- construction
 
-VZqCoreApplication::VZqCoreApplication() : fResourceChain(new VResourceChain) { sSingleton = this; }
+VZqCoreApplication::VZqCoreApplication() : fResourceChain(new VResourceChain) {
+    sSingleton = this;
+    MyCoreEndianFlipProcInit();
+}
 
 VZqCoreApplication::~VZqCoreApplication() {
     // DoDeInit released everything after a run; a failed Init leaves some managers to free here.
@@ -182,6 +186,8 @@ bool VZqCoreApplication::_Init_Localization_Manager() {
     if (manager == nullptr) return true;
     if (fLocalizationManager != nullptr) fLocalizationManager->Release();
     fLocalizationManager = manager;
+    // The language reaches the application's strings through it.
+    VZqStringLocalization::SetLocalizer(manager);
     return true;
 }
 
@@ -319,9 +325,10 @@ nuxo::VFile* VZqCoreApplication::RetainShortcutsFile(bool inUserFile) {
 bool VZqCoreApplication::_Init_Dialogs() {
     application = inusermode = quitglobal = enback = askquit = quit = peutquit = fermepourquit = 0;
     finuse = 1;
-    // The event dispatcher, the control renderer, the token tables and the window manager come
-    // with their subsystems.
-    return true;
+    // The event dispatcher, the control renderer and the window manager come with their
+    // subsystems.
+    VRefPtr<VFolder> resources = VRefPtr<VFolder>::Adopt(RetainResourcesFolder());
+    return InitTokens(resources.Get()) == 0;
 }
 
 void VZqCoreApplication::_Init_Processes() {
@@ -356,7 +363,9 @@ bool VZqCoreApplication::_Init_Language() {
         fLanguageLocalizationManager = fLocalizationManager;
         ok = VLegacyLanguage::sInstance.Init(base(fLanguageLocalizationManager), false);
     } else {
-        if (fLocalizationManager != nullptr)
+        if (fLocalizationManager != nullptr &&
+            (fLocalizationManager->GetBaseDialect() == kEnglishUS ||
+             VZqLocalizationManager::HasLocalizationFolders(fLocalizationManager->GetFolder(), kEnglishUS)))
             fLanguageLocalizationManager = fLocalizationManager->RetainLocalizationManagerForDialect(kEnglishUS);
         if (fLanguageLocalizationManager != nullptr)
             ok = VLegacyLanguage::sInstance.Init(base(fLanguageLocalizationManager), true);
@@ -610,6 +619,8 @@ void VZqCoreApplication::DoDeInit() {
         if (object != nullptr) object->Release();
         object = nullptr;
     };
+    VRefPtr<IZqStringLocalizer> installed = VRefPtr<IZqStringLocalizer>::Adopt(VZqStringLocalization::RetainLocalizer());
+    if (installed.Get() != nullptr && installed.Get() == fLocalizationManager) VZqStringLocalization::SetLocalizer(nullptr);
     release(fLocalizationManager);
     release(fLanguageLocalizationManager);
     release(fPreferences);

@@ -73,8 +73,10 @@ protected:
         // The program's resources: the dictionary's files, read from the resources folder root.
         fResources = fScratch.Posix("Resources");
         mkdir(fResources.c_str(), 0755);
-        for (const char* name : {"gram.zqsyntax", "Language.xlf"})
+        for (const char* name : {"gram.zqsyntax", "Language.xlf", "ByteSwap.TXT"})
             CopyFile(std::string(ZQ_STAGED_RESOURCES) + name, fResources + "/" + name);
+        // The bundle's one localization: English.
+        mkdir((fResources + "/en.lproj").c_str(), 0755);
         VLegacyLanguage::SetResourcesFolder(S(fResources + "/"));
     }
     void TearDown() override { VLegacyLanguage::SetResourcesFolder(nuxo::VString()); }
@@ -172,6 +174,7 @@ TEST_F(CoreApplicationTest, TheResourceChainTakesTheLocalizationFoldersInOrder) 
 }
 
 TEST_F(CoreApplicationTest, TheLanguageFallsBackToTheApplicationLanguageWithoutEnglishFiles) {
+    rmdir((fResources + "/en.lproj").c_str());
     mkdir((fResources + "/fr.lproj").c_str(), 0755);
     ScopedEnv french("LANGUAGE", "fr");
     {

@@ -218,9 +218,8 @@ void GetFieldKindName(int32_t inKind, VString& outName) {
         case 38: index = 13; break;
         default: return;
     }
-    VRefPtr<VLocalizationManager> manager = Adopt(VZqLocalizationManager::RetainManager());
     std::vector<VString> names;
-    if (!manager || !manager->GetOrderedStringsOfGroup(VString("FieldType"), names)) return;
+    if (!VZqStringLocalization::GetOrderedStringsOfGroup(VString("FieldType"), names)) return;
     if (size_t(index) < names.size()) outName = names[size_t(index)];
 }
 

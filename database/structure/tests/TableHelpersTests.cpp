@@ -51,9 +51,9 @@ public:
         fManager = Adopt(new VLocalizationManager(1033));
         VFile file(VString(path.c_str()), FPS_POSIX);
         EXPECT_EQ(fManager->LoadFile(&file, true), VE_OK) << path;
-        VZqLocalizationManager::SetManager(fManager.Get());
+        VZqStringLocalization::SetManager(fManager.Get());
     }
-    ~StagedStrings() { VZqLocalizationManager::SetManager(nullptr); }
+    ~StagedStrings() { VZqStringLocalization::SetManager(nullptr); }
 
 private:
     VRefPtr<VLocalizationManager> fManager;
@@ -365,7 +365,7 @@ TEST_F(HelpersTest, KindNamesComeFromTheStagedFieldTypeGroup) {
     VString unchanged("kept");
     GetFieldKindName(5, unchanged);
     EXPECT_EQ(UTF8(unchanged), "kept");
-    VZqLocalizationManager::SetManager(nullptr);
+    VZqStringLocalization::SetManager(nullptr);
     GetFieldKindName(0, unchanged);
     EXPECT_EQ(UTF8(unchanged), "kept");
 }

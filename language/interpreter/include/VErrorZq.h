@@ -129,8 +129,11 @@ public:
     const nuxo::VValueBag* RetainGroupBag(const nuxo::VString&) override { return nullptr; }
 };
 
-// An item of a message list, or a placeholder naming the list and item when it is missing.
+// An item of the application's message lists, or "STR# list,item" when it is found nowhere.
 void LocalizeZqString(int32_t list, int32_t item, nuxo::VString& outText);
+// The application's text of an XLIFF key; when it has none, ":xliff:" followed by the key.
+void LocalizeZqString(const nuxo::VString& key, nuxo::VString& outText);
+void LocalizeZqString(const char* key, nuxo::VString& outText);
 // The text of a system, file or XLIFF-keyed language code; whether a localized text was found.
 bool errorStringLookup(int16_t code, nuxo::VString& outText);
 // The language code of a base-library file error; 0 for any other code.

@@ -43,7 +43,7 @@ namespace {
 
 nuxo::VString Plain(int32_t list, int32_t item) {
     nuxo::VString text;
-    VZqLocalizationManager::LocalizeStrSharpCode(list, item, text);
+    VZqStringLocalization::LocalizeStrSharpCode(list, item, text);
     return text;
 }
 

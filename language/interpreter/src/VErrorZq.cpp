@@ -10,10 +10,18 @@
 #include "nuxo/VValueBag.h"
 
 void LocalizeZqString(int32_t list, int32_t item, nuxo::VString& outText) {
-    if (VZqLocalizationManager::LocalizeStrSharpCode(list, item, outText)) return;
-    outText = nuxo::VString("[");
-    outText.AppendLong(list).AppendCString(":").AppendLong(item).AppendCString("]");
+    if (VZqStringLocalization::LocalizeStrSharpCode(list, item, outText)) return;
+    outText = nuxo::VString("STR# ");
+    outText.AppendLong(list).AppendCString(",").AppendLong(item);
 }
+
+void LocalizeZqString(const nuxo::VString& key, nuxo::VString& outText) {
+    if (VZqStringLocalization::LocalizeStringWithKey(key, outText)) return;
+    outText = nuxo::VString(":xliff:");
+    outText.AppendString(key);
+}
+
+void LocalizeZqString(const char* key, nuxo::VString& outText) { LocalizeZqString(nuxo::VString(key), outText); }
 
 namespace {
 
@@ -68,14 +76,14 @@ bool errorStringLookup(int16_t code, nuxo::VString& outText) {
         // The key ":xliff:Error%d" names a unit of the localization files by its resname.
         nuxo::VString key("Error");
         key.AppendLong(code);
-        if (VZqLocalizationManager::LocalizeStringWithKey(key, outText)) return true;
+        if (VZqStringLocalization::LocalizeStringWithKey(key, outText)) return true;
         outText = nuxo::VString("Error ");
         outText.AppendLong(code);
         return false;
     }
     if (int32_t item = SystemErrorItem(a); item != 0)
-        return VZqLocalizationManager::LocalizeStrSharpCode(kListSystemErrors, item, outText);
-    bool found = VZqLocalizationManager::LocalizeStrSharpCode(kListSystemErrors, 1, outText);
+        return VZqStringLocalization::LocalizeStrSharpCode(kListSystemErrors, item, outText);
+    bool found = VZqStringLocalization::LocalizeStrSharpCode(kListSystemErrors, 1, outText);
     outText.AppendLong(code);
     return found;
 }
@@ -214,7 +222,7 @@ void VSyntaxErrorZq::GetErrorDescription(nuxo::VString& outText) const {
         return;
     }
     if (code <= 999) {
-        if (code < 1 || !VZqLocalizationManager::LocalizeStrSharpCode(kListSyntaxErrors, code, outText))
+        if (code < 1 || !VZqStringLocalization::LocalizeStrSharpCode(kListSyntaxErrors, code, outText))
             errorStringLookup(code, outText);
         return;
     }
@@ -257,7 +265,7 @@ void VErrorZq_compiler_runtime::GetErrorDescription(nuxo::VString& outText) cons
 
 bool VErrorLocalizer::LocalizeErrorMessage(nuxo::VError code, nuxo::VString& outText) {
     int16_t n = int16_t(code & 0xFFFF);
-    if (n > 999) return VZqLocalizationManager::LocalizeStrSharpCode(kListLanguageErrors, n - 1000, outText);
-    if (n >= 1 && VZqLocalizationManager::LocalizeStrSharpCode(kListSyntaxErrors, n, outText)) return true;
+    if (n > 999) return VZqStringLocalization::LocalizeStrSharpCode(kListLanguageErrors, n - 1000, outText);
+    if (n >= 1 && VZqStringLocalization::LocalizeStrSharpCode(kListSyntaxErrors, n, outText)) return true;
     return errorStringLookup(n, outText);
 }

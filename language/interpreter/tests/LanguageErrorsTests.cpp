@@ -33,7 +33,7 @@ std::string U8(const nuxo::VString& text) {
 
 std::string Item(int32_t list, int32_t item) {
     nuxo::VString text;
-    EXPECT_TRUE(VZqLocalizationManager::LocalizeStrSharpCode(list, item, text)) << list << "/" << item;
+    EXPECT_TRUE(VZqStringLocalization::LocalizeStrSharpCode(list, item, text)) << list << "/" << item;
     return U8(text);
 }
 
@@ -52,10 +52,10 @@ protected:
         sManager = new nuxo::VLocalizationManager(1033);
         nuxo::VFile file(nuxo::VFilePath(nuxo::VString(ZQ_STAGED_RESOURCES "Language.xlf"), nuxo::FPS_POSIX));
         sManager->LoadFile(&file, true);
-        VZqLocalizationManager::SetManager(sManager);
+        VZqStringLocalization::SetManager(sManager);
     }
     static void TearDownTestSuite() {
-        VZqLocalizationManager::SetManager(nullptr);
+        VZqStringLocalization::SetManager(nullptr);
         sManager->Release();
         EXPECT_TRUE(nuxo::VTaskMgr::KillAllTasks(20000));
         delete sProcess;

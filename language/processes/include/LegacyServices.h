@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "calculs.h"
+#include "nuxo/IRefCountable.h"
 #include "nuxo/VString.h"
 
 namespace nuxo {
@@ -13,17 +15,30 @@ class VLocalizationManager;
 }
 
 
-// The application's localization of numbered string lists and keys. Until the core application
-// exists the manager is process-wide here, installed by whoever sets up the resources.
-class VZqLocalizationManager {
+// What the language asks of the program's localization: numbered string lists, keys and named
+// groups. The program's localization manager (in the database module, above the language)
+// implements it and installs itself at start-up.
+class IZqStringLocalizer : public nuxo::IRefCountable {
 public:
-    // Retains the manager (null removes it).
+    virtual bool LocalizeStrSharpCode(int32_t list, int32_t item, nuxo::VString& outText) = 0;
+    virtual bool LocalizeStringWithKey(const nuxo::VString& key, nuxo::VString& outText) = 0;
+    virtual bool GetOrderedStringsOfGroup(const nuxo::VString& group, std::vector<nuxo::VString>& outTexts) = 0;
+};
+
+// The application's localization as the language reaches it: one process-wide localizer.
+class VZqStringLocalization {
+public:
+    // Retains the localizer (null removes it).
+    static void SetLocalizer(IZqStringLocalizer* localizer);
+    // Installs a localizer over the base library's manager alone (null removes it).
     static void SetManager(nuxo::VLocalizationManager* manager);
     // Retained for the caller, or null.
-    static nuxo::VLocalizationManager* RetainManager();
+    static IZqStringLocalizer* RetainLocalizer();
 
+    // Each answers false (and an empty text or list) without a localizer.
     static bool LocalizeStrSharpCode(int32_t list, int32_t item, nuxo::VString& outText);
     static bool LocalizeStringWithKey(const nuxo::VString& key, nuxo::VString& outText);
+    static bool GetOrderedStringsOfGroup(const nuxo::VString& group, std::vector<nuxo::VString>& outTexts);
 };
 
 void gs(nuxo::VString& output, int32_t list, int32_t item);

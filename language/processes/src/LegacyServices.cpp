@@ -12,7 +12,7 @@
 namespace {
 
 std::mutex sManagerLock;
-nuxo::VLocalizationManager* sManager = nullptr;
+IZqStringLocalizer* sLocalizer = nullptr;
 
 constexpr uint32_t kOldColours[8] = {0x000000, 0xFFFFFF, 0xDD0806, 0x008011, 0x0000D4, 0x02ABEA, 0xF20884, 0xFCF305};
 
@@ -47,38 +47,84 @@ uint32_t PaletteColour(int32_t entry) {
 
 }  // namespace
 
-void VZqLocalizationManager::SetManager(nuxo::VLocalizationManager* manager) {
-    std::lock_guard<std::mutex> lock(sManagerLock);
-    if (manager != nullptr) manager->Retain();
-    if (sManager != nullptr) sManager->Release();
-    sManager = manager;
+namespace {
+
+// The base library's manager alone, for hosts without the program's own.
+class VBaseManagerLocalizer : public IZqStringLocalizer {
+public:
+    explicit VBaseManagerLocalizer(nuxo::VLocalizationManager* manager) : fManager(manager) { fManager->Retain(); }
+    ~VBaseManagerLocalizer() override { fManager->Release(); }
+    bool LocalizeStrSharpCode(int32_t list, int32_t item, nuxo::VString& outText) override {
+        return fManager->LocalizeStringWithSTRSharpCodes(nuxo::STRSharpCodes(list, uint32_t(item)), outText);
+    }
+    bool LocalizeStringWithKey(const nuxo::VString& key, nuxo::VString& outText) override {
+        return fManager->LocalizeStringWithKey(key, outText);
+    }
+    bool GetOrderedStringsOfGroup(const nuxo::VString& group, std::vector<nuxo::VString>& outTexts) override {
+        return fManager->GetOrderedStringsOfGroup(group, outTexts);
+    }
+
+private:
+    nuxo::VLocalizationManager* fManager;
+};
+
+}  // namespace
+
+void VZqStringLocalization::SetLocalizer(IZqStringLocalizer* localizer) {
+    if (localizer != nullptr) localizer->Retain();
+    IZqStringLocalizer* previous;
+    {
+        std::lock_guard<std::mutex> lock(sManagerLock);
+        previous = sLocalizer;
+        sLocalizer = localizer;
+    }
+    if (previous != nullptr) previous->Release();
 }
 
-nuxo::VLocalizationManager* VZqLocalizationManager::RetainManager() {
-    std::lock_guard<std::mutex> lock(sManagerLock);
-    if (sManager != nullptr) sManager->Retain();
-    return sManager;
+void VZqStringLocalization::SetManager(nuxo::VLocalizationManager* manager) {
+    if (manager == nullptr) {
+        SetLocalizer(nullptr);
+        return;
+    }
+    auto* localizer = new VBaseManagerLocalizer(manager);
+    SetLocalizer(localizer);
+    localizer->Release();
 }
 
-bool VZqLocalizationManager::LocalizeStrSharpCode(int32_t list, int32_t item, nuxo::VString& outText) {
+IZqStringLocalizer* VZqStringLocalization::RetainLocalizer() {
+    std::lock_guard<std::mutex> lock(sManagerLock);
+    if (sLocalizer != nullptr) sLocalizer->Retain();
+    return sLocalizer;
+}
+
+bool VZqStringLocalization::LocalizeStrSharpCode(int32_t list, int32_t item, nuxo::VString& outText) {
     outText.Clear();
-    nuxo::VLocalizationManager* manager = RetainManager();
-    if (manager == nullptr) return false;
-    bool found = manager->LocalizeStringWithSTRSharpCodes(nuxo::STRSharpCodes(list, uint32_t(item)), outText);
-    manager->Release();
+    IZqStringLocalizer* localizer = RetainLocalizer();
+    if (localizer == nullptr) return false;
+    const bool found = localizer->LocalizeStrSharpCode(list, item, outText);
+    localizer->Release();
     return found;
 }
 
-bool VZqLocalizationManager::LocalizeStringWithKey(const nuxo::VString& key, nuxo::VString& outText) {
+bool VZqStringLocalization::LocalizeStringWithKey(const nuxo::VString& key, nuxo::VString& outText) {
     outText.Clear();
-    nuxo::VLocalizationManager* manager = RetainManager();
-    if (manager == nullptr) return false;
-    bool found = manager->LocalizeStringWithKey(key, outText);
-    manager->Release();
+    IZqStringLocalizer* localizer = RetainLocalizer();
+    if (localizer == nullptr) return false;
+    const bool found = localizer->LocalizeStringWithKey(key, outText);
+    localizer->Release();
     return found;
 }
 
-void gs(nuxo::VString& output, int32_t list, int32_t item) { VZqLocalizationManager::LocalizeStrSharpCode(list, item, output); }
+bool VZqStringLocalization::GetOrderedStringsOfGroup(const nuxo::VString& group, std::vector<nuxo::VString>& outTexts) {
+    outTexts.clear();
+    IZqStringLocalizer* localizer = RetainLocalizer();
+    if (localizer == nullptr) return false;
+    const bool found = localizer->GetOrderedStringsOfGroup(group, outTexts);
+    localizer->Release();
+    return found;
+}
+
+void gs(nuxo::VString& output, int32_t list, int32_t item) { VZqStringLocalization::LocalizeStrSharpCode(list, item, output); }
 
 nuxo::VString gs(int32_t list, int32_t item) {
     nuxo::VString text;
@@ -88,14 +134,14 @@ nuxo::VString gs(int32_t list, int32_t item) {
 
 nuxo::VString gs(const nuxo::VString& key, const char* fallback) {
     nuxo::VString text;
-    if (!VZqLocalizationManager::LocalizeStringWithKey(key, text) && fallback != nullptr) text = nuxo::VString(fallback);
+    if (!VZqStringLocalization::LocalizeStringWithKey(key, text) && fallback != nullptr) text = nuxo::VString(fallback);
     return text;
 }
 
 void gs(uint8_t* pascalOutput, int32_t list, int32_t item) {
     pascalOutput[0] = 0;
     nuxo::VString text;
-    if (VZqLocalizationManager::LocalizeStrSharpCode(list, item, text)) VStringToMacPString(text, pascalOutput, 256);
+    if (VZqStringLocalization::LocalizeStrSharpCode(list, item, text)) VStringToMacPString(text, pascalOutput, 256);
 }
 
 uint32_t RGB2Long(const RGBColor& color) {

@@ -49,7 +49,7 @@ TEST(LegacyServices, ExtractLastNumericValue) {
 
 TEST(LegacyServices, LocalizedStringLists) {
     nuxo::VString text(u"stale");
-    VZqLocalizationManager::SetManager(nullptr);
+    VZqStringLocalization::SetManager(nullptr);
     gs(text, 50, 7);
     EXPECT_TRUE(text.IsEmpty());
     uint8_t pascal[256] = {5};
@@ -59,11 +59,11 @@ TEST(LegacyServices, LocalizedStringLists) {
 
     auto* manager = new nuxo::VLocalizationManager(1033);
     manager->_InsertSTRSharpCodeAndString(nuxo::STRSharpCodes(50, 7), nuxo::VString(u"True"), true);
-    VZqLocalizationManager::SetManager(manager);
+    VZqStringLocalization::SetManager(manager);
     manager->Release();
     EXPECT_TRUE(gs(50, 7).EqualToStringRaw(nuxo::VString(u"True")));
     EXPECT_TRUE(gs(50, 8).IsEmpty());
-    VZqLocalizationManager::SetManager(nullptr);
+    VZqStringLocalization::SetManager(nullptr);
 }
 
 TEST(LegacyServices, DatesCountAndCompare) {

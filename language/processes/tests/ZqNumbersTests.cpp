@@ -164,14 +164,14 @@ TEST(EvalTime, ClockWordsAndLimits) {
 TEST(EvalTime, LocalizedAfternoonWord) {
     auto* manager = new nuxo::VLocalizationManager(1033);
     manager->_InsertSTRSharpCodeAndString(nuxo::STRSharpCodes(149, 10), nuxo::VString(u"PM"), true);
-    VZqLocalizationManager::SetManager(manager);
+    VZqStringLocalization::SetManager(manager);
     manager->Release();
     int32_t seconds = 0;
     EXPECT_TRUE(EvalTime(nuxo::VString(u"1:05 PM"), seconds));
     EXPECT_EQ(seconds, 13 * 3600 + 300);
     EXPECT_TRUE(EvalTime(nuxo::VString(u"1:05 AM"), seconds));
     EXPECT_EQ(seconds, 3900);
-    VZqLocalizationManager::SetManager(nullptr);
+    VZqStringLocalization::SetManager(nullptr);
     EXPECT_TRUE(EvalTime(nuxo::VString(u"1:05 PM"), seconds));
     EXPECT_EQ(seconds, 3900);
 }

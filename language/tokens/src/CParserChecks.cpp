@@ -77,7 +77,7 @@ bool IsBlockKeyword(int32_t type) {
     }
 }
 
-void Localize(int32_t item, nuxo::VString& out) { VZqLocalizationManager::LocalizeStrSharpCode(kLineCheckList, item, out); }
+void Localize(int32_t item, nuxo::VString& out) { VZqStringLocalization::LocalizeStrSharpCode(kLineCheckList, item, out); }
 
 }  // namespace
 
@@ -158,9 +158,9 @@ bool CParser::CheckLineError(nuxo::VString* message, int32_t cursor, bool* helpG
     if (error) {
         const int32_t first = FirstOperKind();
         if (first == tokenDeclarationVar)
-            VZqLocalizationManager::LocalizeStringWithKey(nuxo::VString(kVariableDeclarationWarning), text);
+            VZqStringLocalization::LocalizeStringWithKey(nuxo::VString(kVariableDeclarationWarning), text);
         else if (first == tokenDeclarationMethod)
-            VZqLocalizationManager::LocalizeStringWithKey(nuxo::VString(kMethodDeclarationWarning), text);
+            VZqStringLocalization::LocalizeStringWithKey(nuxo::VString(kMethodDeclarationWarning), text);
         else
             Localize(kUnreadableText, text);
     } else if (standAlone && lastCodePosition >= 2) {
@@ -276,5 +276,5 @@ void CParser::GetCommandProto(const VLegacyLanguage* language, int32_t command, 
 void CParser::GetCommandDescription(int32_t command, nuxo::VString& out) {
     nuxo::VString key("desc");
     key.AppendLong(command);
-    VZqLocalizationManager::LocalizeStringWithKey(key, out);
+    VZqStringLocalization::LocalizeStringWithKey(key, out);
 }

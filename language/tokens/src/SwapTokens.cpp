@@ -7,8 +7,6 @@
 
 #include "SwapDescriptions.h"
 
-thread_local int16_t errSwap = 0;
-
 namespace {
 
 void Reverse(uint8_t* p, int32_t width) {
@@ -152,7 +150,7 @@ void SwapProcZq(int16_t direction, int64_t size, uint8_t* method) {
             return;
         }
         const int32_t nativeTokens = NativeWord(record + 4);
-        SwapBytes2(kSwapKindLineHeader, record + 2, 0, nullptr, -1);
+        if (SwapBytes2(kSwapKindLineHeader, record + 2, 0, nullptr, length) != 0) return;
         const int32_t tokenLength = direction == kSwapFromNative ? nativeTokens : NativeWord(record + 4);
         if (tokenLength < 0 || tokenLength > length - 16) {
             errSwap = 1;

@@ -26,9 +26,9 @@ protected:
         fMessages = nuxo::VRefPtr<nuxo::VLocalizationManager>::Adopt(new nuxo::VLocalizationManager(1033));
         nuxo::VFile file(nuxo::VFilePath(VString(ZQ_STAGED_RESOURCES "LineChecks.xlf"), nuxo::FPS_POSIX));
         ASSERT_EQ(fMessages->LoadFile(&file, true), nuxo::VE_OK);
-        VZqLocalizationManager::SetManager(fMessages.Get());
+        VZqStringLocalization::SetManager(fMessages.Get());
     }
-    void TearDown() override { VZqLocalizationManager::SetManager(nullptr); }
+    void TearDown() override { VZqStringLocalization::SetManager(nullptr); }
 
     CParser& Parse(const std::string& line) {
         fParser.Parse(nullptr, VString(line.c_str()), false, nullptr);

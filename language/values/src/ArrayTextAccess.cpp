@@ -262,7 +262,7 @@ void GetStringFromArrayWithFormat(const champvar* array, int32_t index, nuxo::VS
             }
             bool kilobytes = size >= 10240;
             nuxo::VString pattern;
-            VZqLocalizationManager::LocalizeStrSharpCode(852, kilobytes ? 13 : 12, pattern);
+            VZqStringLocalization::LocalizeStrSharpCode(852, kilobytes ? 13 : 12, pattern);
             outString = InsertNumber(pattern, kilobytes ? size / 1024 : size, context);
             return;
         }
@@ -278,7 +278,7 @@ void GetStringFromArrayWithFormat(const champvar* array, int32_t index, nuxo::VS
                 if (on) outString.FromUniString(form.GetCPointer(), semicolon - 1);
                 else outString.FromUniString(form.GetCPointer() + semicolon, form.GetLength() - semicolon);
             } else {
-                VZqLocalizationManager::LocalizeStrSharpCode(50, on ? 7 : 8, outString);
+                VZqStringLocalization::LocalizeStrSharpCode(50, on ? 7 : 8, outString);
             }
             return;
         }

@@ -196,7 +196,7 @@ int16_t GetStrFromBuf(buffertemp* buffer, uint8_t* pascalString) {
 
 int16_t GetStructFromBuf(buffertemp* buffer, void* destination, int32_t count, int16_t structureKind) {
     if (GetFromBuf(buffer, destination, count) == 0 && buffer->swap && count > 0)
-        SwapBytes2(structureKind, destination, 0, nullptr, -1);
+        SwapBytes2(structureKind, destination, 0, nullptr, count);
     return buffer->error;
 }
 

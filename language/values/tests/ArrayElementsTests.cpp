@@ -257,7 +257,7 @@ TEST_F(ArrayElements, DisplayTexts) {
     manager->_InsertSTRSharpCodeAndString(nuxo::STRSharpCodes(50, 8), nuxo::VString(u"False"), true);
     manager->_InsertSTRSharpCodeAndString(nuxo::STRSharpCodes(852, 12), nuxo::VString(u"### bytes"), true);
     manager->_InsertSTRSharpCodeAndString(nuxo::STRSharpCodes(852, 13), nuxo::VString(u"### KB"), true);
-    VZqLocalizationManager::SetManager(manager);
+    VZqStringLocalization::SetManager(manager);
     manager->Release();
 
     StValue booleans;
@@ -306,7 +306,7 @@ TEST_F(ArrayElements, DisplayTexts) {
     SetLongAt(longs.get(), 1, -42);
     GetStringFromArrayWithFormat(longs.get(), 1, out, 0, nullptr, nullptr);
     EXPECT_TRUE(out.EqualToStringRaw(nuxo::VString(u"-42")));
-    VZqLocalizationManager::SetManager(nullptr);
+    VZqStringLocalization::SetManager(nullptr);
 }
 
 TEST_F(ArrayElements, VariableDefinitions) {
