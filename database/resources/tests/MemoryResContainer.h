@@ -10,6 +10,7 @@
 
 #include "CPseudoResContainer.h"
 #include "VResourceInfo.h"
+#include "nuxo/VBlob.h"
 
 class MemoryResContainer : public CPseudoResContainer {
 public:
@@ -53,6 +54,21 @@ public:
         auto found = fResources.find({type, number});
         if (outResult != nullptr) *outResult = found == fResources.end() ? kResNotFound : kResOK;
         return found == fResources.end() ? nullptr : found->second.fData;
+    }
+    int16_t GetResBlob(uint32_t type, int32_t number, bool, nuxo::VBlob& outBlob, bool* outNeedsSwap) override {
+        auto found = fResources.find({type, number});
+        if (found == fResources.end()) return kResNotFound;
+        if (outNeedsSwap != nullptr) *outNeedsSwap = false;
+        outBlob.FromData(*found->second.fData, nuxo::VSize(GetHandleSize(found->second.fData)));
+        return kResOK;
+    }
+    // One more than the highest number of the type.
+    int32_t UniqueID32(uint32_t type, int16_t* outError) const override {
+        int32_t highest = 0;
+        for (const auto& [key, resource] : fResources)
+            if (key.first == type && key.second > highest) highest = key.second;
+        if (outError != nullptr) *outError = kResOK;
+        return highest + 1;
     }
     int32_t GetResSize(uint32_t type, int32_t number) override {
         auto found = fResources.find({type, number});

@@ -34,6 +34,7 @@ class VJSONObject;
 class VCodeDescriptor;
 class VFileMethodRepository;
 class VFormInfo;
+class VEnumManager;
 class VFormList;
 class VMethodInfo;
 class VResourceChain;
@@ -138,6 +139,12 @@ public:
     void AddComponent(VZqDatabase* inComponent);
     bool IsUnrestrictedAccessToHostFromCommands() const { return fUnrestrictedAccessToHost; }
     void SetUnrestrictedAccessToHostFromCommands(bool inAllowed) { fUnrestrictedAccessToHost = inAllowed; }
+
+    // ---- choice lists: the project's lists file for a project, else the structure's resources
+    // Makes the store (replacing one); false when the structure's list names cannot be read.
+    bool _Init_Lists();
+    // Null before _Init_Lists.
+    VEnumManager* GetEnumManager() const { return fEnumManager; }
 
     // ---- localization and resources (each setter retains the new object, releases the old one)
     VZqLocalizationManager* GetLocalizationManager() const { return fLocalizationManager; }
@@ -341,6 +348,7 @@ protected:
     VZqLocalizationManager* fLanguageLocalizationManager = nullptr;  // retained
     VResourceChain* fResourceChain = nullptr;                        // retained
     VZqProject* fProject = nullptr;                                  // retained
+    VEnumManager* fEnumManager = nullptr;                            // owned
     EColorScheme fColorSchemeOverride = eColorSchemeNone;
     bool fUnicodeLanguage = true;
     bool fGlobalTableCatalog = true;

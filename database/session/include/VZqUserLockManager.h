@@ -35,6 +35,7 @@ public:
     static constexpr char kMethod[] = "method";
     static constexpr char kMethodComment[] = "method_comment";
     static constexpr char kGroupManager[] = "group_manager";
+    static constexpr char kEnumerations[] = "enumerations";
 
     // The lock holds that object.
     bool IsAcquired(const nuxo::VString& kind, int32_t number) const;
@@ -58,6 +59,8 @@ public:
     VZqUserLock* AcquireDatabaseMethodList(uint32_t options, void* window, VZqUserLock* existing);
     VZqUserLock* AcquireProjectMethodList(int32_t unused, uint32_t options, void* window, VZqUserLock* existing);
     VZqUserLock* AcquireFormList(int32_t formListNumber, uint32_t options, void* window, VZqUserLock* existing);
+    // The lock of the choice lists (kind "enumerations", number 0), or null.
+    VZqUserLock* AcquireEnumerations(uint32_t options, void* window, VZqUserLock* existing);
     // One lock over every object, or none: all or nothing. An existing lock that holds them all
     // is retained and returned.
     VZqUserLock* AcquireMultipleObjects(const nuxo::VString* messageKey, const nuxo::VString* explanationKey,

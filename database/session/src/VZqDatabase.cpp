@@ -13,6 +13,7 @@
 #include "VZqDatabase_application.h"
 #include "VMacResourceMgr.h"
 #include "VZqProject.h"
+#include "VEnumManager.h"
 #include "VZqLocalizationManager.h"
 #include "VZqUserLockManager.h"
 #include "VZqRepository_file.h"
@@ -88,6 +89,9 @@ VZqDatabase::VZqDatabase() {
 }
 
 VZqDatabase::~VZqDatabase() {
+    // The lists go first: their store reads the project and the lock manager.
+    delete fEnumManager;
+    fEnumManager = nullptr;
     // The class store's functions and the repository point back at the database.
     if (fBase && fClassStore != nullptr) fBase->SetClassStore(nullptr);
     Replace<VJSONClassStore>(fClassStore, nullptr);
@@ -104,6 +108,16 @@ VZqDatabase::~VZqDatabase() {
     Replace<VFileSystemNamespace>(fFileSystems, nullptr);
     Replace<VZqProject>(fProject, nullptr);
     effhandle(&fParam);
+}
+
+bool VZqDatabase::_Init_Lists() {
+    delete fEnumManager;
+    fEnumManager = nullptr;
+    if (fProject != nullptr)
+        fEnumManager = new VEnumManager_json(this);
+    else
+        fEnumManager = VEnumManager_resource::Create(this);
+    return fEnumManager != nullptr;
 }
 
 void VZqDatabase::SetLocalizationManager(VZqLocalizationManager* inManager) {

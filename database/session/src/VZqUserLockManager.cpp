@@ -75,6 +75,10 @@ VZqUserLock* VZqUserLockManager::AcquireDatabaseSettings(uint32_t options, void*
     return _Acquire({{VString(VZqUserLock::kDatabaseSettings), 0}}, options, existing);
 }
 
+VZqUserLock* VZqUserLockManager::AcquireEnumerations(uint32_t options, void*, VZqUserLock* existing) {
+    return _Acquire({{VString(VZqUserLock::kEnumerations), 0}}, options, existing);
+}
+
 VZqUserLock* VZqUserLockManager::AcquireDatabaseMethodList(uint32_t options, void*, VZqUserLock* existing) {
     return _Acquire({{VString(VZqUserLock::kDatabaseMethodList), 0}}, options, existing);
 }
