@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -167,6 +168,9 @@ public:
     bool GetIndString(int16_t list, int16_t index, std::string& outBytes) const;
     // The whole "STR#" list as byte strings; false when no file has it.
     bool GetStringList(int16_t list, std::vector<std::string>& outStrings) const;
+    // A "STR#" resource's strings: a big-endian signed count, then that many Pascal strings; a
+    // list cut short keeps the strings that lie wholly inside it.
+    static void ParseStringList(const uint8_t* data, size_t size, std::vector<std::string>& outStrings);
 
     // The per-file forms look in that file alone when it is in the chain, else in the chain.
     int32_t CountTypes(int16_t file) const;

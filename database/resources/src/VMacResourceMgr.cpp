@@ -510,21 +510,24 @@ Handle VResourceChain::GetIndResource(uint32_t type, int32_t index) const {
     return nullptr;
 }
 
+void VResourceChain::ParseStringList(const uint8_t* data, size_t size, std::vector<std::string>& outStrings) {
+    outStrings.clear();
+    if (data == nullptr || size < 2) return;
+    const int32_t count = int16_t(Read16(data));
+    size_t at = 2;
+    for (int32_t i = 0; i < count && at < size; ++i) {
+        const size_t length = data[at];
+        if (at + 1 + length > size) break;
+        outStrings.emplace_back(reinterpret_cast<const char*>(data + at + 1), length);
+        at += 1 + length;
+    }
+}
+
 bool VResourceChain::GetStringList(int16_t list, std::vector<std::string>& outStrings) const {
     outStrings.clear();
     std::vector<uint8_t> data;
     if (!GetResource(kStringListType, list, data)) return false;
-    // A signed 16-bit count, then that many length-prefixed strings; a list cut short keeps the
-    // strings that lie wholly inside it.
-    if (data.size() < 2) return true;
-    const int32_t count = int16_t(Read16(data.data()));
-    size_t at = 2;
-    for (int32_t i = 0; i < count && at < data.size(); ++i) {
-        const size_t length = data[at];
-        if (at + 1 + length > data.size()) break;
-        outStrings.emplace_back(reinterpret_cast<const char*>(data.data() + at + 1), length);
-        at += 1 + length;
-    }
+    ParseStringList(data.data(), data.size(), outStrings);
     return true;
 }
 

@@ -295,6 +295,11 @@ uint8_t* VSwapMgr::_Walk(TokenInv* record, uint8_t* p, TokenInv* parent, const u
                          int32_t depth) {
     if (record == nullptr || depth > kMaxDepth * 4) return p;
     auto reached = [&](const uint8_t* at) { return end != nullptr && at >= end; };
+    // A skip that would pass a bounded walk's end stops just past it, however far it would go.
+    auto skip = [&](int64_t bytes) -> uint8_t* {
+        if (end != nullptr && bytes > end - p) return reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(end) + 1);
+        return p + bytes;
+    };
     auto counterValue = [&](int32_t index) {
         return parent != nullptr && index >= 0 && size_t(index) < parent->fItems.size() ? parent->fItems[size_t(index)]->fValue
                                                                                         : 0;
@@ -302,17 +307,17 @@ uint8_t* VSwapMgr::_Walk(TokenInv* record, uint8_t* p, TokenInv* parent, const u
     switch (record->fKind) {
         case kSwapChar:
         case kSwapStrFix:
-            return p + std::max<int32_t>(record->fParameter, 0);
+            return skip(std::max<int32_t>(record->fParameter, 0));
         case kSwapReal:
-            return p + 10 * int64_t(std::max<int32_t>(record->fParameter, 0));
+            return skip(10 * int64_t(std::max<int32_t>(record->fParameter, 0)));
         case kSwapStrVar:
-            if (reached(p)) return p + 1;
-            return p + 1 + *p;
+            if (reached(p)) return skip(1);
+            return skip(1 + int64_t(*p));
         case kSwapWord:
         case kSwapLong: {
             const int32_t width = record->fKind == kSwapWord ? 2 : 4;
             for (int32_t i = 0; i < record->fParameter; ++i) {
-                if (end != nullptr && (p > end || end - p < width)) return p + width;
+                if (end != nullptr && (p > end || end - p < width)) return skip(width);
                 auto read = [&] {
                     if (width == 2) {
                         int16_t v;
@@ -359,9 +364,9 @@ uint8_t* VSwapMgr::_Walk(TokenInv* record, uint8_t* p, TokenInv* parent, const u
             return p;
         }
         case kSwapPadWord:
-            return p + (reinterpret_cast<uintptr_t>(p) & 1);
+            return skip(int64_t(reinterpret_cast<uintptr_t>(p) & 1));
         case kSwapPadLong:
-            return p + (reinterpret_cast<uintptr_t>(p) % 4);
+            return skip(int64_t(reinterpret_cast<uintptr_t>(p) % 4));
         default:
             return p;
     }
