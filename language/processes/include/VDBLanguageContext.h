@@ -28,6 +28,7 @@ class VZqFormulaCache;
 class IZqVariableStore;
 class VCodeDescriptor;
 class VDataSource_variable;
+class VDBBaseContext;
 class VDBLanguageRoot;
 class VLegacyLanguage;
 class VZqTokenStringMap;
@@ -64,6 +65,15 @@ public:
     virtual VDBLanguageContext* GetContext_interpreted() { return nullptr; }
     virtual VDBLanguageContext* GetContext_compiled() { return nullptr; }
     virtual bool LinkComponents(ILanguageDatabase*, std::vector<VDBLanguageContext*>&) { return true; }
+
+    // ---- what the database layer keeps for the process (on the top owner)
+    // The process database context (not owned; null until the database layer sets it).
+    VDBBaseContext* GetBaseContext() const;
+    void SetBaseContext(VDBBaseContext* context);
+    // The process's list of a slot (see VDBLanguageRoot), no reference added; null until set.
+    nuxo::IRefCountable* GetDatabaseList(uint8_t slot) const;
+    // The context takes the caller's reference; a list already there is released.
+    void SetDatabaseList(uint8_t slot, nuxo::IRefCountable* list);
 
     // ---- executing
     // The dictionary whose jump table the context took (its prototypes check the calls' arguments);
@@ -275,6 +285,9 @@ private:
     bool fOnErrorEnabled = false;
     // On the owner, or the context itself.
     int32_t fOnErrorDepth = 0;
+
+    VDBBaseContext* fBaseContext = nullptr;
+    nuxo::IRefCountable* fDatabaseLists[2] = {};  // retained
 
     VDataSource_variable* fOKSource = nullptr;        // owned
     VDataSource_variable* fDocumentSource = nullptr;  // owned

@@ -25,6 +25,10 @@ namespace nuxo {
 class VIntlMgr;
 }
 
+// The lists of the database layer that a root or a process keeps for it (their classes live above
+// the language): named sets and named selections.
+enum EDatabaseListSlot : uint8_t { kNamedSetListSlot = 0, kNamedSelectionListSlot = 1, kDatabaseListSlots = 2 };
+
 class VDBLanguageRoot : public nuxo::VObject, public nuxo::IRefCountable {
 public:
     ~VDBLanguageRoot() override;
@@ -68,6 +72,16 @@ public:
     void SetAssertEnabledAllContexts(bool enabled);
     // The named semaphores: the first list from this root up through the roots that own it.
     VZqSemaphoreList* GetSemaphoreList();
+
+    // Whether the host database is opened on a server (this program is its client).
+    bool IsHostDatabaseRemote() const;
+
+    // The interprocess list of the slot, kept by the top owner (no reference added); null until
+    // published.
+    nuxo::IRefCountable* GetDatabaseList(EDatabaseListSlot slot);
+    // Publishes the list (the root takes the caller's reference) unless one is already there; the
+    // list that stays. A list that loses the race is released here.
+    nuxo::IRefCountable* PublishDatabaseList(EDatabaseListSlot slot, nuxo::IRefCountable* list);
     bool IsAssertEnabled() { return GetParentOwner()->fAssertEnabled; }
 
 protected:
@@ -92,6 +106,7 @@ private:
     bool fUnicode;
     bool fAssertEnabled = true;
     std::recursive_mutex fLock;
+    std::atomic<nuxo::IRefCountable*> fDatabaseLists[kDatabaseListSlots] = {};  // retained
 
     static std::atomic<uint32_t> sRootCounter;
     static std::atomic<uint32_t> sContextCounter;

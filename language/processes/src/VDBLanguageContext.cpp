@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "LanguageDatabase.h"
 #include "LanguageErrors.h"
@@ -77,6 +78,8 @@ VDBLanguageContext::~VDBLanguageContext() {
         if (context != nullptr && context != this) context->Release();
     if (fLastErrors != nullptr) fLastErrors->Release();
     delete fFormulaCache;
+    for (nuxo::IRefCountable* list : fDatabaseLists)
+        if (list != nullptr) list->Release();
     SetCollator(nullptr);
     SetIntlMgr(nullptr);
 }
@@ -95,6 +98,24 @@ uint32_t VDBLanguageContext::DefaultDataSourceOptions() const {
     int32_t mode = GetDateMode();
     uint32_t options = mode == 0 ? 512u : mode == 1 ? 544u : 4u;
     return options | (milliseconds ? 1024u : 0u);
+}
+
+VDBBaseContext* VDBLanguageContext::GetBaseContext() const { return GetParentOwner()->fBaseContext; }
+
+void VDBLanguageContext::SetBaseContext(VDBBaseContext* context) { GetParentOwner()->fBaseContext = context; }
+
+nuxo::IRefCountable* VDBLanguageContext::GetDatabaseList(uint8_t slot) const {
+    return slot < std::size(fDatabaseLists) ? GetParentOwner()->fDatabaseLists[slot] : nullptr;
+}
+
+void VDBLanguageContext::SetDatabaseList(uint8_t slot, nuxo::IRefCountable* list) {
+    if (slot >= std::size(fDatabaseLists)) {
+        if (list != nullptr) list->Release();
+        return;
+    }
+    nuxo::IRefCountable*& held = GetParentOwner()->fDatabaseLists[slot];
+    if (held != nullptr && held != list) held->Release();
+    held = list;
 }
 
 VDBLanguageContext* VDBLanguageContext::GetParentOwner() const {

@@ -2,8 +2,8 @@
 // database-wide language settings kept on the top owner.
 #include "VDBLanguageRoot.h"
 
+#include "LanguageDatabase.h"
 #include "VZqSemaphoreList.h"
-
 #include "VDBLanguageContext.h"
 #include "nuxo/VCollator.h"
 #include "nuxo/VIntlMgr.h"
@@ -19,6 +19,22 @@ VDBLanguageRoot::VDBLanguageRoot(ILanguageDatabase* database, VDBLanguageRoot* p
 VDBLanguageRoot::~VDBLanguageRoot() {
     if (fSemaphores != nullptr)
         fSemaphores->Release();
+    for (auto& list : fDatabaseLists)
+        if (nuxo::IRefCountable* held = list.exchange(nullptr)) held->Release();
+}
+
+bool VDBLanguageRoot::IsHostDatabaseRemote() const { return fDatabase != nullptr && fDatabase->IsHostDatabaseRemote(); }
+
+nuxo::IRefCountable* VDBLanguageRoot::GetDatabaseList(EDatabaseListSlot slot) {
+    return GetParentOwner()->fDatabaseLists[slot].load(std::memory_order_acquire);
+}
+
+nuxo::IRefCountable* VDBLanguageRoot::PublishDatabaseList(EDatabaseListSlot slot, nuxo::IRefCountable* list) {
+    nuxo::IRefCountable* expected = nullptr;
+    std::atomic<nuxo::IRefCountable*>& held = GetParentOwner()->fDatabaseLists[slot];
+    if (held.compare_exchange_strong(expected, list, std::memory_order_acq_rel)) return list;
+    if (list != nullptr) list->Release();
+    return expected;
 }
 
 VDBLanguageRoot* VDBLanguageRoot::GetParentOwner() {

@@ -1,0 +1,5 @@
+#include "VDBBaseContext.h"
+
+VDBBaseContext::VDBBaseContext() = default;
+
+VDBBaseContext::~VDBBaseContext() = default;
