@@ -199,6 +199,11 @@ TEST_F(SetsTest, SetsFromSelectionsAndNamedSelections) {
     ens_cardinal(fContext.Get(), VString("T"), &count);
     EXPECT_EQ(count, 1);
 
+    // A selection that cannot be converted: the old set goes and the answer is -108.
+    VRefPtr<CDBZqSelection> unconvertible = Adopt<CDBZqSelection>(new UnconvertibleSelection(Selection(kItems, ids).Get()));
+    EXPECT_EQ(ens_createset(fContext.Get(), VString("T"), kItems, unconvertible.Get(), -1, -1), kSetNoMemory);
+    EXPECT_EQ(ens_cardinal(fContext.Get(), VString("T")), kSetNotFound);
+
     VRefPtr<VNamedSelection> named =
         Adopt(new VNamedSelection(kItems, VString("n"), Selection(kItems, ids).Get(), 0, false));
     EXPECT_EQ(ens_createset(fContext.Get(), VString("N"), kItems, named.Get(), -1, -1), 0);

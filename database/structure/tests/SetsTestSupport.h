@@ -1,5 +1,6 @@
 // What the set, named-selection, sort-line and transfer tests share: an application database over
-// an engine base with a data file ("Items": name, number; "Others": code), a language root and
+// an engine base with a data file ("Items": name, number; "Others": code; "Media": picture, blob,
+// 64-bit integer, real), a language root and
 // process context, a process database context with table contexts that keep a selection and a
 // position over the engine, and a scripted channel that records request payloads and plays
 // replies as a server would send them.
@@ -167,6 +168,50 @@ private:
     nuxo::VPtrStream fStream;
 };
 
+// A selection that cannot become a set; everything else goes to the engine's selection.
+class UnconvertibleSelection : public CDBZqSelection {
+public:
+    explicit UnconvertibleSelection(CDBZqSelection* inInner) : f(inInner) {}
+    CDBZqTable* GetTable() const override { return f->GetTable(); }
+    int32_t GetCount() const override { return f->GetCount(); }
+    bool IsEmpty() const override { return f->IsEmpty(); }
+    int32_t GetStamp() const override { return f->GetStamp(); }
+    DBZqRecordID GetRecordID(int32_t inPosition) const override { return f->GetRecordID(inPosition); }
+    int32_t FindRecordPos0(DBZqRecordID inID) const override { return f->FindRecordPos0(inID); }
+    void GetRecordIDs(std::vector<DBZqRecordID>& outIDs) const override { f->GetRecordIDs(outIDs); }
+    CDBZqSet* NewSet() const override { return nullptr; }
+    CDBZqSelection* Clone() const override { return nullptr; }
+    CDBZqSet* NewSetBetween(int32_t, int32_t) const override { return nullptr; }
+    nuxo::VError FillWithIDs(const std::vector<DBZqRecordID>& inIDs) override { return f->FillWithIDs(inIDs); }
+    nuxo::VError AddRecord(DBZqRecordID inID, int32_t inCount) override { return f->AddRecord(inID, inCount); }
+    nuxo::VError BecomeSingle(DBZqRecordID inID) override { return f->BecomeSingle(inID); }
+    nuxo::VError Reduce(int32_t inCount) override { return f->Reduce(inCount); }
+    nuxo::VError RemoveAtPos0(int32_t inPosition) override { return f->RemoveAtPos0(inPosition); }
+    nuxo::VError RemoveSet(const CDBZqSet& inSet) override { return f->RemoveSet(inSet); }
+    nuxo::VError DeleteRecords(CDBZqBaseContext* c, CDBZqSet* l, nuxo::VProgressIndicator* p) override {
+        return f->DeleteRecords(c, l, p);
+    }
+    nuxo::VError Sort(const CDBZqSortingCriteria& s, CDBZqBaseContext* c, nuxo::VProgressIndicator* p,
+                      bool g) override {
+        return f->Sort(s, c, p, g);
+    }
+    nuxo::VError GetDistinctValues(DBZqCollectionManager& v, CDBZqBaseContext* c, nuxo::VProgressIndicator* p,
+                                   DBZqCollectionManager* n) override {
+        return f->GetDistinctValues(v, c, p, n);
+    }
+    nuxo::VError ToArrays(DBZqCollectionManager& v, CDBZqBaseContext* c, int32_t a, int32_t b,
+                          nuxo::VProgressIndicator* p) override {
+        return f->ToArrays(v, c, a, b, p);
+    }
+    nuxo::VError FromArrays(DBZqCollectionManager& v, CDBZqBaseContext* c, bool a, bool b, CDBZqSet** l,
+                            nuxo::VProgressIndicator* p) override {
+        return f->FromArrays(v, c, a, b, l, p);
+    }
+    nuxo::VError WriteToStream(nuxo::VStream& ioStream) const override { return f->WriteToStream(ioStream); }
+
+    VRefPtr<CDBZqSelection> f;
+};
+
 // A database whose host may be said to be on a server.
 class SetsDatabase : public VZqDatabase_application {
 public:
@@ -176,11 +221,13 @@ public:
 
 class SetsTest : public nuxo_test::ProcessTest {
 protected:
-    enum : int16_t { kItems = 1, kOthers = 2 };
+    enum : int16_t { kItems = 1, kOthers = 2, kMedia = 3 };
 
     void SetUp() override {
         ProcessTest::SetUp();
-        fBase = structure_test::NewMemoryBase({{"Items", {{"name", 10}, {"number", 4}}}, {"Others", {{"code", 4}}}});
+        fBase = structure_test::NewMemoryBase({{"Items", {{"name", 10}, {"number", 4}}},
+                                               {"Others", {{"code", 4}}},
+                                               {"Media", {{"photo", 12}, {"data", 18}, {"big", 5}, {"ratio", 6}}}});
         ASSERT_EQ(fBase->CreateDataFile(nuxo::VFile(fScratch.File("sets.ZqD")), 2, nullptr), nuxo::VE_OK);
         fDatabase = Adopt(new SetsDatabase);
         fDatabase->SetDBZqBase(fBase.Get());

@@ -1,0 +1,213 @@
+// What a server sends back for the set and named-selection requests of a client (fetch a named
+// selection, fetch a set, use a set, combine sets): arbitrary reply bytes give a private copy of
+// the table's records, an installed selection, a stored set, or nothing, never a crash. The first
+// byte chooses the request; the rest is the reply.
+#include <unistd.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FuzzSupport.h"
+#include "SetOperations.h"
+#include "VDBBaseContext.h"
+#include "VDBLanguageContext.h"
+#include "VDBLanguageContext_interpreted.h"
+#include "VDBTableContext.h"
+#include "VNamedSelection.h"
+#include "VNamedSet.h"
+#include "VZqDatabase_application.h"
+#include "ZqRequest.h"
+#include "dbzq/CDBZqBase.h"
+#include "dbzq/CDBZqContext.h"
+#include "dbzq/CDBZqManager.h"
+#include "dbzq/CDBZqRecord.h"
+#include "dbzq/CDBZqSelection.h"
+#include "dbzq/CDBZqSet.h"
+#include "dbzq/CDBZqTable.h"
+#include "nuxo/VFile.h"
+#include "nuxo/VIntlMgr.h"
+#include "nuxo/VScalars.h"
+#include "nuxo/VUUID.h"
+#include "nuxo/VValueBag.h"
+
+using namespace nuxo;
+
+namespace {
+
+constexpr int32_t kRecords = 100;
+
+class Table : public VDBTableContext {
+public:
+    Table(VDBBaseContext* inOwner, VDBZqTableProxy* inTable, CDBZqBaseContext* inEngine, CDBZqTable* inEngineTable)
+        : VDBTableContext(inOwner, inTable), fEngine(inEngine), fEngineTable(inEngineTable) {}
+    CDBZqSelection* GetDBZqSelection() const override { return fSelection.Get(); }
+    void SetDBZqSelection(CDBZqSelection* inSelection) override { fSelection = VRefPtr<CDBZqSelection>(inSelection); }
+    int32_t SetDBZqSelectionFromStream(VStream& ioStream, bool, int32_t) override {
+        VError err = VE_OK;
+        VRefPtr<CDBZqSelection> read = VRefPtr<CDBZqSelection>::Adopt(
+            fEngineTable->GetOwner()->ReadSelectionFromStream(ioStream, fEngineTable, fEngine, &err));
+        if (!read || err != VE_OK) return 1;
+        fSelection = read;
+        return 0;
+    }
+    void UnloadCurrentRecord(bool) override {}
+    void FirstRecord(int32_t) override {}
+    void GotoSelectedRecord(int32_t, int32_t) override {}
+    int32_t GetCurrentSelectedRecordNumber() const override { return -1; }
+    int32_t GetRecordNumber(int32_t) const override { return -1; }
+    int32_t GetCurrentLoadedRecordNumber() const override { return -1; }
+    VDBRecord* GetCurrentRecord() override { return nullptr; }
+    bool ArraysToSelection(VDBLanguageContext*, std::vector<FieldAndSourceArray>&, bool, bool) override { return false; }
+    bool SelectionToArrays(std::vector<FieldAndSourceArray>&, int32_t, int32_t) override { return false; }
+
+    CDBZqBaseContext* fEngine;
+    CDBZqTable* fEngineTable;
+    VRefPtr<CDBZqSelection> fSelection;
+};
+
+class Process : public VDBBaseContext {
+public:
+    Process(VZqDatabase* inDatabase, CDBZqBaseContext* inEngine, CDBZqTable* inTable)
+        : fDatabase(inDatabase), fEngine(inEngine), fTable(inTable) {}
+    CDBZqBaseContext* GetDBZqBaseContext() const override { return fEngine; }
+    VDBTableContext* GetTableContext(int16_t inTable, bool inCreate) override {
+        return GetTableContext(inTable == 1 ? fDatabase->GetCritHandle(1) : nullptr, inCreate);
+    }
+    VDBTableContext* GetTableContext(VDBZqTableProxy* inTable, bool inCreate) override {
+        if (inTable == nullptr || (!fContext && !inCreate)) return nullptr;
+        if (!fContext) fContext = std::make_unique<Table>(this, inTable, fEngine, fTable);
+        return fContext.get();
+    }
+    void StreamTableReadOnlyStatesIfNecessary(VStream& ioStream) override { ioStream.Put(int32_t(0)); }
+
+    VZqDatabase* fDatabase;
+    CDBZqBaseContext* fEngine;
+    CDBZqTable* fTable;
+    std::unique_ptr<Table> fContext;
+};
+
+class RemoteDatabase : public VZqDatabase_application {
+public:
+    bool IsHostDatabaseRemote() const override { return true; }
+};
+
+// Plays the input as the reply of every request.
+class Channel : public IZqRequestChannel {
+public:
+    int16_t Exchange(uint16_t, const uint8_t*, size_t, bool, std::vector<uint8_t>& outReply,
+                     bool& outReplySwapped) override {
+        outReply = fReply;
+        outReplySwapped = fSwapped;
+        return 0;
+    }
+    std::vector<uint8_t> fReply;
+    bool fSwapped = false;
+};
+
+struct Fixture {
+    Fixture() {
+        char pattern[] = "/tmp/zq-fuzz-replies-XXXXXX";
+        std::string folder = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
+        VRefPtr<CDBZqManager> manager = VRefPtr<CDBZqManager>::Adopt(CDBZqManager::RetainManager());
+        VValueBag definition;
+        auto* table = new VValueBag;
+        table->SetAttribute(StPackedDictionaryKey("name"), VString("Items"));
+        auto* field = new VValueBag;
+        field->SetAttribute(StPackedDictionaryKey("name"), VString("n"));
+        int32_t type = 4;
+        field->SetAttribute(StPackedDictionaryKey("type"), VLong(&type, false));
+        table->AddElement(StPackedDictionaryKey("field"), field);
+        field->Release();
+        definition.AddElement(StPackedDictionaryKey("table"), table);
+        table->Release();
+        fBase = manager->CreateMemoryBase(nullptr, VUUID(true), VString("project"));
+        fBase->CreateElementsFromBag(definition, nullptr);
+        fBase->CreateDataFile(VFile(VString((folder + "/r.ZqD").c_str()), FPS_POSIX), 2, nullptr);
+        fTable = fBase->RetainTable(1);
+        CDBZqContext* context = manager->NewContext(nullptr, nullptr, true);
+        fEngine = context->RetainBaseContext(fBase);
+        context->Release();
+        for (int i = 0; i < kRecords; ++i) {
+            CDBZqRecord* record = fTable->NewRecord(fEngine);
+            record->Save();
+            record->Release();
+        }
+        fDatabase = new RemoteDatabase;
+        fDatabase->SetDBZqBase(fBase);
+        fDatabase->BuildTableProxies();
+        SetApplicationDatabase(fDatabase);
+        fProcess = new Process(fDatabase, fEngine, fTable);
+        VIntlMgr* intl = VIntlMgr::Create(1033);
+        fRoot = VDBLanguageRoot_interpreted::Create(fDatabase, nullptr);
+        fContext = fRoot->CreateContext(nullptr, intl);
+        intl->Release();
+        fContext->SetBaseContext(fProcess);
+        SetZqRequestChannel(&fChannel);
+        // Everything stays for the whole run; the folder is left to /tmp's cleaning.
+    }
+    CDBZqBase* fBase;
+    CDBZqTable* fTable;
+    CDBZqBaseContext* fEngine;
+    RemoteDatabase* fDatabase;
+    Process* fProcess;
+    VDBLanguageRoot* fRoot;
+    VDBLanguageContext* fContext;
+    Channel fChannel;
+};
+
+void CheckMembers(const CDBZqSet* inSet) {
+    if (inSet == nullptr) return;
+    for (DBZqRecordID id = inSet->FindNextRecord(0); id >= 0; id = inSet->FindNextRecord(id + 1))
+        FUZZ_CHECK(id < kRecords, "a set from the server holds id %d, never given out", int(id));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::EnsureProcess();
+    static Fixture* fixture = new Fixture;
+    StErrorContextInstaller errors(false, true);
+    fuzz::Input input(data, size);
+    const uint8_t options = input.Byte();
+    fixture->fChannel.fSwapped = (options & 0x80) != 0;
+    fixture->fChannel.fReply.assign(input.Data(), input.Data() + input.Size());
+    VDBLanguageContext* context = fixture->fContext;
+    switch (options & 3) {
+        case 0: {  // 24: fetch a named selection
+            VRefPtr<VNamedSelection> named =
+                VRefPtr<VNamedSelection>::Adopt(sel_GetNamedSelection(context, VString("n")));
+            if (named) {
+                FUZZ_CHECK(named->GetTable() != nullptr, "a named selection of no table");
+                for (int32_t i = 0; i < named->Count(); ++i)
+                    FUZZ_CHECK(named->GetRecordNumber(i, fixture->fProcess) < kRecords, "a record never given out");
+            }
+            break;
+        }
+        case 1: {  // 34: fetch a set
+            VRefPtr<VNamedSet> set = VRefPtr<VNamedSet>::Adopt(ens_GetNamedSet(context, VString("s")));
+            if (set) {
+                FUZZ_CHECK(set->GetTableNo() == 1, "a set of table %d", int(set->GetTableNo()));
+                CheckMembers(set->GetDBZqSet());
+            }
+            break;
+        }
+        case 2: {  // 36: use a set
+            int16_t table = 0;
+            int32_t position = 0;
+            if (ens_useset(context, VString("s"), (options & 4) != 0, &table, &position) == 0)
+                FUZZ_CHECK(table == 1, "a selection installed for table %d", int(table));
+            break;
+        }
+        default: {  // 37: combine two server sets into a client set
+            ens_deleteset(context, VString("$r"));
+            FUZZ_CHECK(ens_melange(context, 1 + (options >> 2) % 3, VString("a"), VString("b"), VString("$r")) == 0,
+                       "a combination on the server reported a failure of its own");
+            VRefPtr<VNamedSet> result = VRefPtr<VNamedSet>::Adopt(ens_GetNamedSet(context, VString("$r")));
+            if (result) CheckMembers(result->GetDBZqSet());
+            break;
+        }
+    }
+    return 0;
+}
