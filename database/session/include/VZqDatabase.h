@@ -79,11 +79,6 @@ public:
     bool IsRemoteOpenedInSitu() const { return false; }
     bool IsHostDatabaseRemote() const override;
 
-    // The database's identifier for this run (a UUID as text), and the open database of an
-    // identifier (the application database or one of its components), or null.
-    const nuxo::VString& GetID() const { return fID; }
-    static VZqDatabase* GetDatabaseFromID(const nuxo::VString& inID);
-
     // ---- names and files
     // Not retained; null when the database has none.
     virtual nuxo::VFile* GetStructureFile() const { return nullptr; }
@@ -362,7 +357,6 @@ protected:
     uint16_t fProjectCompatibilityVersion = 0x1800;
     nuxo::VRefPtr<nuxo::VPreferences> fSettings;
     bool fIsRemote = false;
-    nuxo::VString fID;
     mutable nuxo::VCriticalSection fTablesLock;
     std::vector<std::unique_ptr<VDBZqTableProxy>> fTables;
     // Proxies of deleted tables, kept alive for whoever still points at them.

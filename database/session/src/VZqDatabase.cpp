@@ -35,7 +35,6 @@
 #include "nuxo/VIntlMgr.h"
 #include "nuxo/VScalars.h"
 #include "nuxo/VTask.h"
-#include "nuxo/VUUID.h"
 #include "nuxo/XMacSystem.h"
 
 using namespace nuxo;
@@ -87,17 +86,6 @@ VZqDatabase::VZqDatabase() {
     VProcess* process = VProcess::Get();
     fFileSystems = new VFileSystemNamespace(process != nullptr ? process->GetFileSystemNamespace() : nullptr);
     fUserLockManager = VZqUserLockManager::Create(this);
-    VUUID(true).GetString(fID);
-}
-
-VZqDatabase* VZqDatabase::GetDatabaseFromID(const VString& inID) {
-    VZqDatabase* host = gDatabase_application;
-    if (host == nullptr || inID.IsEmpty()) return nullptr;
-    if (host->fID.EqualToStringRaw(inID)) return host;
-    for (int32_t n = 1; n <= host->CountComponents(); ++n)
-        if (VZqDatabase* component = host->GetNthComponent(n); component != nullptr && component->fID.EqualToStringRaw(inID))
-            return component;
-    return nullptr;
 }
 
 VZqDatabase::~VZqDatabase() {

@@ -46,9 +46,10 @@ bool IsSingleField(calcrec** inTokens, VDBZqTableProxy** outTable, int16_t* outF
     return true;
 }
 
-const VString& IDOf(VZqDatabase* inDatabase) {
-    static const VString none;
-    return inDatabase != nullptr ? inDatabase->GetID() : none;
+VString IDOf(VZqDatabase* inDatabase) {
+    VString id;
+    if (inDatabase != nullptr) inDatabase->GetID(id);
+    return id;
 }
 
 }  // namespace

@@ -93,7 +93,9 @@ TEST_F(SortLinesTest, FormulasBecomeFieldLinesObjectsOrTokens) {
     ASSERT_TRUE(lines.GetNth(2, &table, &field, &tokens, &object, &ascending, &id));
     ASSERT_TRUE(object);
     EXPECT_TRUE(object->GetProperty(VString("source")).IsString());
-    EXPECT_TRUE(id.EqualToStringRaw(fDatabase->GetID()));
+    VString own("x");
+    fDatabase->GetID(own);
+    EXPECT_TRUE(id.EqualToStringRaw(own));
     EXPECT_EQ(VZqDatabase::GetDatabaseFromID(id), fDatabase.Get());
 
     // An empty formula is refused and stays the caller's.
