@@ -64,5 +64,12 @@ void GetNamedConstantValue(calculLink& link, const champoper* token, champvar* o
 // The statement of an object path whose head the evaluator left in `head`.
 void ExecuteObjectPathStatement(calculLink& link, champvar* head);
 
+// Reads a variable (scope, name, up to two "{" indexes) at the link's position, or a method
+// parameter's value, then follows the "->" that come after it while the value is a pointer: a
+// pointer to a variable gives that variable (and its indexes), a null pointer raises 85. False
+// when the chain ends on a field, whose token then fills outField; an empty name when no
+// variable was read.
+bool getvar(vardef* def, struct champoper_runtime* outField, uint32_t* outFrame, calculLink& link);
+
 // Reads a variable token's place (scope and name) into the definition, indexes -1.
 void FillVariableDef(const champoper* token, vardef* outDef);

@@ -1,13 +1,13 @@
-// The operand routines: variables and their elements, the dereference of variable pointers and the
-// character of a text. The routines whose layers are not
-// here yet (fields of the engine's records, members of objects, named constants, method and
-// plug-in calls, object paths) refuse with "unimplemented command or function" (33), or, for a
+// The operand routines: variables and their elements, the dereference of variable pointers, the
+// character of a text and named constants. The routines whose layers are not here yet (fields of
+// the engine's records, members of objects, method and plug-in calls, object paths) refuse with "unimplemented command or function" (33), or, for a
 // field, with the failure of a field that has no table context (-1).
 #include <cstring>
 
 #include "CVConversions.h"
 #include "CVIndexedAccess.h"
 #include "InterpreterOperands.h"
+#include "LanguageDatabase.h"
 #include "LanguageErrors.h"
 #include "VDBLanguageContext.h"
 #include "VZqPointer.h"
@@ -196,9 +196,13 @@ void ReadFieldOperand(calculLink& link, const champoper*, champvar* outValue) {
     RaiseSyntaxError(link, -1);
 }
 
-void GetNamedConstantValue(calculLink& link, const champoper*, champvar* outValue) {
+void GetNamedConstantValue(calculLink& link, const champoper* token, champvar* outValue) {
     SetUndefined(outValue);
-    RaiseSyntaxError(link, kUnimplemented);
+    VDBLanguageContext* context = link.GetContext();
+    ILanguageDatabase* database = context != nullptr ? context->GetDatabase() : nullptr;
+    const ILanguageConstants* constants = database != nullptr ? database->GetConstantsManager() : GetLanguageConstants();
+    // A constant that no list knows reads as undefined.
+    if (constants != nullptr) constants->GetValue(token, outValue);
 }
 
 void ExecuteObjectPathStatement(calculLink& link, champvar*) { RaiseSyntaxError(link, kUnimplemented); }

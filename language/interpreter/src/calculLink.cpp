@@ -140,15 +140,19 @@ bool getfieldvar(calculLink& link, Target& target) {
         case variab:
         case localvar:
         case globglobvar: {
+            // The variable, or what the pointers that follow it designate.
+            link.pos = before;
             target = Target();
-            target.kind = Target::kVariable;
-            FillVariableDef(token, &target.variable);
-            int32_t index = -1;
-            int32_t index2 = -1;
-            if (ParseArrayIndex(link, &index, &index2)) {
-                target.variable.index1 = index;
-                target.variable.index2 = index2;
+            champoper_runtime field;
+            if (getvar(&target.variable, &field, nullptr, link)) {
+                target.kind = Target::kVariable;
+                return true;
             }
+            target.kind = Target::kField;
+            target.field = ReadTokenInt16(field.payload);
+            target.table = ReadTokenInt16(field.payload + 2);
+            int32_t index = -1;
+            if (ParseArrayIndex(link, &index)) target.fieldIndex = index;
             return true;
         }
         case xcritere:

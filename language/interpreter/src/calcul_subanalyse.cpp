@@ -192,8 +192,6 @@ bool ResolvePointer(calculLink& link, VZqPointer* pointer, vardef& def, uint32_t
     return true;
 }
 
-// getvar: a variable (with its indexes) and the chain of "->" that follows it. False when the
-// chain reached a field (then in out.token).
 bool ReadVariable(calculLink& link, vardef& def, uint32_t& frame, Reference& out) {
     std::memset(static_cast<void*>(&def), 0, sizeof def);
     def.index1 = def.index2 = -1;
@@ -248,6 +246,19 @@ bool ReadVariable(calculLink& link, vardef& def, uint32_t& frame, Reference& out
     return isVariable;
 }
 
+}  // namespace
+
+bool getvar(vardef* def, champoper_runtime* outField, uint32_t* outFrame, calculLink& link) {
+    Reference reference;
+    uint32_t frame = 0;
+    bool isVariable = ReadVariable(link, *def, frame, reference);
+    if (outFrame != nullptr) *outFrame = frame;
+    if (!isVariable && outField != nullptr) std::memcpy(outField, &reference.token, sizeof reference.token);
+    return isVariable;
+}
+
+namespace {
+
 // getfieldvar: any by-reference argument at the link's position.
 void ReadReference(calculLink& link, Reference& out) {
     out = Reference();
@@ -291,7 +302,7 @@ void ReadReference(calculLink& link, Reference& out) {
         case parametre: {
             vardef def;
             uint32_t frame = 0;
-            if (ReadVariable(link, def, frame, out)) {
+            if (getvar(&def, &out.token, &frame, link)) {
                 if (def.name[0] != 0) MakeVariableToken(def, frame, &out.token);
                 return;
             }

@@ -162,6 +162,35 @@ TEST_F(Assignments, ArraysElementsCharactersAndParameters) {
     EXPECT_EQ(int32_t(v.u.longint), 7);
 }
 
+TEST_F(Assignments, BlobBytesAndPointerChains) {
+    auto* collator = fContext->GetCollator();
+    champvar blob;
+    BuildEmptyCV(typkind_blob, 0, &blob);
+    blob.u.blob.handle = nouvhandle(2);
+    blob.u.blob.size = 2;
+    (*blob.u.blob.handle)[0] = 7;
+    (*blob.u.blob.handle)[1] = 9;
+    ASSERT_EQ(fContext->Store(0)->ReplaceValue(collator, Name("b").data(), &blob), 0);
+    // A byte reads as a longint; an index at the size is outside.
+    EXPECT_EQ(Run(u"$x:=$b{0}\r$b{1}:=300"), 0);
+    champvar x = Get("$x");
+    EXPECT_EQ(x.kind, typkind_longint);
+    EXPECT_EQ(int32_t(x.u.longint), 7);
+    VZqAttributedValue* record = fContext->Store(0)->GetVariableAttributedValue(collator, Name("b").data());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(uint8_t((*record->value.u.blob.handle)[1]), 300 % 256);
+    EXPECT_EQ(Run(u"$x:=$b{2}"), 53);
+    EXPECT_EQ(Run(u"$b{2}:=1"), 53);
+
+    // A pointer to a pointer followed by "->" twice reaches the variable, to read and to write.
+    EXPECT_EQ(Run(u"$v:=1\r$p:=->$v\r$pp:=->$p\r$r:=$pp->->\r$pp->->:=5"), 0);
+    EXPECT_EQ(double(Get("$r").u.real), 1.0);
+    EXPECT_EQ(double(Get("$v").u.real), 5.0);
+    champvar pp = Get("$pp");
+    EXPECT_EQ(pp.kind, typkind_pointer);
+    DisposeCV(&pp);
+}
+
 TEST_F(Assignments, LinesThatAssignNothing) {
     EXPECT_EQ(Run(u"$x"), 37);
     EXPECT_EQ(Run(u"$x:=1:=2"), 49);

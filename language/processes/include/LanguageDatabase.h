@@ -15,6 +15,9 @@
 #include "nuxo/VUUID.h"
 
 struct champoper;
+template <int N>
+struct champvar_template;
+using champvar = champvar_template<256>;
 class VZqTokens;
 
 // One table (or the subtable of a subtable field).
@@ -61,6 +64,8 @@ public:
     virtual bool BuildTokenFromName(const nuxo::VString& name, champoper* outRecord) const = 0;
     // Appends the names that begin with the prefix: at most three unless all.
     virtual void FindBeginsWith(const nuxo::VString& prefix, std::vector<nuxo::VString>& outNames, bool all) const = 0;
+    // The value of the constant a token designates; undefined (and false) when none.
+    virtual bool GetValue(const champoper* token, champvar* outValue) const;
 };
 
 // The plug-ins loaded by the process and their commands. Commands carry process-wide numbers: a

@@ -1,4 +1,5 @@
 #include "LanguageDatabase.h"
+#include "calculs.h"
 
 #include "VCodeDescriptor.h"
 #include "VDBLanguageContext.h"
@@ -131,4 +132,10 @@ bool ILanguageDatabase::CreateLanguageContextsForCurrentTask(const nuxo::VUUID& 
     process->SetLanguageContext(context);
     context->Release();
     return true;
+}
+
+bool ILanguageConstants::GetValue(const champoper*, champvar* outValue) const {
+    outValue->kind = typkind_undefined;
+    outValue->flags = 0;
+    return false;
 }

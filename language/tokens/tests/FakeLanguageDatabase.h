@@ -185,7 +185,9 @@ public:
         }
         return 0;
     }
-    ILanguageConstants* GetConstantsManager() const override { return &fConstants; }
+    ILanguageConstants* GetConstantsManager() const override {
+        return fConstantsOverride != nullptr ? fConstantsOverride : &fConstants;
+    }
     ILanguagePlugins* GetPluginList() const override { return fWithPlugins ? &fPlugins : nullptr; }
     ILanguageMethod* RetainRunnableMethodInfo(const nuxo::VString& name) const override {
         for (const std::string& method : fMethods)
@@ -202,6 +204,8 @@ public:
     bool fUnicodeTokens = true;
     bool fWithPlugins = true;
     std::vector<std::string> fMethods{"DoIt"};
+    // Real constants in place of the fake ones, when set (not owned).
+    ILanguageConstants* fConstantsOverride = nullptr;
 
 private:
     std::vector<std::unique_ptr<FakeTable>> fTables;
