@@ -280,7 +280,7 @@ TEST_F(CodeDescriptorTest, ClassFileLinesAndFunctionLines) {
         EXPECT_EQ(function->GetMethodID(), IDOf("Sources/Classes/Shape.zqm", c.function));
     }
     // Another class is not this function's.
-    VClassDesc other(fHost.Get(), VString("Other"), classID + 1000);
+    VClassDesc other(fHost.Get(), VString("Other"), classID > 0 ? classID - 1000 : classID + 1000);
     EXPECT_FALSE(Adopt(area->RetainCodeDescriptorForEdition(&line, &other, nullptr)));
     EXPECT_FALSE(Adopt(VClassDesc::Create(fHost.Get(), VString("Missing"), false)));
 }

@@ -126,31 +126,31 @@ TEST_F(CommandArguments, WritersAndResults) {
     runtimezqLink link = Record(constant);
     SetLongParam(&link, 1, 8);
     EXPECT_EQ(TakeLastErrorCode(), 45);
-    EXPECT_EQ(constant[0].u.longint, 5);
+    EXPECT_EQ(int32_t(constant[0].u.longint), 5);
     std::vector<champvar> fillIn{Long(5)};
     link = Record(fillIn, kSlotFillIn);
     SetRealParam(&link, 1, 1.5);
     EXPECT_EQ(TakeLastErrorCode(), 0);
     EXPECT_EQ(fillIn[0].kind, typkind_real);
-    EXPECT_EQ(fillIn[0].u.real, 1.5);
+    EXPECT_EQ(double(fillIn[0].u.real), 1.5);
     SetRealParam(&link, 1, 2.5);
     EXPECT_EQ(TakeLastErrorCode(), 45);
 
     // Results: an undefined result takes the kind; another kind converts or refuses.
     returnLong(&link, 7);
     EXPECT_EQ(fResult.kind, typkind_longint);
-    EXPECT_EQ(fResult.u.longint, 7);
+    EXPECT_EQ(int32_t(fResult.u.longint), 7);
     fResult = Real(0);
     returnLong(&link, 3);
     EXPECT_EQ(fResult.kind, typkind_real);
-    EXPECT_EQ(fResult.u.real, 3);
+    EXPECT_EQ(double(fResult.u.real), 3);
     fResult = Bool(false);
     returnLong(&link, 3);
     EXPECT_EQ(TakeLastErrorCode(), 7);
     fResult.kind = typkind_undefined;
     returnString(&link, nuxo::VString());
     EXPECT_EQ(fResult.kind, typkind_text);
-    EXPECT_EQ(fResult.u.unitext.length, 0);
+    EXPECT_EQ(int32_t(fResult.u.unitext.length), 0);
     DisposeCV(&fResult);
 }
 

@@ -122,7 +122,7 @@ TEST_F(Constants, ListsAndTheManager) {
     StValue value;
     EXPECT_TRUE(manager.GetValue(&token, value.get()));
     EXPECT_EQ(value->kind, typkind_real);
-    EXPECT_EQ(value->u.real, 3.5);
+    EXPECT_EQ(double(value->u.real), 3.5);
     ASSERT_TRUE(manager.BuildTokenFromName(nuxo::VString("first"), &token));
     EXPECT_EQ(token.payload[0], 5);
     manager.GetName(&token, name);
