@@ -180,6 +180,11 @@ public:
     virtual int16_t LoadMethod(const VCodeDescriptor& code, VZqTokens** outTokens, VParameters** outParameters);
     // Runs the context's error-handler method with the error variables set: see the context.
     virtual void ExecuteOnErrorCallback(VDBLanguageContext* context, int16_t code);
+    // What a process's language context asks of its database context (GetBaseContext) when it is
+    // reset or re-initialised: the records its tables pushed popped; the database context back to
+    // its initial state. Nothing when the process has no database context.
+    virtual void PopAllRecords(VDBLanguageContext*) {}
+    virtual void ReinitBaseContext(VDBLanguageContext*) {}
 
     // What the processes ask. The language context of the calling process, with the contexts of
     // the components, under the identifier of its engine context (null: a new one); false when it

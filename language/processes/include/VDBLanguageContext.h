@@ -109,6 +109,24 @@ public:
     void AbortSemaphoresForAllDatabases(int32_t owner);
     // Makes the given block the current one of the process and answers the previous.
     calcblock* SwapCalcBlock(calcblock* block);
+
+    // ---- between two runs
+    // After each top-level run of code in the process (its method, On Startup, On Exit, a menu
+    // method): the debugger's window hidden, printing cancelled, the records the tables pushed
+    // popped, and an abort lifted unless it cannot be cancelled. The depth is that of the process's
+    // window stack above which free windows go (the window stack is not built yet).
+    void Reset(uint64_t windowStackDepth);
+    // Before the process serves another request (a reused web process): as Reset, then each
+    // context of the process let go of what the last run left: its database context back to its
+    // initial state, the process's named sets and selections, the last and pending errors and the
+    // error code.
+    void Reinitialize();
+    // Asks the compiled contexts of the process to check the pending errors at their next error
+    // check; clearing it is refused while pending errors remain.
+    void SetCheckPendingErrorsInAllContexts(bool on);
+    // The flag of a compiled context (the compiled run time's per-process record).
+    bool GetCheckPendingErrors() const { return fCheckPendingErrors; }
+    void SetCheckPendingErrors(bool on) { fCheckPendingErrors = on; }
     calcblock* GetCurrentCalcBlock() const;
 
     // ---- errors, the error handler and aborts
@@ -248,6 +266,8 @@ protected:
 
 private:
     void _TakeJumpTable(const VLegacyLanguage& language);
+    // What Reinitialize lets go of in one context.
+    void _Reinit();
     // The last context of the owner chain: it holds the error-handler method of its database.
     VDBLanguageContext* _GetHandlerAnchor();
     const VDBLanguageContext* _GetHandlerAnchor() const;
@@ -263,6 +283,7 @@ private:
     const CommandFunction* fJumpTable = nullptr;
     int32_t fJumpTableSize = 0;
     bool fPreemptive = false;
+    bool fCheckPendingErrors = false;  // a compiled context's
 
     // On the top owner.
     int16_t fError = 0;

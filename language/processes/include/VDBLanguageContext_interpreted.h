@@ -63,6 +63,10 @@ public:
     // ---- running code
     int16_t DoExecute(calcblock* block, VCodeDescriptor* code) override;
     int16_t DoExecuteFormulaInContext(calcblock* block, calcrec** formula, champvar* result) override;
+    // Evaluates the formula as if in the frame of the link, an earlier frame of the call chain (the
+    // data sources of expressions and the debugger's watches): its locals are those of that frame.
+    // 0, evaluating nothing, when the frame is not on the stack; else the evaluation's code.
+    int16_t ExecuteFormulaInArbitraryStackFrame(cctLink* link, calcrec** formula, champvar* result);
     // For callers that run a statement loop themselves; the stamp of the new frame.
     uint32_t PushCctLink(cctLink* link, VZqVariables* locals, VCodeDescriptor* code, VParameters* parameters);
     void PopCctLink(cctLink* link);

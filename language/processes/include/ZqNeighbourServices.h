@@ -25,6 +25,8 @@ std::vector<ZqNeighbourCall> TakeNeighbourCalls();
 void callpacks(int32_t inSelector, int32_t inProcessNumber);
 // Printing stops at once for the calling process.
 void KillPrinting(int32_t inProcessNumber);
+// The print job the process has under way is cancelled (its language context is reset).
+void CancelPrinting(int32_t inProcessNumber);
 // The debugger's window of a context goes (the debugger keeps none yet).
 void HideDebugWindow(VDBLanguageContext* inContext, bool inHide);
 // The call log notes a process's start and end.

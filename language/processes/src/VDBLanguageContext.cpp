@@ -340,6 +340,68 @@ void VDBLanguageContext::AbortSemaphoresForAllDatabases(int32_t owner) {
     for (VZqSemaphoreList* list : lists) list->AbortSemaphoresByOwner(owner);
 }
 
+// ---- between two runs
+
+namespace {
+
+// What the process leaves when its run ends: the debugger's window and a print job under way.
+void HideWindowsAndCancelPrinting(VDBLanguageContext* context) {
+    HideDebugWindow(context, true);
+    VZqTask* process = GetCurrentZqTask();
+    CancelPrinting(process != nullptr ? process->GetNumber() : 0);
+    // The free windows above the depth belong to the window stack, which is not built yet.
+}
+
+}  // namespace
+
+void VDBLanguageContext::Reset(uint64_t) {
+    HideWindowsAndCancelPrinting(this);
+    VDBLanguageContext* top = GetParentOwner();
+    if (ILanguageDatabase* database = top->GetDatabase()) database->PopAllRecords(top);
+    CancelAbort();
+}
+
+void VDBLanguageContext::Reinitialize() {
+    HideWindowsAndCancelPrinting(this);
+    CancelAbort();
+    // This context, the process's top owner (which the components' contexts list once they are
+    // made) and every component's.
+    VDBLanguageContext* top = GetParentOwner();
+    std::vector<VDBLanguageContext*> contexts{this};
+    if (top != this) contexts.push_back(top);
+    for (VDBLanguageContext* context : top->fComponents)
+        if (context != nullptr && std::find(contexts.begin(), contexts.end(), context) == contexts.end())
+            contexts.push_back(context);
+    for (VDBLanguageContext* context : contexts) context->_Reinit();
+}
+
+void VDBLanguageContext::_Reinit() {
+    // The database context, the lists and the errors are the top owner's; the other contexts of
+    // the process hold none of their own.
+    if (GetParentOwner() == this)
+        if (ILanguageDatabase* database = GetDatabase()) database->ReinitBaseContext(this);
+    for (nuxo::IRefCountable*& list : fDatabaseLists) {
+        if (list != nullptr) list->Release();
+        list = nullptr;
+    }
+    if (fLastErrors != nullptr) fLastErrors->Release();
+    fLastErrors = nullptr;
+    SetError(0);
+    fPendingErrors.clear();
+}
+
+void VDBLanguageContext::SetCheckPendingErrorsInAllContexts(bool on) {
+    VDBLanguageContext* top = GetParentOwner();
+    if (!on && !top->fPendingErrors.empty()) return;
+    auto set = [on](VDBLanguageContext* context) {
+        if (VDBLanguageContext* compiled = context != nullptr ? context->GetContext_compiled() : nullptr)
+            compiled->fCheckPendingErrors = on;
+    };
+    // Before its components' contexts are made, the process has only its own.
+    if (top->fComponents.empty()) set(top);
+    for (VDBLanguageContext* context : top->fComponents) set(context);
+}
+
 void VDBLanguageContext::ReleaseComponentContexts() {
     VDBLanguageContext* top = GetParentOwner();
     std::vector<VDBLanguageContext*> components;

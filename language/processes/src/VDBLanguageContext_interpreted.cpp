@@ -283,6 +283,19 @@ int16_t VDBLanguageContext_interpreted::DoExecuteFormulaInContext(calcblock* blo
     return code;
 }
 
+int16_t VDBLanguageContext_interpreted::ExecuteFormulaInArbitraryStackFrame(cctLink* link, calcrec** formula,
+                                                                            champvar* result) {
+    AStack* clone = link != nullptr ? fStack->Clone(link) : nullptr;
+    if (clone == nullptr) return 0;
+    // The clone's top is the frame, so the evaluation runs inside it.
+    AStack* saved = fStack;
+    fStack = clone;
+    int16_t code = DoExecuteFormulaInContext(link->block, formula, result);
+    fStack = saved;
+    clone->Release();
+    return code;
+}
+
 bool VDBLanguageContext_interpreted::CanEdit() const {
     const AStackFrame* top = fStack->GetTop();
     return top != nullptr && top->code != nullptr && top->code->IsEditionAllowed();

@@ -81,6 +81,10 @@ void TaskZqProc(VZqTaskConcrete* inProcess) {
     if (inProcess->GetProc())
         inProcess->GetProc()(inProcess, inProcess->GetParam());
     inProcess->SetLifeState(kTaskLifeFinished);
+    // What the run left goes before the process ends (no window stack holds a first window and no
+    // debugger keeps a trace window yet).
+    if (VDBLanguageContext* ending = inProcess->GetLanguageContext())
+        ending->Reset(1);
     GlobalLogTaskWillDie(number);
 }
 

@@ -34,6 +34,8 @@ void callpacks(int32_t inSelector, int32_t inProcessNumber) {
 
 void KillPrinting(int32_t inProcessNumber) { RecordNeighbourCall("printing: killed", inProcessNumber); }
 
+void CancelPrinting(int32_t inProcessNumber) { RecordNeighbourCall("printing: cancelled", inProcessNumber); }
+
 void HideDebugWindow(VDBLanguageContext* inContext, bool) {
     RecordNeighbourCall("debugger: window hidden", inContext != nullptr ? int32_t(inContext->GetContextID()) : 0);
 }

@@ -85,6 +85,7 @@ void TaskZqExitMethodProc(VZqTaskConcrete* inProcess, nuxo::IRefCountable*) {
     database->ExecuteComponentsOnHostDatabaseEvent(context, 3);
     database->ExecuteDatabaseMethod(context, 3, -1, 0, nullptr);
     database->ExecuteComponentsOnHostDatabaseEvent(context, 4);
+    context->Reset(1);
 }
 
 void CallExitProc() {

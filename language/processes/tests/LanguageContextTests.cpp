@@ -15,6 +15,7 @@
 #include "VErrorZq.h"
 #include "VLegacyLanguage.h"
 #include "VZqApplication.h"
+#include "ZqNeighbourServices.h"
 #include "nuxo/VCollator.h"
 #include "nuxo/VDebugMgr.h"
 #include "nuxo/VErrorContext.h"
@@ -37,6 +38,27 @@ public:
     int32_t fAborted = 0;
     int16_t DoExecute(calcblock* block, VCodeDescriptor*) override { return fCode ? fCode(block) : 0; }
     void AbortContext() override { ++fAborted; }
+    // The compiled part of a mixed-mode context, when a test gives one.
+    VDBLanguageContext* fCompiled = nullptr;
+    VDBLanguageContext* GetContext_compiled() override { return fCompiled; }
+};
+
+// Records what the contexts ask of the process's database context.
+class RecordingDatabase : public token_test::FakeLanguageDatabase {
+public:
+    void PopAllRecords(VDBLanguageContext* context) override { fCalls.emplace_back("pop", context); }
+    void ReinitBaseContext(VDBLanguageContext* context) override { fCalls.emplace_back("reinit", context); }
+    std::vector<std::pair<std::string, VDBLanguageContext*>> fCalls;
+};
+
+// A list of the database layer kept by a process; counts its releases.
+class CountedList : public nuxo::IRefCountable {
+public:
+    explicit CountedList(int32_t* released) : fReleased(released) {}
+    ~CountedList() override { ++*fReleased; }
+
+private:
+    int32_t* fReleased;
 };
 
 class ScriptedRoot : public VDBLanguageRoot {
@@ -133,7 +155,7 @@ protected:
     nuxo::VProcess* fProcess = nullptr;
     LogCollector* fLog = nullptr;
     nuxo::VIntlMgr* fIntl = nullptr;
-    token_test::FakeLanguageDatabase fDatabase;
+    RecordingDatabase fDatabase;
     ScriptedRoot* fRoot = nullptr;
 };
 
@@ -388,5 +410,79 @@ TEST_F(LanguageContexts, TheFormulaCacheFollowsTheRootsSize) {
     EXPECT_NE(context->GetCachedFormula(fDatabase.GetCritHandle(1), text, false), formula);
     fRoot->SetFormulaCacheSize(0);
     EXPECT_EQ(context->GetCachedFormula(nullptr, text, false), nullptr);
+    context->Release();
+}
+
+TEST_F(LanguageContexts, ResetEndsARunAndReinitializeForgetsIt) {
+    ScriptedContext* context = NewContext();
+    ScriptedContext* component = NewContext(0, context);
+    int32_t released = 0;
+    auto setUpARun = [&] {
+        context->SetDatabaseList(kNamedSetListSlot, new CountedList(&released));
+        context->SetDatabaseList(kNamedSelectionListSlot, new CountedList(&released));
+        nuxo::_ThrowError(MakeLanguageError(-43));
+        EXPECT_EQ(context->CopyTaskErrorContext(), -43);
+        nuxo::VTask::FlushErrors();
+        context->AddPendingError(nuxo::VRefPtr<nuxo::VErrorBase>::Adopt(new nuxo::VErrorBase(MakeLanguageError(-9))).Get());
+        context->SetError(-43);
+    };
+    TakeNeighbourCalls();
+
+    // Reset lifts an abort (and its -1000) and pops the records, from the component's context too.
+    context->Abort(false);
+    component->Reset(1);
+    EXPECT_FALSE(context->IsAborting());
+    EXPECT_EQ(context->GetError(), 0);
+    ASSERT_EQ(fDatabase.fCalls.size(), 1u);
+    EXPECT_EQ(fDatabase.fCalls[0], std::make_pair(std::string("pop"), static_cast<VDBLanguageContext*>(context)));
+    const std::vector<ZqNeighbourCall> calls = TakeNeighbourCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], (ZqNeighbourCall{"debugger: window hidden", int32_t(component->GetContextID())}));
+    EXPECT_EQ(calls[1].fWhat, "printing: cancelled");
+
+    // What the run left stays through Reset: the error, the lists, the last and pending errors.
+    setUpARun();
+    context->Reset(1);
+    EXPECT_EQ(context->GetError(), -43);
+    EXPECT_NE(context->GetDatabaseList(kNamedSetListSlot), nullptr);
+    EXPECT_NE(context->GetLastErrors(), nullptr);
+    EXPECT_EQ(released, 0);
+
+    // Reinitialize lets go of all of it, once per process, and reinitialises the database context.
+    fDatabase.fCalls.clear();
+    component->Reinitialize();
+    EXPECT_EQ(context->GetError(), 0);
+    EXPECT_EQ(context->GetDatabaseList(kNamedSetListSlot), nullptr);
+    EXPECT_EQ(context->GetDatabaseList(kNamedSelectionListSlot), nullptr);
+    EXPECT_EQ(context->GetLastErrors(), nullptr);
+    EXPECT_EQ(released, 2);
+    EXPECT_FALSE(context->ThrowPendingErrorsIfNecessary());
+    ASSERT_EQ(fDatabase.fCalls.size(), 1u);
+    EXPECT_EQ(fDatabase.fCalls[0], std::make_pair(std::string("reinit"), static_cast<VDBLanguageContext*>(context)));
+
+    // An abort that cannot be cancelled survives both.
+    context->Abort(true);
+    context->Reset(1);
+    context->Reinitialize();
+    EXPECT_TRUE(context->IsAborting());
+    EXPECT_EQ(context->GetError(), 0);
+    component->Release();
+    context->Release();
+}
+
+TEST_F(LanguageContexts, CheckingPendingErrorsIsAskedOfTheCompiledContexts) {
+    ScriptedContext* context = NewContext();
+    VDBLanguageContext compiled;
+    context->fCompiled = &compiled;
+    context->SetCheckPendingErrorsInAllContexts(true);
+    EXPECT_TRUE(compiled.GetCheckPendingErrors());
+    // Clearing is refused while errors wait.
+    context->AddPendingError(nuxo::VRefPtr<nuxo::VErrorBase>::Adopt(new nuxo::VErrorBase(MakeLanguageError(-9))).Get());
+    context->SetCheckPendingErrorsInAllContexts(false);
+    EXPECT_TRUE(compiled.GetCheckPendingErrors());
+    EXPECT_TRUE(context->ThrowPendingErrorsIfNecessary());
+    nuxo::VTask::FlushErrors();
+    context->SetCheckPendingErrorsInAllContexts(false);
+    EXPECT_FALSE(compiled.GetCheckPendingErrors());
     context->Release();
 }

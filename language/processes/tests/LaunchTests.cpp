@@ -145,13 +145,15 @@ TEST_F(LaunchTest, ContextsMadeAtTheStartRunMethodsAndGoAtTheEnd) {
     // The context left the root's registry with the process.
     EXPECT_EQ(process->GetLanguageContext(), nullptr);
     EXPECT_EQ(fRoot->GetLanguageContextByID(fContext, contextID.load(), false), nullptr);
-    // Start and end as the neighbours heard them, in order (the trace's reason is 0).
+    // Start and end as the neighbours heard them, in order (the trace's reason is 0); the context
+    // is reset once the function has returned, before the end is logged.
     // (#0: the value 0, the trace's reason and the engine's release without context; #1: the
     // context's ID, which names the debugger's window.)
     const std::vector<std::string> expected = {
-        "call log: started",     "debugger: trace #0", "plugins: process started",  "call log: will die",
-        "plugins: process ends", "printing: killed",   "debugger: window hidden #1", "engine: released",
-        "engine: released #0"};
+        "call log: started",          "debugger: trace #0",         "plugins: process started",
+        "debugger: window hidden #1", "printing: cancelled",        "call log: will die",
+        "plugins: process ends",      "printing: killed",           "debugger: window hidden #1",
+        "engine: released",           "engine: released #0"};
     EXPECT_EQ(CallsOf(number, {0, int32_t(contextID.load())}), expected);
     process->Release();
 }

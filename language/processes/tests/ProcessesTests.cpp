@@ -237,7 +237,10 @@ TEST_F(ProcessesTest, SleepGoesFirstThenTheAbort) {
     EXPECT_EQ(abortedAfterFirst.load(), 0);
     EXPECT_EQ(requestsAfterFirst.load(), int32_t(VZqTask::kRequestAbort));
     EXPECT_EQ(abortedAfterSecond.load(), 1);
-    EXPECT_EQ(context->GetError(), -1000);
+    // The reset at the end of the run took the -1000 away, not the abort, which cannot be
+    // cancelled.
+    EXPECT_EQ(context->GetError(), 0);
+    EXPECT_TRUE(context->IsAborting());
     // The process let its context go when it closed.
     EXPECT_EQ(process->GetLanguageContext(), nullptr);
     context->Release();

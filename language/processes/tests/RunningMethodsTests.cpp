@@ -5,6 +5,8 @@
 #include "CVConversions.h"
 #include "LegacyServices.h"
 #include "VErrorZq.h"
+#include "VZqVariables.h"
+#include "cctLink.h"
 #include "nuxo/VErrorContext.h"
 
 using method_test::MethodTest;
@@ -162,4 +164,48 @@ TEST_F(MethodTest, DeclaredParametersBindToLocals) {
     EXPECT_EQ(values[2], real.get());
     EXPECT_EQ(array->kind, typkind_arrayLongint);
     EXPECT_EQ(real->kind, typkind_undefined);
+}
+
+TEST_F(MethodTest, AFormulaEvaluatedInAnEarlierFrameSeesThatFramesLocals) {
+    fRoot->SetFormulaCacheSize(4);
+    calcrec** formula = fContext->GetCachedFormula(nullptr, nuxo::VString("$x*10"), false);
+    ASSERT_NE(formula, nullptr);
+    // Two frames, the outer one first, each with its own $x.
+    calcblock outerBlock(fContext, nullptr, -1, nullptr), innerBlock(fContext, nullptr, -1, nullptr);
+    cctLink outer, inner, gone;
+    outer.context = inner.context = gone.context = fContext;
+    outer.block = &outerBlock;
+    inner.block = &innerBlock;
+    gone.block = &innerBlock;
+    auto* outerLocals = new VZqVariables(true);
+    auto* innerLocals = new VZqVariables(true);
+    const std::vector<uint8_t> name = method_test::TokenName("x");  // locals are named without "$"
+    fContext->PushCctLink(&outer, outerLocals, nullptr, nullptr);
+    champvar value{};
+    value.kind = typkind_real;
+    value.u.real = 1;
+    ASSERT_EQ(fContext->SetContextVariable(kVariableLocal, name.data(), 0, &value, 0, nullptr), 0);
+    fContext->PushCctLink(&inner, innerLocals, nullptr, nullptr);
+    value.u.real = 2;
+    ASSERT_EQ(fContext->SetContextVariable(kVariableLocal, name.data(), 0, &value, 0, nullptr), 0);
+    const uint32_t innerStamp = fContext->GetCurrentStackStamp();
+
+    StValue result;
+    EXPECT_EQ(fContext->ExecuteFormulaInArbitraryStackFrame(&outer, formula, result.get()), 0);
+    EXPECT_EQ(int(result->kind), typkind_real);
+    EXPECT_EQ(double(result->u.real), 10);
+    effcv(result.get());
+    EXPECT_EQ(fContext->ExecuteFormulaInArbitraryStackFrame(&inner, formula, result.get()), 0);
+    EXPECT_EQ(double(result->u.real), 20);
+    // A frame no longer on the stack: nothing is evaluated and the stack stays as it was.
+    effcv(result.get());
+    EXPECT_EQ(fContext->ExecuteFormulaInArbitraryStackFrame(&gone, formula, result.get()), 0);
+    EXPECT_EQ(int(result->kind), typkind_undefined);
+    EXPECT_EQ(fContext->GetStack()->GetCount(), 2);
+    EXPECT_EQ(fContext->GetCurrentStackStamp(), innerStamp);
+
+    fContext->PopCctLink(&inner);
+    fContext->PopCctLink(&outer);
+    innerLocals->Release();
+    outerLocals->Release();
 }
