@@ -2,14 +2,23 @@
 // other form goes through a data source made for the one read or write and released at once.
 #include "CommandArguments.h"
 
+#include <cstring>
+
 #include "CVConversions.h"
+#include "LanguageDatabase.h"
 #include "LanguageErrors.h"
 #include "VDBLanguageContext.h"
 #include "VDataSource_value.h"
+#include "VUniToMacConverter.h"
 #include "VZqPointer.h"
+#include "ValuesJSON.h"
+#include "ZqArrays.h"
 #include "calcblock.h"
+#include "nuxo/VFile.h"
 #include "nuxo/VJSONArray.h"
 #include "nuxo/VJSONObject.h"
+#include "nuxo/VJSONValue.h"
+#include "nuxo/VPicture.h"
 
 namespace {
 
@@ -58,10 +67,14 @@ void WriteArgument(runtimezqLink* link, int32_t index, uint8_t kind, Write write
 // Writes the result through a value source over it: an undefined (or any-kind) result takes the
 // written kind, any other converts the value to its own.
 template <class Write>
-void WriteResult(runtimezqLink* link, uint8_t kind, Write write) {
+void WriteResult(runtimezqLink* link, uint8_t kind, Write write, uint32_t options = kDataSourceAdapt) {
     if (link == nullptr || link->result == nullptr) return;
-    VDataSource_value source(kDataSourceAdapt, link->result, false);
+    VDataSource_value source(options, link->result, false);
     ReportDataSourceError(Block(link), write(source), kind);
+}
+
+VDBLanguageContext* Context(const runtimezqLink* link) {
+    return link != nullptr && link->block != nullptr ? link->block->context : nullptr;
 }
 
 }  // namespace
@@ -197,6 +210,89 @@ nuxo::VJSONArray* RetainJSONArrayParam(runtimezqLink* link, int32_t index, bool 
                                                                       &VDataSource::RetainJSONArray);
 }
 
+bool GetMacPStringParam(runtimezqLink* link, int32_t index, uint8_t* outString, int32_t maxLength) {
+    outString[0] = 0;
+    const int32_t room = (maxLength < 0 ? 0 : maxLength > 255 ? 255 : maxLength) + 1;
+    if (Item(link, index) == nullptr) return false;
+    if (const champvar* value = PlainValue(link, index)) {
+        if (CVToMacPString(value, outString, room, true)) return true;
+        outString[0] = 0;
+        zsyntax(8, link);
+        return false;
+    }
+    StArgumentSource source(link, index, true);
+    if (!source) return false;
+    if (!ReportDataSourceError(Block(link), source->GetMacPString(outString, size_t(room)), typkind_legacyText)) {
+        outString[0] = 0;
+        return false;
+    }
+    _truncate(outString, outString[0]);
+    return true;
+}
+
+Handle GetTextParam(runtimezqLink* link, int32_t index) {
+    if (Item(link, index) == nullptr) return nullptr;
+    Handle handle = nullptr;
+    if (const champvar* value = PlainValue(link, index)) {
+        if (CVToMacTextHandle(value, &handle)) return handle;
+        zsyntax(8, link);
+        return nullptr;
+    }
+    StArgumentSource source(link, index, true);
+    if (!source) return nullptr;
+    if (!ReportDataSourceError(Block(link), source->GetMacTextHandle(&handle), typkind_legacyText)) {
+        effhandle(&handle);
+        return nullptr;
+    }
+    return handle;
+}
+
+bool GetBlobParam(runtimezqLink* link, int32_t index, nuxo::VMemoryBuffer<>& outBuffer) {
+    StArgumentSource source(link, index, true);
+    if (!source) return false;
+    return ReportDataSourceError(Block(link), source->GetBlob(outBuffer), typkind_blob);
+}
+
+bool GetVPictureParam(runtimezqLink* link, int32_t index, nuxo::VPicture& outPicture) {
+    const champvar* value = PlainValue(link, index);
+    if (value != nullptr && value->kind == typkind_picture) {
+        outPicture.FromVPicture_Retain(value->u.picture);
+        return true;
+    }
+    StArgumentSource source(link, index, true);
+    if (source && ReportDataSourceError(Block(link), source->GetVPicture(outPicture), typkind_picture)) return true;
+    outPicture.FromVPicture_Retain(nullptr);
+    return false;
+}
+
+void GetParamJSONValue(runtimezqLink* link, int32_t index, nuxo::VJSONValue& outJSON) {
+    if (Item(link, index) == nullptr) return;
+    if (const champvar* value = PlainValue(link, index)) {
+        VDBLanguageContext* context = Context(link);
+        nuxo::VJSONValue json;
+        int32_t result = CVToVJSONValue(value, json, context != nullptr ? context->DefaultCVToJSONOptions() : 3);
+        if (ReportDataSourceError(Block(link), result, typkind_variant)) outJSON = json;
+        return;
+    }
+    StArgumentSource source(link, index, true);
+    if (!source) return;
+    nuxo::VJSONValue json;
+    if (ReportDataSourceError(Block(link), source->GetJSONValue(json), typkind_variant)) outJSON = json;
+}
+
+ILanguageMethod* RetainMethodInfoParam(runtimezqLink* link, int32_t index, bool optional) {
+    nuxo::VString name;
+    ILanguageMethod* method = nullptr;
+    if (IsAlphaKind(GetParamKind(link, index)) && GetStringParam(link, index, name)) {
+        VDBLanguageContext* context = Context(link);
+        ILanguageDatabase* database = context != nullptr ? context->GetDatabase() : nullptr;
+        if (database == nullptr) database = gLanguageDatabase;
+        if (database != nullptr && !name.IsEmpty()) method = database->RetainRunnableMethodInfo(name);
+    }
+    if (method == nullptr && !optional) zsyntax(-10728, link);
+    return method;
+}
+
 // ---- optional arguments
 
 bool GetLongOptParam(runtimezqLink* link, int32_t index, int32_t* outValue) {
@@ -281,6 +377,70 @@ void SetPointerParam(runtimezqLink* link, int32_t index, VZqPointer* pointer) {
 
 void SetJSONArrayParam(runtimezqLink* link, int32_t index, nuxo::VJSONArray* array) {
     WriteArgument(link, index, typkind_collection, [&](VDataSource& s) { return s.SetJSONArray(array); });
+}
+
+bool SetBlobParam(runtimezqLink* link, int32_t index, Handle handle) {
+    StArgumentSource source(link, index, false);
+    if (!source) {
+        effhandle(&handle);
+        zsyntax(45, link);
+        return false;
+    }
+    return ReportDataSourceError(Block(link), source->SetBlob(handle), typkind_blob);
+}
+
+bool SetBlobParam(runtimezqLink* link, int32_t index, const void* bytes, size_t length) {
+    bool written = false;
+    WriteArgument(link, index, typkind_blob, [&](VDataSource& s) {
+        int32_t result = s.SetBlobData(bytes, length);
+        written = result == 0;
+        return result;
+    });
+    return written;
+}
+
+bool SetVPictureParam(runtimezqLink* link, int32_t index, const nuxo::VPicture& picture) {
+    bool written = false;
+    WriteArgument(link, index, typkind_picture, [&](VDataSource& s) {
+        int32_t result = s.SetVPicture(picture);
+        written = result == 0;
+        return result;
+    });
+    return written;
+}
+
+bool SetParam_ArrayLong(runtimezqLink* link, int32_t index, const int32_t* values, int32_t count) {
+    constexpr int16_t kArrayMessage = 62;
+    StArgumentSource source(link, index, false);
+    if (!source) {
+        zsyntax(45, link);
+        return false;
+    }
+    if (count < 0) count = 0;
+    // The array keeps a kind that holds longints; an undefined variable becomes a longint array.
+    champvar current;
+    uint8_t kind = typkind_arrayLongint;
+    if (source->GetValue(&current) == 0 && current.kind != typkind_undefined && current.kind != typkind_variant) {
+        kind = current.kind;
+        if (kind != typkind_arrayLongint && kind != typkind_arrayReal && kind != typkind_arrayInteger) {
+            ReportDataSourceError(Block(link), kDataSourceKindMismatch, typkind_arrayLongint, kArrayMessage);
+            return false;
+        }
+    }
+    champvar array;
+    array.kind = typkind_undefined;
+    array.flags = 0;
+    int32_t result = NewArray(&array, kind, 0, count);
+    for (int32_t i = 0; result == 0 && i < count; ++i) {
+        champvar element;
+        element.kind = typkind_longint;
+        element.flags = 0;
+        element.u.longint = values[i];
+        result = SetArrayCVElem(&array, i + 1, -1, &element, kSetElemAdapt);
+    }
+    if (result == 0) result = source->SetValue(array, source->GetOptions() | kDataSourceGive);
+    else effcv(&array);
+    return ReportDataSourceError(Block(link), result, typkind_arrayLongint, kArrayMessage);
 }
 
 // ---- results
@@ -370,6 +530,52 @@ void returnJSONArray(runtimezqLink* link, nuxo::VJSONArray* array) {
     WriteResult(link, typkind_collection, [&](VDataSource& s) { return s.SetJSONArray(array); });
 }
 
+void returnMacPString(runtimezqLink* link, const uint8_t* string) {
+    if (link == nullptr || link->result == nullptr) return;
+    static const uint8_t kEmpty[1] = {0};
+    if (string == nullptr) string = kEmpty;
+    champvar* result = link->result;
+    if (result->kind == typkind_undefined) {
+        VDBLanguageContext* context = Context(link);
+        if (context == nullptr || context->IsUnicode()) {
+            nuxo::VString text;
+            MacStringToVString(string + 1, string[0], text);
+            returnString(link, text);
+            return;
+        }
+        result->kind = typkind_string;
+        result->u.string.width = 255;
+        std::memcpy(result->u.string.text, string, size_t(string[0]) + 1);
+        return;
+    }
+    if (result->kind == typkind_string) {
+        const int16_t width = result->u.string.width;
+        if (width < 0) return;
+        const int32_t kept = string[0] <= width ? string[0] : width;
+        result->u.string.text[0] = uint8_t(kept);
+        if (kept > 0) std::memcpy(result->u.string.text + 1, string + 1, size_t(kept));
+        if (kept == width) _truncate(result->u.string.text, kept);
+        return;
+    }
+    WriteResult(link, typkind_legacyText, [&](VDataSource& s) { return s.SetMacPString(string); });
+}
+
+void returnVPicture(runtimezqLink* link, const nuxo::VPicture& picture) {
+    WriteResult(link, typkind_picture, [&](VDataSource& s) { return s.SetVPicture(picture); });
+}
+
+void returnBlob(runtimezqLink* link, const void* bytes, size_t length) {
+    WriteResult(link, typkind_blob, [&](VDataSource& s) { return s.SetBlobData(bytes, length); });
+}
+
+void returnJSONValue(runtimezqLink* link, const nuxo::VJSONValue& json, uint8_t kind) {
+    if (IsAlphaKind(kind)) kind = typkind_text;
+    if (kind == typkind_legacyPointer) kind = typkind_pointer;
+    VDBLanguageContext* context = Context(link);
+    const uint32_t options = context != nullptr ? context->DefaultDataSourceOptions() : kDataSourceAdapt;
+    WriteResult(link, kind, [&](VDataSource& s) { return s.SetJSONValue(json, kind); }, options);
+}
+
 // ---- system variables
 
 void SetOKVariable(runtimezqLink* link, bool ok) {
@@ -380,4 +586,8 @@ void SetOKVariable(runtimezqLink* link, bool ok) {
 void SetDocumentVariable(runtimezqLink* link, const nuxo::VString& text) {
     if (link != nullptr && link->block != nullptr && link->block->context != nullptr)
         link->block->context->SetDocumentVariable(text);
+}
+
+void SetDocumentVariable(runtimezqLink* link, const nuxo::VFile* file) {
+    SetDocumentVariable(link, file != nullptr ? file->GetPathRef().GetPath() : nuxo::VString());
 }

@@ -9,6 +9,7 @@
 #include "calculs.h"
 #include "nuxo/IRefCountable.h"
 #include "nuxo/VObject.h"
+#include "nuxo/VMemoryBuffer.h"
 #include "nuxo/VRefPtr.h"
 #include "nuxo/VString.h"
 
@@ -17,6 +18,8 @@ class VZqPointer;
 namespace nuxo {
 class VJSONArray;
 class VJSONObject;
+class VJSONValue;
+class VPicture;
 }  // namespace nuxo
 
 // The store a bare language context reads its variables from (tests and value conversions that
@@ -99,6 +102,26 @@ public:
     int32_t SetJSONObject(nuxo::VJSONObject* object);
     int32_t RetainJSONArray(nuxo::VJSONArray** outArray) const;
     int32_t SetJSONArray(nuxo::VJSONArray* array);
+    // Blobs: the bytes copied into the buffer (emptied for a blob without bytes; freed, with -2,
+    // for another kind; -3 when it cannot be sized); a handle handed over; bytes copied (none: an
+    // empty blob; -3 beyond 2,147,483,647 bytes or without memory).
+    int32_t GetBlob(nuxo::VMemoryBuffer<>& outBuffer) const;
+    int32_t SetBlob(Handle handle);
+    int32_t SetBlobData(const void* bytes, size_t length);
+    // Pictures only: the caller's picture becomes a copy (unchanged for a value without picture).
+    int32_t GetVPicture(nuxo::VPicture& outPicture) const;
+    int32_t SetVPicture(const nuxo::VPicture& picture);
+    // The text form as a Pascal string of at most room - 1 bytes (empty on failure).
+    int32_t GetMacPString(uint8_t* outString, size_t room) const;
+    // A fixed-width string of width 255.
+    int32_t SetMacPString(const uint8_t* string);
+    // The value as a legacy text handle the caller owns; -2 when it has no text form.
+    int32_t GetMacTextHandle(Handle* outHandle) const;
+    // The value as JSON with the source's conversion options; undefined on failure.
+    int32_t GetJSONValue(nuxo::VJSONValue& outJSON) const;
+    // Stores the JSON value as a value of the kind (12: the value's own kind, or the JSON's for an
+    // undefined or missing value); a target that cannot change kind takes only a compatible kind.
+    int32_t SetJSONValue(const nuxo::VJSONValue& json, uint8_t kind);
 
 private:
     uint32_t fOptions;

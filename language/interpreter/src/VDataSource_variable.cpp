@@ -2,15 +2,20 @@
 // and writes through its language context by scope, name and frame.
 #include "VDataSource_variable.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "CVConversions.h"
 #include "TokenStrings.h"
 #include "VDBLanguageContext.h"
+#include "VUniToMacConverter.h"
+#include "ValuesJSON.h"
 #include "VZqPointer.h"
 #include "ZqArrays.h"
 #include "nuxo/VJSONArray.h"
 #include "nuxo/VJSONObject.h"
+#include "nuxo/VJSONValue.h"
+#include "nuxo/VPicture.h"
 
 namespace {
 
@@ -201,6 +206,143 @@ int32_t VDataSource::SetJSONArray(nuxo::VJSONArray* array) {
     value.flags = 0;
     value.u.collection = array;
     return SetValue(value, fOptions);
+}
+
+int32_t VDataSource::GetBlob(nuxo::VMemoryBuffer<>& outBuffer) const {
+    champvar value;
+    int32_t result = GetValue(&value);
+    if (result == 0 && value.kind != typkind_blob) result = kDataSourceKindMismatch;
+    if (result != 0) {
+        outBuffer.SetSize(0);
+        return result;
+    }
+    const int32_t size = value.u.blob.handle != nullptr ? GetHandleSize(value.u.blob.handle) : 0;
+    if (!outBuffer.SetSize(nuxo::VSize(size))) {
+        outBuffer.SetSize(0);
+        return eDS_Memory;
+    }
+    if (size > 0) std::memcpy(outBuffer.GetDataPtr(), HandleData(value.u.blob.handle), size_t(size));
+    return 0;
+}
+
+int32_t VDataSource::SetBlob(Handle handle) {
+    champvar value;
+    value.kind = typkind_blob;
+    value.flags = 0;
+    value.u.blob.size = handle != nullptr ? GetHandleSize(handle) : 0;
+    value.u.blob.handle = handle;
+    return SetValue(value, fOptions | kDataSourceGive);
+}
+
+int32_t VDataSource::SetBlobData(const void* bytes, size_t length) {
+    if (length > size_t(INT32_MAX)) return eDS_Memory;
+    Handle handle = nullptr;
+    if (length > 0 && bytes != nullptr) {
+        handle = nouvhandle(int32_t(length));
+        if (handle == nullptr) return eDS_Memory;
+        std::memcpy(HandleData(handle), bytes, length);
+    }
+    return SetBlob(handle);
+}
+
+int32_t VDataSource::GetVPicture(nuxo::VPicture& outPicture) const {
+    champvar value;
+    if (int32_t result = GetValue(&value); result != 0) return result;
+    if (value.kind != typkind_picture) return kDataSourceKindMismatch;
+    if (value.u.picture != nullptr) outPicture.FromVPicture_Retain(value.u.picture);
+    return 0;
+}
+
+int32_t VDataSource::SetVPicture(const nuxo::VPicture& picture) {
+    champvar value;
+    value.kind = typkind_picture;
+    value.flags = 0;
+    value.u.picture = new nuxo::VPicture(picture);
+    return SetValue(value, fOptions | kDataSourceGive);
+}
+
+int32_t VDataSource::GetMacPString(uint8_t* outString, size_t room) const {
+    if (room == 0) return kDataSourceKindMismatch;
+    outString[0] = 0;
+    nuxo::VString text;
+    if (int32_t result = GetString(text); result != 0) return result;
+    VStringToMacPString(text, outString, int32_t(std::min<size_t>(room, 256)));
+    return 0;
+}
+
+int32_t VDataSource::SetMacPString(const uint8_t* string) {
+    champvar value;
+    value.kind = typkind_string;
+    value.flags = 0;
+    value.u.string.width = 255;
+    const uint8_t length = string != nullptr ? string[0] : 0;
+    value.u.string.text[0] = length;
+    if (length > 0) std::memcpy(value.u.string.text + 1, string + 1, length);
+    return SetValue(value, fOptions | kDataSourceGive);
+}
+
+int32_t VDataSource::GetMacTextHandle(Handle* outHandle) const {
+    *outHandle = nullptr;
+    champvar value;
+    if (int32_t result = GetValue(&value); result != 0) return result;
+    return CVToMacTextHandle(&value, outHandle) ? 0 : kDataSourceKindMismatch;
+}
+
+int32_t VDataSource::GetJSONValue(nuxo::VJSONValue& outJSON) const {
+    outJSON = nuxo::VJSONValue();
+    champvar value;
+    if (int32_t result = GetValue(&value); result != 0) return result;
+    int32_t result = CVToVJSONValue(&value, outJSON, ConvertSVOOptions(fOptions));
+    if (result != 0) outJSON = nuxo::VJSONValue();
+    return result;
+}
+
+namespace {
+
+// The kind a JSON value takes where nothing else decides.
+uint8_t KindOfJSON(const nuxo::VJSONValue& json) {
+    switch (json.GetType()) {
+        case nuxo::kJSONNull: return typkind_null;
+        case nuxo::kJSONTrue:
+        case nuxo::kJSONFalse: return typkind_bool;
+        case nuxo::kJSONNumber: return typkind_real;
+        case nuxo::kJSONObject: return typkind_object;
+        case nuxo::kJSONArray: return typkind_collection;
+        case nuxo::kJSONUndefined: return typkind_undefined;
+        case nuxo::kJSONDate: return typkind_date;
+        default: return typkind_text;
+    }
+}
+
+}  // namespace
+
+int32_t VDataSource::SetJSONValue(const nuxo::VJSONValue& json, uint8_t kind) {
+    champvar prepared;
+    Undefined(&prepared);
+    champvar current;
+    if (kind == typkind_variant) {
+        int32_t read = GetValue(&current);
+        if (read == kDataSourceNoValue || (read == 0 && current.kind == typkind_variant))
+            BuildEmptyCV(KindOfJSON(json), 0, &prepared);
+        else if (read != 0)
+            return read;
+        else
+            BuildEmptyCV(current.kind, current.kind == typkind_string ? int16_t(current.u.string.width) : int16_t(0),
+                         &prepared);
+    } else if (CanChangeKind()) {
+        BuildEmptyCV(kind, 255, &prepared);
+    } else {
+        if (int32_t read = GetValue(&current); read != 0) return read;
+        const bool compatible = (IsAlphaKind(kind) && IsAlphaKind(current.kind)) ||
+                                (IsNumericalKind(kind) && IsNumericalKind(current.kind)) || kind == current.kind;
+        if (!compatible) return kDataSourceKindMismatch;
+        BuildEmptyCV(kind, 255, &prepared);
+    }
+    if (int32_t result = VJSONValueToCV_update(json, &prepared, ConvertSVOOptions(fOptions), nullptr); result != 0) {
+        effcv(&prepared);
+        return result;
+    }
+    return SetValue(prepared, kDataSourceGive);
 }
 
 // ---- variables

@@ -3,6 +3,7 @@
 #include "MethodTestSupport.h"
 
 #include "CVConversions.h"
+#include "CommandArguments.h"
 #include "LegacyServices.h"
 #include "VErrorZq.h"
 #include "VZqVariables.h"
@@ -208,4 +209,42 @@ TEST_F(MethodTest, AFormulaEvaluatedInAnEarlierFrameSeesThatFramesLocals) {
     fContext->PopCctLink(&outer);
     innerLocals->Release();
     outerLocals->Release();
+}
+
+TEST_F(MethodTest, AMethodNameArgumentNamesARunnableMethodOfTheDatabase) {
+    Store("DoIt", "x:=1");
+    champvar name{}, other{}, number{};
+    VStringToCV(nuxo::VString("doit"), &name);
+    VStringToCV(nuxo::VString("Missing"), &other);
+    number.kind = typkind_longint;
+    number.u.longint = 3;
+    champvar* values[] = {&name, &other, &number};
+    void* slots[] = {values[0], values[1], values[2]};
+    calcblock block(fContext, nullptr, -1, nullptr);
+    runtimezqLink link;
+    link.block = &block;
+    link.args = slots;
+    link.argCount = 3;
+    auto lastError = [] {
+        int16_t code = GetLanguageErrorCode(nuxo::VTask::GetLastError());
+        nuxo::VTask::FlushErrors();
+        return code;
+    };
+    ILanguageMethod* method = RetainMethodInfoParam(&link, 1, false);
+    ASSERT_NE(method, nullptr);
+    nuxo::VString found;
+    method->GetName(found);
+    EXPECT_EQ(token_test::ToUTF8(found), "DoIt");
+    method->Release();
+    EXPECT_EQ(lastError(), 0);
+    // Another name, a number or an absent argument: -10728, unless optional.
+    for (int32_t index : {2, 3, 4}) {
+        EXPECT_EQ(RetainMethodInfoParam(&link, index, false), nullptr);
+        EXPECT_EQ(lastError(), -10728) << index;
+        EXPECT_EQ(RetainMethodInfoParam(&link, index, true), nullptr);
+        EXPECT_EQ(lastError(), 0);
+    }
+    fContext->SetError(0);
+    effcv(&name);
+    effcv(&other);
 }
