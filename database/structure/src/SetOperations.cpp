@@ -265,7 +265,8 @@ int16_t ens_isdedans_currentrecord(VDBLanguageContext* inContext, const VString&
             err = kSetNoMemory;
         } else {
             // The server tells which table the set is of: a set last seen with another table is
-            // asked again with the current record of the table it turned out to be.
+            // asked once more with the current record of the table it turned out to be, and the
+            // answer to that second question stands whatever table it names.
             int16_t table = list->GetServerSetTableNo(plain);
             for (int attempt = 0; attempt < 2; ++attempt) {
                 const int32_t current = CurrentRecordOf(TableContext(inContext, table, false));
@@ -280,10 +281,9 @@ int16_t ens_isdedans_currentrecord(VDBLanguageContext* inContext, const VString&
                 uint8_t flag = 0;
                 if (!reply.Read(replied) || !reply.Read(flag)) break;
                 inSet = flag != 0;
-                if (replied == table) break;
+                if (replied == table || attempt == 1) break;
                 list->SetServerSetTableNo(plain, replied);
                 table = replied;
-                inSet = false;
             }
         }
     } else {

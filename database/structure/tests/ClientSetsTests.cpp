@@ -38,6 +38,27 @@ TEST_F(ClientSetsTest, TheFirstCurrentRecordTestOfANewTableAsksTwice) {
     EXPECT_EQ(fChannel.fSent.size(), 3u);
 }
 
+TEST_F(ClientSetsTest, TheSecondAnswerOfACurrentRecordTestStandsEvenNamingAnotherTable) {
+    AddRecords(kItems, 2);
+    // The server names one table, then another on the retry: no third request, the retry's flag
+    // is the answer and only the first named table is remembered.
+    fChannel.fReplies = {{0, Bytes().Put(int16_t(kItems)).Put(uint8_t(0)).Get()},
+                         {0, Bytes().Put(int16_t(kItems + 1)).Put(uint8_t(1)).Get()},
+                         {0, Bytes().Put(int16_t(kItems)).Put(uint8_t(0)).Get()}};
+    bool in = false;
+    EXPECT_EQ(ens_isdedans_currentrecord(fContext.Get(), VString("s"), &in), 0);
+    EXPECT_TRUE(in);
+    ASSERT_EQ(fChannel.fSent.size(), 2u);
+    EXPECT_EQ(ens_isdedans_currentrecord(fContext.Get(), VString("s"), &in), 0);
+    ASSERT_EQ(fChannel.fSent.size(), 3u);
+    EXPECT_FALSE(in);
+    // The third asks with the table the server named first.
+    const std::vector<uint8_t> head = Bytes().Name("s").Put(int16_t(kItems)).Get();
+    const std::vector<uint8_t>& sent = fChannel.fSent[2].fPayload;
+    ASSERT_GE(sent.size(), head.size());
+    EXPECT_EQ(std::vector<uint8_t>(sent.begin(), sent.begin() + std::ptrdiff_t(head.size())), head);
+}
+
 TEST_F(ClientSetsTest, StoredAndCombinedSetsAreSentByteForByte) {
     AddRecords(kItems, 8);
     VRefPtr<CDBZqSet> set = EngineSet(kItems, {2, 5});
