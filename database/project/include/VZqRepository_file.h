@@ -7,6 +7,7 @@
 // compiled-code record and the catalogue fields.
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -18,6 +19,7 @@
 #include "nuxo/VRefPtr.h"
 
 class CDBZqBase;
+class VZqProject;
 namespace nuxo {
 class IFolder;
 class VJSONObject;
@@ -139,6 +141,9 @@ private:
     void _WriteDocument(const nuxo::VJSONValue& inDocument, bool inPreferences);
     // Creation steps shared by every kind: the file made when missing and writable, its identifier.
     int32_t _CreateFileID(nuxo::IFile* inFile);
+    // The identifier of the file the project names for a new method (made empty when missing), 0 when
+    // there is no project or the file cannot be made.
+    int32_t _CreateFileIDFrom(const std::function<nuxo::IFile*(VZqProject&)>& inRetainFile);
     bool _CopyFile(nuxo::IFile* inSource, nuxo::IFile* inDestination);
     // A copy of a project method's or class's file under the next free numbered name.
     bool _DuplicateFile(const nuxo::VString& inName, nuxo::VString* outNewName, bool inClass);

@@ -124,12 +124,18 @@ int32_t VZqRepository_file::_CreateFileID(IFile* inFile) {
     return fMethodFiles->_GetMethodID(inFile, true, nullptr, true);
 }
 
+int32_t VZqRepository_file::_CreateFileIDFrom(const std::function<IFile*(VZqProject&)>& inRetainFile) {
+    VRefPtr<VZqProject> project = ProjectOf(fDatabase);
+    if (!project) return 0;
+    VRefPtr<IFile> file = Adopt(inRetainFile(*project));
+    return _CreateFileID(file.Get());
+}
+
 int16_t VZqRepository_file::CreateProjectMethod(const VString& inName, VProjectMethodDesc** outDesc) {
     *outDesc = nullptr;
-    VRefPtr<VZqProject> project = ProjectOf(fDatabase);
-    if (!project) return kRepositoryMissing;
-    VRefPtr<IFile> file = Adopt(project->RetainFileFromProjectMethodName(inName, eFAM_CreateFolders, false));
-    const int32_t id = _CreateFileID(file.Get());
+    const int32_t id = _CreateFileIDFrom([&](VZqProject& inProject) {
+        return inProject.RetainFileFromProjectMethodName(inName, eFAM_CreateFolders, false);
+    });
     if (id == 0) return kRepositoryMissing;
     *outDesc = new VProjectMethodDesc(fDatabase, inName, id);
     return 0;
@@ -137,10 +143,9 @@ int16_t VZqRepository_file::CreateProjectMethod(const VString& inName, VProjectM
 
 int16_t VZqRepository_file::CreateClass(const VString& inName, VClassDesc** outDesc) {
     *outDesc = nullptr;
-    VRefPtr<VZqProject> project = ProjectOf(fDatabase);
-    if (!project) return kRepositoryMissing;
-    VRefPtr<IFile> file = Adopt(project->RetainClassFile(inName, eFAM_CreateFolders, false));
-    const int32_t id = _CreateFileID(file.Get());
+    const int32_t id = _CreateFileIDFrom([&](VZqProject& inProject) {
+        return inProject.RetainClassFile(inName, eFAM_CreateFolders, false);
+    });
     if (id == 0) return kRepositoryMissing;
     *outDesc = new VClassDesc(fDatabase, inName, id);
     fDatabase->InvalidateCompiledCode();
@@ -150,10 +155,9 @@ int16_t VZqRepository_file::CreateClass(const VString& inName, VClassDesc** outD
 int16_t VZqRepository_file::CreateFormMethod(VDBZqTableProxy* inTable, const VString& inFormName,
                                              VFormMethodDesc** outDesc) {
     *outDesc = nullptr;
-    VRefPtr<VZqProject> project = ProjectOf(fDatabase);
-    if (!project) return kRepositoryMissing;
-    VRefPtr<IFile> file = Adopt(project->RetainFileForNewFormMethod(inTable, inFormName, nullptr));
-    const int32_t id = _CreateFileID(file.Get());
+    const int32_t id = _CreateFileIDFrom([&](VZqProject& inProject) {
+        return inProject.RetainFileForNewFormMethod(inTable, inFormName, nullptr);
+    });
     if (id == 0) return kRepositoryMissing;
     VFormList* list = inTable != nullptr ? fDatabase->GetTableFormList(inTable) : fDatabase->GetProjectFormList();
     const int32_t number = list != nullptr ? list->GetFormIDFromName(inFormName) : 0;
@@ -163,10 +167,9 @@ int16_t VZqRepository_file::CreateFormMethod(VDBZqTableProxy* inTable, const VSt
 
 int16_t VZqRepository_file::CreateDatabaseMethod(int16_t inIndex, VZqTokens* inTokens, VDatabaseMethodDesc** outDesc) {
     *outDesc = nullptr;
-    VRefPtr<VZqProject> project = ProjectOf(fDatabase);
-    if (!project) return kRepositoryMissing;
-    VRefPtr<IFile> file = Adopt(project->RetainFileFromDatabaseMethodIndex(inIndex, eFAM_CreateFolders));
-    const int32_t id = _CreateFileID(file.Get());
+    const int32_t id = _CreateFileIDFrom([&](VZqProject& inProject) {
+        return inProject.RetainFileFromDatabaseMethodIndex(inIndex, eFAM_CreateFolders);
+    });
     if (id == 0) return kRepositoryMissing;
     *outDesc = new VDatabaseMethodDesc(fDatabase, inIndex);
     if (inTokens != nullptr && fMethodFiles->SaveMethod(id, eMethodPath_DatabaseMethod, nullptr, inTokens) != VE_OK)
@@ -177,10 +180,9 @@ int16_t VZqRepository_file::CreateDatabaseMethod(int16_t inIndex, VZqTokens* inT
 int16_t VZqRepository_file::CreateTriggerMethod(VDBZqTableProxy* inTable, VZqTokens* inTokens,
                                                 VTriggerMethodDesc** outDesc) {
     *outDesc = nullptr;
-    VRefPtr<VZqProject> project = ProjectOf(fDatabase);
-    if (!project) return kRepositoryMissing;
-    VRefPtr<IFile> file = Adopt(project->RetainTriggerMethodFile(inTable, eFAM_CreateFolders));
-    const int32_t id = _CreateFileID(file.Get());
+    const int32_t id = _CreateFileIDFrom([&](VZqProject& inProject) {
+        return inProject.RetainTriggerMethodFile(inTable, eFAM_CreateFolders);
+    });
     if (id == 0) return kRepositoryMissing;
     *outDesc = new VTriggerMethodDesc(inTable);
     if (inTokens != nullptr && fMethodFiles->SaveMethod(id, eMethodPath_Trigger, inTable, inTokens) != VE_OK)

@@ -117,6 +117,18 @@ private:
         int16_t fNumber;
     };
     Handle _Give(int16_t file, const VLegacyResource* resource);
+    // Copies out the resource a look-up finds in an open file; -193 when the file is not open.
+    template <typename Lookup>
+    Handle _GiveFromFile(int16_t file, Lookup&& lookup) {
+        std::lock_guard<std::recursive_mutex> lock(fLock);
+        file = _Resolve(file);
+        auto found = fFiles.find(file);
+        if (found == fFiles.end()) {
+            fLastError = -193;
+            return nullptr;
+        }
+        return _Give(file, lookup(*found->second));
+    }
     int16_t _Resolve(int16_t file) const { return file == -1 ? fCurrent : file; }
 
     mutable std::recursive_mutex fLock;

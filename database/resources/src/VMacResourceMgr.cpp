@@ -288,36 +288,15 @@ Handle VMacResourceMgr::_Give(int16_t file, const VLegacyResource* resource) {
 }
 
 Handle VMacResourceMgr::GetFileResource(int16_t file, uint32_t type, int16_t number) {
-    std::lock_guard<std::recursive_mutex> lock(fLock);
-    file = _Resolve(file);
-    auto found = fFiles.find(file);
-    if (found == fFiles.end()) {
-        fLastError = -193;
-        return nullptr;
-    }
-    return _Give(file, found->second->Find(type, number));
+    return _GiveFromFile(file, [&](const VLegacyResourceFile& inFile) { return inFile.Find(type, number); });
 }
 
 Handle VMacResourceMgr::GetFileNamedResource(int16_t file, uint32_t type, const nuxo::VString& name) {
-    std::lock_guard<std::recursive_mutex> lock(fLock);
-    file = _Resolve(file);
-    auto found = fFiles.find(file);
-    if (found == fFiles.end()) {
-        fLastError = -193;
-        return nullptr;
-    }
-    return _Give(file, found->second->FindNamed(type, name));
+    return _GiveFromFile(file, [&](const VLegacyResourceFile& inFile) { return inFile.FindNamed(type, name); });
 }
 
 Handle VMacResourceMgr::GetFileIndResource(int16_t file, uint32_t type, int32_t index) {
-    std::lock_guard<std::recursive_mutex> lock(fLock);
-    file = _Resolve(file);
-    auto found = fFiles.find(file);
-    if (found == fFiles.end()) {
-        fLastError = -193;
-        return nullptr;
-    }
-    return _Give(file, found->second->GetIndResource(type, index));
+    return _GiveFromFile(file, [&](const VLegacyResourceFile& inFile) { return inFile.GetIndResource(type, index); });
 }
 
 int32_t VMacResourceMgr::CountFileTypes(int16_t file) const {
