@@ -6,3 +6,7 @@
 // "--help"; 1 command line; 2 start-up failed after the command line; 3 nothing could start;
 // 4 quit with tasks left.
 int ZqMain(int argc, char** argv);
+
+class VZqApplication;
+// The same for an application object already built (the command line stored before it was).
+int ZqRun(VZqApplication& ioApplication);

@@ -1,6 +1,5 @@
-// The application object of Zq, as far as the program runs today: the command line and its
-// options object, the user's preferences, and a main loop that starts nothing yet, since no
-// database can be opened: the program then ends with status 3.
+// The application object of Zq: start-up, the command line and its options object, the user's
+// preferences and the lookup services. The main loop, quitting and restarting are in ZqMainLoop.cpp.
 #include "VZqApplication.h"
 
 #include <fcntl.h>
@@ -13,9 +12,12 @@
 #include <filesystem>
 #include <string>
 
+#include "VDatabaseStartupParameters.h"
 #include "ZqFolders.h"
 #include "ZqSignals.h"
+#include "LegacyServices.h"
 #include "corelay/VStandardOutputLog.h"
+#include "corelay/VSysLogOutput.h"
 #include "markfold/VPreferences.h"
 #include "nuxo/Kernel.h"
 #include "nuxo/VCommandLineParser.h"
@@ -33,7 +35,8 @@ using nuxo::VString;
 VZqApplication::VZqApplication() { sApplication = this; }
 
 VZqApplication::~VZqApplication() {
-    _RemoveStandardOutputLog();
+    if (fNextStartupParameters != nullptr) fNextStartupParameters->Release();
+    _RemoveLogOutputs();
     if (fCommandLineOptions != nullptr) fCommandLineOptions->Release();
     if (sApplication == this) sApplication = nullptr;
 }
@@ -70,6 +73,15 @@ void VZqApplication::RaiseOpenFileLimit() {
 
 bool VZqApplication::Init(uint32_t inFlags) {
     if (VZqCoreApplication::Init(inFlags)) {
+        // A built application names itself in its strings.
+        const VString productName = gs(10135, 10);
+        if (!productName.IsEmpty()) fProductName = productName;
+        // The system log gets the DEBUG, WARN, ERROR and FATAL lines.
+        if (nuxo::VLogger* logger = GetLogger(); logger != nullptr && fSysLogOutput == nullptr) {
+            fSysLogOutput = new nuxo::VSysLogOutput(GetLogSourceIdentifier());
+            fSysLogOutput->SetLevelMask(232);
+            logger->AddLogListener(fSysLogOutput);
+        }
         RaiseOpenFileLimit();
         // Headless, the log's INFO, WARN and ERROR lines go to the standard output.
         nuxo::VLogger* logger = GetLogger();
@@ -278,40 +290,23 @@ VZqDatabase* VZqApplication::GetDatabaseFromID(const VString& inID) {
     return nullptr;
 }
 
-void VZqApplication::_RemoveStandardOutputLog() {
-    if (fStandardOutputLog == nullptr) return;
-    if (nuxo::VLogger* logger = GetLogger()) {
-        logger->Flush();
-        logger->RemoveLogListener(fStandardOutputLog);
-    }
-    fStandardOutputLog->Release();
-    fStandardOutputLog = nullptr;
+void VZqApplication::_RemoveLogOutputs() {
+    nuxo::VLogger* logger = GetLogger();
+    if (logger != nullptr) logger->Flush();
+    auto remove = [logger](auto*& output) {
+        if (output == nullptr) return;
+        if (logger != nullptr) logger->RemoveLogListener(output);
+        output->Release();
+        output = nullptr;
+    };
+    remove(fStandardOutputLog);
+    remove(fSysLogOutput);
 }
 
 void VZqApplication::DoDeInit() {
-    _RemoveStandardOutputLog();
+    if (fNextStartupParameters != nullptr) fNextStartupParameters->Release();
+    fNextStartupParameters = nullptr;
+    _RemoveLogOutputs();
     VZqCoreApplication::DoDeInit();
 }
 
-bool VZqApplication::Start() {
-    _Init_CommonProgressIndicators();
-    LogError(VString("Zq: no database to open (opening databases is not available yet)"));
-    return false;
-}
-
-void VZqApplication::DoRun() {
-    if (!Start()) {
-        SetExitStatus(kExitStartFailed);
-        return;
-    }
-    // Messages of the main task, and quit requests of the signal handlers.
-    while (IsRunning() && !IsQuitting()) {
-        if (TakeInterruptRequests() != 0) {
-            QuitAsynchronously(nullptr);
-            break;
-        }
-        nuxo::VTask::ExecuteMessagesWithTimeout(0, true);
-        struct pollfd event = {GetInterruptEvent(), POLLIN, 0};
-        poll(&event, event.fd >= 0 ? 1 : 0, 20);
-    }
-}

@@ -10,17 +10,21 @@ namespace {
 constexpr uint32_t kZqInitFlags = 606;
 }  // namespace
 
+int ZqRun(VZqApplication& ioApplication) {
+    if (ioApplication.Init(kZqInitFlags)) {
+        if (!InstallZqSignalHandlers())
+            VZqApplication::LogError(nuxo::VString("Zq: the signal handlers could not be installed"));
+        ioApplication.SetExitStatus(VZqApplication::kExitNormal);
+        ioApplication.Run();
+        ioApplication.DeInit();
+    }
+    return ioApplication.GetExitStatus();
+}
+
 int ZqMain(int argc, char** argv) {
     nuxo::sProcessCommandLineArgc = argc;
     nuxo::sProcessCommandLineArgv = argv;
     // The application lives exactly as long as this block, whatever way it is left.
     VZqApplication application;
-    if (application.Init(kZqInitFlags)) {
-        if (!InstallZqSignalHandlers())
-            VZqApplication::LogError(nuxo::VString("Zq: the signal handlers could not be installed"));
-        application.SetExitStatus(VZqApplication::kExitNormal);
-        application.Run();
-        application.DeInit();
-    }
-    return application.GetExitStatus();
+    return ZqRun(application);
 }

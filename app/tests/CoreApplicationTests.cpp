@@ -322,3 +322,17 @@ TEST_F(CoreApplicationTest, TasksThatDoNotDieEndTheProcessWithStatus4) {
     EXPECT_EQ(TestApplication::CountTasksLeft(last), 0);
     application->DeInit();
 }
+
+// A built application names itself in its strings: the product name and the log's source.
+TEST_F(CoreApplicationTest, TheProductNameComesFromTheApplicationsStrings) {
+    PutFile(fResources + "/Product.xlf",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xliff version=\"1.2\"><file original=\"Product\" "
+            "source-language=\"en\" target-language=\"en\" datatype=\"plaintext\"><body>\n"
+            "<group id=\"10135\" resname=\"product\"><trans-unit id=\"10\"><source>Acme Shop</source>"
+            "<target>Acme Shop</target></trans-unit></group>\n</body></file></xliff>\n");
+    auto application = Make();
+    ASSERT_TRUE(application->Init(606));
+    EXPECT_EQ(U8(application->GetProductName()), "Acme Shop");
+    EXPECT_EQ(U8(application->GetLogSourceIdentifier()), "Acme Shop");
+    application->DeInit();
+}

@@ -3,16 +3,22 @@
 // beside the language, which reads them, the rest by the application shell.
 #pragma once
 
+#include <vector>
+
 #include "VZqCoreApplication.h"
 #include "nuxo/VFilePath.h"
 #include "nuxo/VString.h"
 
 class VDBLanguageContext;
+class VDatabaseStartupParameters;
+class VZqTaskConcrete;
 
 namespace nuxo {
+class IRefCountable;
 class VCommandLineParser;
 class VJSONObject;
 class VStandardOutputLog;
+class VSysLogOutput;
 }
 
 class VZqApplication : public VZqCoreApplication {
@@ -69,6 +75,29 @@ public:
     // What the main loop runs first: false when nothing can run (status 3).
     virtual bool Start();
 
+    // ---- quitting and restarting
+    // Asks for the end of the program and returns at once.
+    void QuitAsynchronously(const nuxo::VString* inReason = nullptr) override;
+    // Holds the parameters (retained; null clears the held ones, which makes the request a plain
+    // quit) as those of the next pass of the main loop, then quits. The cause of the restart is the
+    // reason, or the empty text when none is given.
+    void RestartAsynchronously(const nuxo::VString* inReason, VDatabaseStartupParameters* inParameters);
+    // The seconds are not used.
+    void RestartAsynchronouslyWithTimeout(int32_t inSeconds, const nuxo::VString* inReason,
+                                          VDatabaseStartupParameters* inParameters);
+    // Restarts without asking the user.
+    void ConfirmAndRestart(VDatabaseStartupParameters* inParameters);
+    // The held parameters, handed to the caller (who owns the reference); null when none.
+    VDatabaseStartupParameters* ForgetNextStartupParameters();
+    VDatabaseStartupParameters* GetNextStartupParameters() const { return fNextStartupParameters; }
+    // 'QUIT': -1 quits, -2 quits through ConfirmAndQuit, any other value drops a pending restart
+    // and quits. Other commands go to the core processing.
+    bool ProcessZqCommand(VZqCommand* inCommand) override;
+    // Tells the database method for system events, through the utility process, that the
+    // application went to the background ('ApMB') or came to the front ('ApMF').
+    void DoInBackgroundChanged() override;
+    static bool IsEngined() { return true; }
+
     // Sets the soft limit of open files to min(4096, hard), raising the hard one to 4096 only
     // where the system allows it; a refusal is ignored.
     static void RaiseOpenFileLimit();
@@ -77,16 +106,31 @@ public:
     static void LogError(const nuxo::VString& inText);
 
 protected:
+    // The main loop: Start, then passes of the first process under the scheduler, each ended by
+    // the shutdown; a held restart starts a new pass.
     void DoRun() override;
     void DoDeInit() override;
+    // The body of the first process of each pass.
+    virtual void RunFirstProcess(VZqTaskConcrete* inProcess, nuxo::IRefCountable* inParam);
 
 private:
     static VZqApplication* sApplication;
-    void _RemoveStandardOutputLog();
+    // Takes the standard-output and system-log outputs off the logger.
+    void _RemoveLogOutputs();
+    // One pass of the main loop; false when the program must not restart.
+    bool _RunPass();
+    // Whether the held restart may run: headless, a second restart for one cause in a run quits.
+    bool _AcceptRestart();
+    // The watcher of the interrupt signals, on its own thread for the length of DoRun.
+    void _WatchInterrupts(int inStopEvent);
 
     nuxo::VJSONObject* fCommandLineOptions = nullptr;  // retained
     nuxo::VStandardOutputLog* fStandardOutputLog = nullptr;  // retained, headless only
+    nuxo::VSysLogOutput* fSysLogOutput = nullptr;            // retained
     nuxo::VFilePath fWebAdminSettingsFile;
     bool fCommandLineSeen = false;
     bool fCommandLineAccepted = false;
+    VDatabaseStartupParameters* fNextStartupParameters = nullptr;  // retained
+    nuxo::VString fRestartCause;
+    std::vector<nuxo::VString> fRestartCauses;  // those restarted for in this run
 };

@@ -33,6 +33,8 @@ class VUniToMacConverter;
 
 // ---- program-wide flags of the shell (bytes)
 extern uint8_t application, finuse, inusermode, quitglobal, enback, askquit, quit, peutquit, fermepourquit, escape;
+// The number of the design process, -1 when there is none.
+extern int32_t structprocess;
 // The resource-file numbers: the file current at start-up, and the last file of the chain.
 extern int16_t applres, vraiapplres;
 // Legacy character constants (UTF-16 units) and the two Pascal strings.

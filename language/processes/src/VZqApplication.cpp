@@ -14,6 +14,7 @@
 
 uint8_t application = 0, finuse = 0, inusermode = 0, quitglobal = 0, enback = 0, askquit = 0, quit = 0, peutquit = 0,
         fermepourquit = 0, escape = 0;
+int32_t structprocess = -1;
 int16_t applres = -1, vraiapplres = -1;
 uint16_t uni_diese = '#', uni_hardspace = '^', uni_star = '*', uni_zeroforce = '0', uni_semicol = ';',
          uni_hardspace2 = 0x00A0, uni_ampersand = '&', uni_comma = ',';
