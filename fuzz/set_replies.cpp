@@ -4,8 +4,6 @@
 // byte chooses the request; the rest is the reply.
 #include <unistd.h>
 
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,56 +35,6 @@ using namespace nuxo;
 namespace {
 
 constexpr int32_t kRecords = 100;
-
-class Table : public VDBTableContext {
-public:
-    Table(VDBBaseContext* inOwner, VDBZqTableProxy* inTable, CDBZqBaseContext* inEngine, CDBZqTable* inEngineTable)
-        : VDBTableContext(inOwner, inTable), fEngine(inEngine), fEngineTable(inEngineTable) {}
-    CDBZqSelection* GetDBZqSelection() const override { return fSelection.Get(); }
-    void SetDBZqSelection(CDBZqSelection* inSelection) override { fSelection = VRefPtr<CDBZqSelection>(inSelection); }
-    int32_t SetDBZqSelectionFromStream(VStream& ioStream, bool, int32_t) override {
-        VError err = VE_OK;
-        VRefPtr<CDBZqSelection> read = VRefPtr<CDBZqSelection>::Adopt(
-            fEngineTable->GetOwner()->ReadSelectionFromStream(ioStream, fEngineTable, fEngine, &err));
-        if (!read || err != VE_OK) return 1;
-        fSelection = read;
-        return 0;
-    }
-    void UnloadCurrentRecord(bool) override {}
-    void FirstRecord(int32_t) override {}
-    void GotoSelectedRecord(int32_t, int32_t) override {}
-    int32_t GetCurrentSelectedRecordNumber() const override { return -1; }
-    int32_t GetRecordNumber(int32_t) const override { return -1; }
-    int32_t GetCurrentLoadedRecordNumber() const override { return -1; }
-    VDBRecord* GetCurrentRecord() override { return nullptr; }
-    bool ArraysToSelection(VDBLanguageContext*, std::vector<FieldAndSourceArray>&, bool, bool) override { return false; }
-    bool SelectionToArrays(std::vector<FieldAndSourceArray>&, int32_t, int32_t) override { return false; }
-
-    CDBZqBaseContext* fEngine;
-    CDBZqTable* fEngineTable;
-    VRefPtr<CDBZqSelection> fSelection;
-};
-
-class Process : public VDBBaseContext {
-public:
-    Process(VZqDatabase* inDatabase, CDBZqBaseContext* inEngine, CDBZqTable* inTable)
-        : fDatabase(inDatabase), fEngine(inEngine), fTable(inTable) {}
-    CDBZqBaseContext* GetDBZqBaseContext() const override { return fEngine; }
-    VDBTableContext* GetTableContext(int16_t inTable, bool inCreate) override {
-        return GetTableContext(inTable == 1 ? fDatabase->GetCritHandle(1) : nullptr, inCreate);
-    }
-    VDBTableContext* GetTableContext(VDBZqTableProxy* inTable, bool inCreate) override {
-        if (inTable == nullptr || (!fContext && !inCreate)) return nullptr;
-        if (!fContext) fContext = std::make_unique<Table>(this, inTable, fEngine, fTable);
-        return fContext.get();
-    }
-    void StreamTableReadOnlyStatesIfNecessary(VStream& ioStream) override { ioStream.Put(int32_t(0)); }
-
-    VZqDatabase* fDatabase;
-    CDBZqBaseContext* fEngine;
-    CDBZqTable* fTable;
-    std::unique_ptr<Table> fContext;
-};
 
 class RemoteDatabase : public VZqDatabase_application {
 public:
@@ -126,9 +74,8 @@ struct Fixture {
         fBase->CreateElementsFromBag(definition, nullptr);
         fBase->CreateDataFile(VFile(VString((folder + "/r.ZqD").c_str()), FPS_POSIX), 2, nullptr);
         fTable = fBase->RetainTable(1);
-        CDBZqContext* context = manager->NewContext(nullptr, nullptr, true);
-        fEngine = context->RetainBaseContext(fBase);
-        context->Release();
+        fEngineContext = manager->NewContext(nullptr, nullptr, true);
+        fEngine = fEngineContext->RetainBaseContext(fBase);
         for (int i = 0; i < kRecords; ++i) {
             CDBZqRecord* record = fTable->NewRecord(fEngine);
             record->Save();
@@ -138,7 +85,7 @@ struct Fixture {
         fDatabase->SetDBZqBase(fBase);
         fDatabase->BuildTableProxies();
         SetApplicationDatabase(fDatabase);
-        fProcess = new Process(fDatabase, fEngine, fTable);
+        fProcess = new VDBBaseContext_dbzq(fDatabase, fEngineContext);
         VIntlMgr* intl = VIntlMgr::Create(1033);
         fRoot = VDBLanguageRoot_interpreted::Create(fDatabase, nullptr);
         fContext = fRoot->CreateContext(nullptr, intl);
@@ -149,9 +96,10 @@ struct Fixture {
     }
     CDBZqBase* fBase;
     CDBZqTable* fTable;
+    CDBZqContext* fEngineContext;
     CDBZqBaseContext* fEngine;
     RemoteDatabase* fDatabase;
-    Process* fProcess;
+    VDBBaseContext_dbzq* fProcess;
     VDBLanguageRoot* fRoot;
     VDBLanguageContext* fContext;
     Channel fChannel;

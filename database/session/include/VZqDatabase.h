@@ -32,6 +32,7 @@ class VJSONObject;
 }  // namespace nuxo
 
 class VCodeDescriptor;
+class VDBBaseContext_dbzq;
 class VFileMethodRepository;
 class VFormInfo;
 class VEnumManager;
@@ -243,13 +244,14 @@ public:
     void SetDataFileExtraProperties(const nuxo::VValueBag* inBag);
 
     // ---- process contexts
-    // The database context of a process over the engine: the process's engine context is made
-    // on first use (from the manager, with the UUID when given, local unless the flag says it
-    // serves a remote peer) and reused after; the engine learns the process's number and name.
-    // Null when the engine gives no context (the process then keeps none).
-    CDBZqBaseContext* CreateBaseContext(nuxo::VRefPtr<CDBZqContext>& ioProcessEngineContext, int32_t inProcessNumber,
-                                        const nuxo::VString& inProcessName, const nuxo::VUUID* inContextUUID,
-                                        bool inFlag);
+    // A new database context of a process over the engine (the caller's reference): the
+    // process's engine context is made on first use (from the manager, with the UUID when given,
+    // local unless the flag says it serves a remote peer) and reused after; the engine learns the
+    // process's number and name. Null when the engine gives no context (the process then keeps
+    // none).
+    VDBBaseContext_dbzq* CreateBaseContext(nuxo::VRefPtr<CDBZqContext>& ioProcessEngineContext,
+                                           int32_t inProcessNumber, const nuxo::VString& inProcessName,
+                                           const nuxo::VUUID* inContextUUID, bool inFlag);
     // The international manager of a new language context (retained): the engine base's, else
     // that of the related base "_OpenDBZq_locally", else the calling task's.
     nuxo::VIntlMgr* RetainIntlMgrForLanguageContext() const;

@@ -2,10 +2,25 @@
 // that names it while one is open.
 #pragma once
 
+#include <cstdint>
+
 #include "VZqDatabase.h"
+
+class VDBLanguageContext;
+class VDBZqTableProxy;
+template <int N>
+struct champvar_template;
+using champvar = champvar_template<256>;
 
 class VZqDatabase_application : public VZqDatabase {
 public:
+    // ---- triggers, as the process contexts ask before running one (actions: 1 saving a new
+    // record, 2 saving an existing one, 3 deleting one, 4 loading one); none by default
+    virtual bool IsTriggerDefined(const VDBZqTableProxy*, int32_t) const { return false; }
+    virtual bool AreAllTriggersEnabled() const { return true; }
+    // Runs the table's trigger method: 0 when it ran, its result left in element 0 of the values.
+    virtual int16_t ExecuteTrigger(VDBLanguageContext*, VDBZqTableProxy*, int32_t, int32_t, champvar**) { return 0; }
+
     VZqDatabase_application() = default;
     ~VZqDatabase_application() override = default;
 };

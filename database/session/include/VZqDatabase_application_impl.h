@@ -54,7 +54,7 @@ public:
     void SetOpenedForTools(bool inForTools) { fOpenedForTools = inForTools; }
     const nuxo::VUUID& GetClientUUID() const { return fClientUUID; }
     bool ClientNeedsByteSwap() const { return !fServerIsLittleEndian; }
-    bool AreAllTriggersEnabled() const { return fAllTriggersEnabled; }
+    bool AreAllTriggersEnabled() const override { return fAllTriggersEnabled; }
     void EnableAllTriggers(bool inEnabled) { fAllTriggersEnabled = inEnabled; }
     bool UseGroupsForRadioButtons() const { return fRadioButtonsByGroup; }
     bool AreFieldsEnterableInDialogs() const { return fFieldsEnterableInDialogs; }

@@ -8,6 +8,7 @@
 
 #include "ACommandEnabler.h"
 #include "ParamRecord.h"
+#include "VDBBaseContext.h"
 #include "VDBZqTableProxy.h"
 #include "VFormList.h"
 #include "VZqDatabase_application.h"
@@ -399,8 +400,9 @@ void VZqDatabase::SetDataFileExtraProperties(const VValueBag* inBag) {
     if (fBase && inBag != nullptr) fBase->SetDataFileExtraProperties(inBag);
 }
 
-CDBZqBaseContext* VZqDatabase::CreateBaseContext(VRefPtr<CDBZqContext>& ioProcessEngineContext, int32_t inProcessNumber,
-                                                 const VString& inProcessName, const VUUID* inContextUUID, bool inFlag) {
+VDBBaseContext_dbzq* VZqDatabase::CreateBaseContext(VRefPtr<CDBZqContext>& ioProcessEngineContext,
+                                                    int32_t inProcessNumber, const VString& inProcessName,
+                                                    const VUUID* inContextUUID, bool inFlag) {
     if (!fBase) return nullptr;
     if (!ioProcessEngineContext) {
         VRefPtr<CDBZqManager> manager = VRefPtr<CDBZqManager>::Adopt(CDBZqManager::RetainManager());
@@ -411,14 +413,18 @@ CDBZqBaseContext* VZqDatabase::CreateBaseContext(VRefPtr<CDBZqContext>& ioProces
         if (context == nullptr) return nullptr;
         ioProcessEngineContext = VRefPtr<CDBZqContext>::Adopt(context);
     }
-    CDBZqBaseContext* baseContext = ioProcessEngineContext->RetainBaseContext(fBase.Get());
-    if (baseContext == nullptr) return nullptr;
+    auto* context = new VDBBaseContext_dbzq(this, ioProcessEngineContext.Get());
+    CDBZqBaseContext* baseContext = context->GetDBZqBaseContext();
+    if (baseContext == nullptr) {
+        context->Release();
+        return nullptr;
+    }
     // What others see of this process when they meet its locks.
     VValueBag extra;
     extra.SetAttribute(DBZqBagKeys::task_id, VLong(&inProcessNumber, false));
     extra.SetAttribute(DBZqBagKeys::task_name, inProcessName);
     baseContext->SetExtraData(&extra);
-    return baseContext;
+    return context;
 }
 
 VIntlMgr* VZqDatabase::RetainIntlMgrForLanguageContext() const {

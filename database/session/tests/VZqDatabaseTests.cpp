@@ -1,5 +1,6 @@
 // The database's type, last opening mode, stored properties and process contexts.
 #include "SessionTestSupport.h"
+#include "VDBBaseContext.h"
 #include "VZqDatabase.h"
 #include "dbzq/CDBZqManager.h"
 #include "nuxo/VIntlMgr.h"
@@ -95,19 +96,20 @@ TEST_F(DatabaseTest, OneEngineContextPerProcessReused) {
     EXPECT_FALSE(engineContext);
     database->SetDBZqBase(base.Get());
     VUUID uuid(true);
-    VRefPtr<CDBZqBaseContext> first =
-        VRefPtr<CDBZqBaseContext>::Adopt(database->CreateBaseContext(engineContext, 5, VString("Worker"), &uuid, false));
+    VRefPtr<VDBBaseContext_dbzq> first =
+        VRefPtr<VDBBaseContext_dbzq>::Adopt(database->CreateBaseContext(engineContext, 5, VString("Worker"), &uuid, false));
     ASSERT_TRUE(first && engineContext);
+    EXPECT_EQ(first->GetDatabase(), database.Get());
     CDBZqContext* made = engineContext.Get();
     VUUID contextUUID;
     made->GetUUID(contextUUID);
     EXPECT_EQ(contextUUID, uuid);
     EXPECT_TRUE(made->IsLocal());  // the engine gets the negation of the flag
-    VRefPtr<CDBZqBaseContext> second =
-        VRefPtr<CDBZqBaseContext>::Adopt(database->CreateBaseContext(engineContext, 5, VString("Worker"), nullptr, false));
+    VRefPtr<VDBBaseContext_dbzq> second =
+        VRefPtr<VDBBaseContext_dbzq>::Adopt(database->CreateBaseContext(engineContext, 5, VString("Worker"), nullptr, false));
     EXPECT_EQ(engineContext.Get(), made);  // the engine was not asked again
-    EXPECT_EQ(second.Get(), first.Get());
-    VRefPtr<VValueBag> extra = VRefPtr<VValueBag>::Adopt(second->RetainExtraData());
+    EXPECT_EQ(second->GetDBZqBaseContext(), first->GetDBZqBaseContext());
+    VRefPtr<VValueBag> extra = VRefPtr<VValueBag>::Adopt(second->GetDBZqBaseContext()->RetainExtraData());
     VLong taskID;
     ASSERT_TRUE(extra && extra->GetAttribute(StPackedDictionaryKey("task_id"), taskID));
     EXPECT_EQ(taskID.GetLong(), 5);

@@ -51,11 +51,11 @@ TEST_F(SetsTest, NamedSelectionsOfEmptyTablesPositionsAndRecordNumbers) {
         int32_t fPosition;
         VDBBaseContext* fContext;
         int32_t fRecord;
-    } cases[] = {{0, fBaseContext.get(), ids[1]}, {1, fBaseContext.get(), ids[0]}, {2, fBaseContext.get(), -1},
-                 {-1, fBaseContext.get(), -1},    {0, nullptr, -1}};
+    } cases[] = {{0, fBaseContext.Get(), ids[1]}, {1, fBaseContext.Get(), ids[0]}, {2, fBaseContext.Get(), -1},
+                 {-1, fBaseContext.Get(), -1},    {0, nullptr, -1}};
     for (const Case& c : cases) EXPECT_EQ(named->GetRecordNumber(c.fPosition, c.fContext), c.fRecord) << c.fPosition;
     int32_t records[3] = {-7, -7, -7};
-    named->FillArray(fBaseContext.get(), records, 3);
+    named->FillArray(fBaseContext.Get(), records, 3);
     EXPECT_EQ(records[1], ids[0]);
     EXPECT_EQ(records[2], -7);
 

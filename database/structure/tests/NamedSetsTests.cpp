@@ -166,7 +166,7 @@ TEST_F(SetsTest, CreatingCountingAndTestingSetsLocally) {
     EXPECT_EQ(ens_isdedans_currentrecord(fContext.Get(), VString("A"), &in), 0);
     EXPECT_TRUE(in);
     Table(kItems)->UnloadCurrentRecord(true);
-    Table(kItems)->fPosition = 1;
+    Table(kItems)->GotoSelectedRecord(1, kGotoPositionOnly);
     EXPECT_EQ(ens_isdedans_currentrecord(fContext.Get(), VString("A"), &in), 0);
     EXPECT_FALSE(in);
     EXPECT_EQ(ens_isdedans_currentrecord(fContext.Get(), VString("B"), &in), kSetNotFound);

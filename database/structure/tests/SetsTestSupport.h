@@ -1,9 +1,8 @@
 // What the set, named-selection, sort-line and transfer tests share: an application database over
 // an engine base with a data file ("Items": name, number; "Others": code; "Media": picture, blob,
-// 64-bit integer, real), a language root and
-// process context, a process database context with table contexts that keep a selection and a
-// position over the engine, and a scripted channel that records request payloads and plays
-// replies as a server would send them.
+// 64-bit integer, real), a language root and process context, the process database context over
+// the engine, and a scripted channel that records request payloads and plays replies as a server
+// would send them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,6 +19,7 @@
 #include "VDBLanguageContext.h"
 #include "VDBLanguageContext_interpreted.h"
 #include "VDBTableContext.h"
+#include "VDBTableContext_dbzq.h"
 #include "ZqRequest.h"
 #include "dbzq/CDBZqContext.h"
 #include "dbzq/CDBZqRecord.h"
@@ -35,79 +35,6 @@ namespace sets_test {
 using nuxo::VRefPtr;
 using nuxo::VString;
 using structure_test::Adopt;
-
-// A table context over the engine: a selection, a 0-based position and the loaded record.
-class FakeTableContext : public VDBTableContext {
-public:
-    FakeTableContext(VDBBaseContext* inOwner, VDBZqTableProxy* inTable, CDBZqBaseContext* inEngine)
-        : VDBTableContext(inOwner, inTable), fEngine(inEngine) {}
-
-    CDBZqSelection* GetDBZqSelection() const override { return fSelection.Get(); }
-    void SetDBZqSelection(CDBZqSelection* inSelection) override { fSelection = VRefPtr<CDBZqSelection>(inSelection); }
-    int32_t SetDBZqSelectionFromStream(nuxo::VStream& ioStream, bool inGoTo, int32_t inPosition) override {
-        VRefPtr<CDBZqTable> table = Adopt(GetTable()->RetainDBZqTable());
-        nuxo::VError err = nuxo::VE_OK;
-        VRefPtr<CDBZqSelection> selection =
-            Adopt(table->GetOwner()->ReadSelectionFromStream(ioStream, table.Get(), fEngine, &err));
-        if (!selection || err != nuxo::VE_OK) return 1;
-        SetDBZqSelection(selection.Get());
-        if (inGoTo) GotoSelectedRecord(inPosition < 0 ? 0 : inPosition, 0);
-        return 0;
-    }
-    void UnloadCurrentRecord(bool inKeepPosition) override {
-        fLoaded = -1;
-        if (!inKeepPosition) fPosition = -1;
-    }
-    void FirstRecord(int32_t) override {
-        if (fSelection && fSelection->GetCount() > 0)
-            GotoSelectedRecord(0, 0);
-        else
-            UnloadCurrentRecord(false);
-    }
-    void GotoSelectedRecord(int32_t inPosition, int32_t) override {
-        if (!fSelection || inPosition < 0 || inPosition >= fSelection->GetCount()) return;
-        fPosition = inPosition;
-        fLoaded = fSelection->GetRecordID(inPosition + 1);
-    }
-    int32_t GetCurrentSelectedRecordNumber() const override { return fPosition; }
-    int32_t GetRecordNumber(int32_t inPosition) const override {
-        return fSelection && inPosition >= 0 ? fSelection->GetRecordID(inPosition + 1) : -1;
-    }
-    int32_t GetCurrentLoadedRecordNumber() const override { return fLoaded; }
-    VDBRecord* GetCurrentRecord() override { return nullptr; }
-    bool ArraysToSelection(VDBLanguageContext*, std::vector<FieldAndSourceArray>&, bool, bool) override { return false; }
-    bool SelectionToArrays(std::vector<FieldAndSourceArray>&, int32_t, int32_t) override { return false; }
-
-    CDBZqBaseContext* fEngine;
-    VRefPtr<CDBZqSelection> fSelection;
-    int32_t fPosition = -1;
-    int32_t fLoaded = -1;
-};
-
-class FakeBaseContext : public VDBBaseContext {
-public:
-    FakeBaseContext(VZqDatabase* inDatabase, CDBZqBaseContext* inEngine) : fDatabase(inDatabase), fEngine(inEngine) {}
-
-    CDBZqBaseContext* GetDBZqBaseContext() const override { return fEngine; }
-    VDBTableContext* GetTableContext(int16_t inTable, bool inCreate) override {
-        return GetTableContext(inTable > 0 ? fDatabase->GetCritHandle(inTable) : nullptr, inCreate);
-    }
-    VDBTableContext* GetTableContext(VDBZqTableProxy* inTable, bool inCreate) override {
-        if (inTable == nullptr) return nullptr;
-        auto found = fTables.find(inTable);
-        if (found != fTables.end()) return found->second.get();
-        if (!inCreate) return nullptr;
-        return (fTables[inTable] = std::make_unique<FakeTableContext>(this, inTable, fEngine)).get();
-    }
-    void StreamTableReadOnlyStatesIfNecessary(nuxo::VStream& ioStream) override { ioStream.Put(int32_t(0)); }
-    FakeTableContext* Table(int16_t inTable) {
-        return static_cast<FakeTableContext*>(GetTableContext(inTable, true));
-    }
-
-    VZqDatabase* fDatabase;
-    CDBZqBaseContext* fEngine;
-    std::map<VDBZqTableProxy*, std::unique_ptr<FakeTableContext>> fTables;
-};
 
 // Records every request and answers from a script: each reply is an error code and its bytes.
 class ScriptedChannel : public IZqRequestChannel {
@@ -236,7 +163,7 @@ protected:
         VRefPtr<CDBZqManager> manager = Adopt(CDBZqManager::RetainManager());
         fEngineContext = Adopt(manager->NewContext(nullptr, nullptr, true));
         fEngine = Adopt(fEngineContext->RetainBaseContext(fBase.Get()));
-        fBaseContext = std::make_unique<FakeBaseContext>(fDatabase.Get(), fEngine.Get());
+        fBaseContext = Adopt(new VDBBaseContext_dbzq(fDatabase.Get(), fEngineContext.Get()));
         fIntl = Adopt(nuxo::VIntlMgr::Create(1033));
         fRoot = Adopt(VDBLanguageRoot_interpreted::Create(fDatabase.Get(), nullptr));
         fContext = NewProcess();
@@ -245,7 +172,7 @@ protected:
         fContext = nullptr;
         fRoot = nullptr;
         fIntl = nullptr;
-        fBaseContext.reset();
+        fBaseContext = nullptr;
         fEngine = nullptr;
         fEngineContext = nullptr;
         SetApplicationDatabase(nullptr);
@@ -257,7 +184,7 @@ protected:
     // Another process of the database, with the same table contexts.
     VRefPtr<VDBLanguageContext> NewProcess() {
         VRefPtr<VDBLanguageContext> context = Adopt(fRoot->CreateContext(nullptr, fIntl.Get()));
-        context->SetBaseContext(fBaseContext.get());
+        context->SetBaseContext(fBaseContext.Get());
         return context;
     }
 
@@ -297,14 +224,16 @@ protected:
             for (int32_t i = 1; i <= inSelection->GetCount(); ++i) ids.push_back(inSelection->GetRecordID(i));
         return ids;
     }
-    FakeTableContext* Table(int16_t inTable) { return fBaseContext->Table(inTable); }
+    VDBTableContext_dbzq_Table* Table(int16_t inTable) {
+        return static_cast<VDBTableContext_dbzq_Table*>(fBaseContext->GetTableContext(inTable, true));
+    }
 
     nuxo::test::ScratchFolder fScratch;
     VRefPtr<CDBZqBase> fBase;
     VRefPtr<SetsDatabase> fDatabase;
     VRefPtr<CDBZqContext> fEngineContext;
     VRefPtr<CDBZqBaseContext> fEngine;
-    std::unique_ptr<FakeBaseContext> fBaseContext;
+    VRefPtr<VDBBaseContext_dbzq> fBaseContext;
     VRefPtr<nuxo::VIntlMgr> fIntl;
     VRefPtr<VDBLanguageRoot> fRoot;
     VRefPtr<VDBLanguageContext> fContext;

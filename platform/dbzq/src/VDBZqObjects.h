@@ -195,6 +195,7 @@ public:
 
     DBZqRecordID GetID() const override { return fID; }
     bool IsNew() const override { return fNew; }
+    int64_t GetSequenceNumber() const override { return fSequence; }
     bool IsReadOnly() const override { return fLoadedReadOnly || fLockedElsewhere; }
     CDBZqTable* GetTable() const override;
     CDBZqBaseContext* GetContext() const override;
@@ -220,6 +221,7 @@ public:
     nuxo::VRefPtr<VDBZqTable> fTable;
     nuxo::VRefPtr<VDBZqBaseContext> fContext;
     DBZqRecordID fID = kDBZqNewRecordID;
+    int64_t fSequence = 0;
     bool fNew = true;
     bool fLoadedReadOnly = false;
     bool fLockedElsewhere = false;

@@ -202,6 +202,7 @@ CDBZqRecord* VDBZqRecord::Clone() const {
     auto* copy = new VDBZqRecord(table, fContext.Get());
     copy->fID = fID;
     copy->fNew = fNew;
+    copy->fSequence = fSequence;
     copy->fLoadedReadOnly = fLoadedReadOnly;
     copy->fLockedElsewhere = fLockedElsewhere;
     copy->fStamps = fStamps;

@@ -352,6 +352,7 @@ CDBZqRecord* VDBZqTable::NewRecord(CDBZqBaseContext* inContext) {
         value->SetDirty(false);
     }
     // The number is consumed by the record object, saved or not.
+    record->fSequence = fNextSequence;
     ++fNextSequence;
     return record;
 }

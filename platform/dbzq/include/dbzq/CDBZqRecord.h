@@ -11,6 +11,8 @@ public:
     // Ids from 0; -3 for a new record not yet saved.
     virtual DBZqRecordID GetID() const = 0;
     virtual bool IsNew() const = 0;
+    // The sequence number the table gave the record when it was made new; 0 for a loaded record.
+    virtual int64_t GetSequenceNumber() const = 0;
     // Loaded in mode 0, or locked by another context.
     virtual bool IsReadOnly() const = 0;
     virtual CDBZqTable* GetTable() const = 0;
