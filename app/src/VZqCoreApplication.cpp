@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <unicode/uclean.h>
 
+#include "DatabaseCommands.h"
 #include "VClassMethodObject.h"
 
 #include <algorithm>
@@ -357,6 +358,8 @@ bool VZqCoreApplication::_Init_Language() {
     };
     if (fLanguageLocalizationManager != nullptr) fLanguageLocalizationManager->Release();
     fLanguageLocalizationManager = nullptr;
+    // The commands of the modules above the language join the dictionary's table.
+    InstallDatabaseCommands();
     bool ok = false;
     if (UseLocalizedLanguage()) {
         if (fLocalizationManager != nullptr) fLocalizationManager->Retain();

@@ -5,6 +5,7 @@
 
 #include "LanguageErrors.h"
 #include "SettingsKeys.h"
+#include "VDBFieldAccess.h"
 #include "VDBLanguageContext.h"
 #include "VDBRecord.h"
 #include "VDBTableContext.h"
@@ -63,7 +64,7 @@ void SetOrRemove(VValueBag& ioBag, const Key& inKey, const T& inValue) {
 // ---------------------------------------------------------------------------------------------
 // VDBBaseContext
 
-VDBBaseContext::VDBBaseContext(VZqDatabase* inDatabase) : fDatabase(inDatabase) {}
+VDBBaseContext::VDBBaseContext(VZqDatabase* inDatabase) : fDatabase(inDatabase) { InstallFieldAccess(); }
 
 VDBBaseContext::~VDBBaseContext() { VDBBaseContext::ReleaseDependencies(); }
 

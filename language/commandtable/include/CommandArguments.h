@@ -57,6 +57,11 @@ void GetParamJSONValue(runtimezqLink* link, int32_t index, nuxo::VJSONValue& out
 // The runnable project method a text argument names, retained; -10728 when none, unless optional.
 ILanguageMethod* RetainMethodInfoParam(runtimezqLink* link, int32_t index, bool optional);
 
+// The table of argument 1 when it is a table reference, else the block's default table: the
+// index of the next argument (2 or 1). A number that designates no table reads as 0; with no
+// table at all and inRequired set, syntax error 5.
+int32_t ParseFirstTableParam(runtimezqLink* link, int16_t* outTable, bool inRequired);
+
 // ---- optional arguments: true when present in a usable kind and written
 bool GetLongOptParam(runtimezqLink* link, int32_t index, int32_t* outValue);
 // A number outside 16 bits still raises 53, writes 0 and answers true.

@@ -33,6 +33,11 @@ struct MemberFunctionRow {
 };
 
 std::span<const CoreCommandRow> GetCoreCommandRows();
+
+// The function of a core command that a module above the language provides (the database
+// commands, the form commands...): declared with its row's flags by the dictionaries made from
+// then on. Install before the dictionary's Init; a later install reaches later dictionaries only.
+void InstallCoreCommandFunction(int16_t number, CommandFunction function);
 std::span<const PrivateCommandRow> GetPrivateCommandRows();
 std::span<const MemberFunctionRow> GetMemberFunctionRows();
 

@@ -19,6 +19,7 @@
 #include "nuxo/VJSONObject.h"
 #include "nuxo/VJSONValue.h"
 #include "nuxo/VPicture.h"
+#include "vzqtokens.h"
 
 namespace {
 
@@ -590,4 +591,26 @@ void SetDocumentVariable(runtimezqLink* link, const nuxo::VString& text) {
 
 void SetDocumentVariable(runtimezqLink* link, const nuxo::VFile* file) {
     SetDocumentVariable(link, file != nullptr ? file->GetPathRef().GetPath() : nuxo::VString());
+}
+
+int32_t ParseFirstTableParam(runtimezqLink* link, int16_t* outTable, bool inRequired) {
+    int16_t table = 0;
+    int32_t next = 1;
+    const uint8_t* item = Item(link, 1);
+    if (item != nullptr && item[1] == kSlotReference && item[0] == xcritere && ReadTokenInt16(item + 2) == 0 &&
+        ReadTokenInt16(item + 4) != 0) {
+        table = ReadTokenInt16(item + 4);
+        next = 2;
+    } else if (link != nullptr && link->block != nullptr) {
+        table = link->block->tableNo;
+    }
+    if (table != 0) {
+        VDBLanguageContext* context = link != nullptr && link->block != nullptr ? link->block->context : nullptr;
+        const ILanguageDatabase* database = context != nullptr ? context->GetDatabase() : nullptr;
+        if ((database != nullptr ? GetLanguageTable(database, table) : GetLanguageTable(table)) == nullptr) table = 0;
+    } else if (inRequired) {
+        zsyntax(5, link);
+    }
+    if (outTable != nullptr) *outTable = table;
+    return next;
 }

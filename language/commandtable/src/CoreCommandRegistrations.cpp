@@ -5,6 +5,9 @@
 // command's subsystem puts its function in its rows.
 #include "CommandRegistrations.h"
 
+#include <map>
+#include <mutex>
+
 #include "VLegacyLanguage.h"
 
 namespace {
@@ -1380,9 +1383,32 @@ constexpr CoreCommandRow kCoreCommandRows[] = {
 
 std::span<const CoreCommandRow> GetCoreCommandRows() { return kCoreCommandRows; }
 
+namespace {
+
+std::mutex sInstalledLock;
+std::map<int16_t, CommandFunction> sInstalled;
+
+}  // namespace
+
+void InstallCoreCommandFunction(int16_t number, CommandFunction function) {
+    std::lock_guard<std::mutex> lock(sInstalledLock);
+    sInstalled[number] = function;
+}
+
 void DeclareCoreRuntimeCommands(VLegacyLanguage* language) {
-    for (const CoreCommandRow& row : kCoreCommandRows)
-        if (row.function != nullptr) language->DeclareCommand(row.number, row.function, row.flags);
+    std::map<int16_t, CommandFunction> installed;
+    {
+        std::lock_guard<std::mutex> lock(sInstalledLock);
+        installed = sInstalled;
+    }
+    for (const CoreCommandRow& row : kCoreCommandRows) {
+        CommandFunction function = row.function;
+        if (function == nullptr) {
+            auto found = installed.find(row.number);
+            if (found != installed.end()) function = found->second;
+        }
+        if (function != nullptr) language->DeclareCommand(row.number, function, row.flags);
+    }
     for (const PrivateCommandRow& row : GetPrivateCommandRows())
         if (row.declaredWithCoreCommands)
             language->DeclarePrivateCommand(row.number, nuxo::VString(row.prototype), row.function, row.flags);

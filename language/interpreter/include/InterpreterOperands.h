@@ -59,6 +59,19 @@ int16_t CallProjectMethod(calculLink& link, const champoper* token, champvar* re
 void do_extfonc(calculLink& link, const champoper* token, champvar* result);
 // The value of the field of a field token in the current record.
 void ReadFieldOperand(calculLink& link, const champoper* token, champvar* outValue);
+
+// How method lines reach the fields of the current records: the process's table contexts, which
+// the database layer holds, installs it. Without it a field can be neither read nor written.
+class ILanguageFieldAccess {
+public:
+    virtual ~ILanguageFieldAccess() = default;
+    // 0 with the value (the caller disposes of it), else the record's code (-1: no such field).
+    virtual int32_t GetFieldValue(VDBLanguageContext* context, int16_t table, int16_t field, champvar* outValue) = 0;
+    virtual int32_t SetFieldValue(VDBLanguageContext* context, int16_t table, int16_t field,
+                                  const champvar& value) = 0;
+};
+void SetLanguageFieldAccess(ILanguageFieldAccess* access);
+ILanguageFieldAccess* GetLanguageFieldAccess();
 // The value of a named constant token.
 void GetNamedConstantValue(calculLink& link, const champoper* token, champvar* outValue);
 // The statement of an object path whose head the evaluator left in `head`.

@@ -2,6 +2,7 @@
 // character of a text and named constants. The routines whose layers are not here yet (fields of
 // the engine's records, members of objects, method and plug-in calls, object paths) refuse with "unimplemented command or function" (33), or, for a
 // field, with the failure of a field that has no table context (-1).
+#include <atomic>
 #include <cstring>
 
 #include "CVConversions.h"
@@ -191,9 +192,26 @@ void do_extfonc(calculLink& link, const champoper*, champvar* result) {
     RaiseSyntaxError(link, kUnimplemented);
 }
 
-void ReadFieldOperand(calculLink& link, const champoper*, champvar* outValue) {
+namespace {
+
+std::atomic<ILanguageFieldAccess*> sFieldAccess{nullptr};
+
+}  // namespace
+
+void SetLanguageFieldAccess(ILanguageFieldAccess* access) { sFieldAccess.store(access); }
+
+ILanguageFieldAccess* GetLanguageFieldAccess() { return sFieldAccess.load(); }
+
+void ReadFieldOperand(calculLink& link, const champoper* token, champvar* outValue) {
     SetUndefined(outValue);
-    RaiseSyntaxError(link, -1);
+    ILanguageFieldAccess* access = GetLanguageFieldAccess();
+    int16_t table = ReadTokenInt16(token->payload + 2);
+    if (table == 0) table = link.tableNo;
+    if (access == nullptr ||
+        access->GetFieldValue(link.GetContext(), table, ReadTokenInt16(token->payload), outValue) != 0) {
+        SetUndefined(outValue);
+        RaiseSyntaxError(link, -1);
+    }
 }
 
 void GetNamedConstantValue(calculLink& link, const champoper* token, champvar* outValue) {

@@ -318,10 +318,16 @@ void AssignToParameter(calculLink& link, Target& target, champvar* value) {
     parameter->flags = flags;
 }
 
-void AssignToField(calculLink& link, Target& target, champvar*) {
+void AssignToField(calculLink& link, Target& target, champvar* value) {
     // Fields are written through the table contexts of the database context; without one the
-    // setter fails, reported as the generic failure of a field setter.
+    // setter fails, reported as the generic failure of a field setter. A character or byte of a
+    // field is not written yet.
     if (target.field == 0) return;
+    ILanguageFieldAccess* access = GetLanguageFieldAccess();
+    const int16_t table = target.table != 0 ? target.table : link.tableNo;
+    if (access != nullptr && target.fieldIndex < 0 && target.charPosition == 0 &&
+        access->SetFieldValue(link.GetContext(), table, target.field, *value) == 0)
+        return;
     SyntaxError(link.block, -1, link.tableNo);
     VDBLanguageContext* context = link.GetContext();
     if (context != nullptr) context->CheckErrorStack(false);
