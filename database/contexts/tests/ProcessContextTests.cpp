@@ -207,10 +207,16 @@ TEST_F(ProcessContextTest, ReinitLeavesEveryTableFresh) {
     items->SetDBZqSelection(Selection(kItems, ids).Get());
     ASSERT_TRUE(items->GotoSelectedRecord(0, 0));
     ASSERT_TRUE(items->PushRecord());
+    // A reset of the language context pops what the tables pushed, and only that.
+    fDatabase->PopAllRecords(fLanguage.Get());
+    EXPECT_EQ(items->GetRecordStackDepth(), 0u);
+    EXPECT_EQ(items->GetCurrentLoadedRecordNumber(), ids[0]);
+    ASSERT_TRUE(items->PushRecord());
     items->SetQueryFormulaOnServerMode(2);
     fProcess->SetForcedLinksAuto(true, true);
     fProcess->SetJoinMode(1);
-    fProcess->Reinit();
+    // A re-initialisation of the language context reinitialises its database context.
+    fDatabase->ReinitBaseContext(fLanguage.Get());
     EXPECT_EQ(items->GetCurrentLoadedRecordNumber(), -1);
     EXPECT_EQ(items->GetRecordStackDepth(), 0u);
     EXPECT_EQ(items->GetDBZqSelection(), nullptr);

@@ -252,6 +252,10 @@ public:
     VDBBaseContext_dbzq* CreateBaseContext(nuxo::VRefPtr<CDBZqContext>& ioProcessEngineContext,
                                            int32_t inProcessNumber, const nuxo::VString& inProcessName,
                                            const nuxo::VUUID* inContextUUID, bool inFlag);
+    // The process's database context, when its language context has one: the records its
+    // tables pushed popped; back to its initial state.
+    void PopAllRecords(VDBLanguageContext* inContext) override;
+    void ReinitBaseContext(VDBLanguageContext* inContext) override;
     // The international manager of a new language context (retained): the engine base's, else
     // that of the related base "_OpenDBZq_locally", else the calling task's.
     nuxo::VIntlMgr* RetainIntlMgrForLanguageContext() const;

@@ -9,6 +9,7 @@
 #include "ACommandEnabler.h"
 #include "ParamRecord.h"
 #include "VDBBaseContext.h"
+#include "VDBLanguageContext.h"
 #include "VDBZqTableProxy.h"
 #include "VFormList.h"
 #include "VZqDatabase_application.h"
@@ -425,6 +426,14 @@ VDBBaseContext_dbzq* VZqDatabase::CreateBaseContext(VRefPtr<CDBZqContext>& ioPro
     extra.SetAttribute(DBZqBagKeys::task_name, inProcessName);
     baseContext->SetExtraData(&extra);
     return context;
+}
+
+void VZqDatabase::PopAllRecords(VDBLanguageContext* inContext) {
+    if (VDBBaseContext* base = inContext != nullptr ? inContext->GetBaseContext() : nullptr) base->PopAllRecords();
+}
+
+void VZqDatabase::ReinitBaseContext(VDBLanguageContext* inContext) {
+    if (VDBBaseContext* base = inContext != nullptr ? inContext->GetBaseContext() : nullptr) base->Reinit();
 }
 
 VIntlMgr* VZqDatabase::RetainIntlMgrForLanguageContext() const {
