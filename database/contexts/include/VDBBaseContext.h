@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "VQuerySettings.h"
 #include "nuxo/IRefCountable.h"
 #include "nuxo/VObject.h"
 #include "nuxo/VRefPtr.h"
@@ -92,6 +93,8 @@ public:
     // A new table context over the engine, or null.
     virtual VDBTableContext* DoCreateTableContext(VDBZqTableProxy* inTable) = 0;
 
+    // The process's query destination, limit, lock and mode.
+    VQuerySettings& GetQuerySettings() { return fQuerySettings; }
     bool GetForcedManyToOne() const { return fForcedManyToOne; }
     bool GetForcedOneToMany() const { return fForcedOneToMany; }
 
@@ -140,6 +143,7 @@ private:
     std::vector<TriggerInfo> fTriggers;
     int32_t fReadOnlyCounter = 0;
     int32_t fLastStreamedCounter = 0;
+    VQuerySettings fQuerySettings;
     bool fForcedManyToOne = false;
     bool fForcedOneToMany = false;
     int16_t fHighestTableNo = 0;

@@ -16,6 +16,7 @@
 #include "DBZqConversions.h"
 #include "LegacyHandles.h"
 #include "VCurrentForm.h"
+#include "VQuerySettings.h"
 #include "VSortLines.h"
 #include "nuxo/IRefCountable.h"
 #include "nuxo/VObject.h"
@@ -34,8 +35,6 @@ class VDBRecord;
 class VDBZqTableProxy;
 class VFormContext;
 class VNamedSet;
-class VQueryLines;
-class VQuerySettings;
 class VUserSet;
 class VZqDatabase;
 class calcblock;
@@ -227,6 +226,8 @@ public:
     VUserSet* GetUserSet(bool inCreate);
     // The criteria of the table's last sort.
     VSortLines& GetSortLines() { return fSortLines; }
+    // The lines the query commands gather for the table's next query (0), and a second set (1).
+    VQueryLines& GetQueryLines(int32_t inWhich = 0) { return inWhich == 0 ? fQuery1 : fQuery2; }
     VCurrentForm& GetInputForm() { return fInputForm; }
     VCurrentForm& GetOutputForm() { return fOutputForm; }
     // The report commands' legacy blocks and document name.
@@ -265,6 +266,8 @@ private:
     Handle fHandle2 = nullptr;
     nuxo::VString fReportDocumentName;
     VSortLines fSortLines;
+    VQueryLines fQuery1;
+    VQueryLines fQuery2;
     VCurrentForm fInputForm;
     VCurrentForm fOutputForm;
     VDBRecord* fCurrentRecord = nullptr;      // retained

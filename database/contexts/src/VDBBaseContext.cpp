@@ -228,6 +228,7 @@ bool VDBBaseContext::ShouldAutoJoinInQueryFormula() const {
 }
 
 void VDBBaseContext::Reinit() {
+    fQuerySettings.RestoreDefaults();
     fForcedManyToOne = false;
     fForcedOneToMany = false;
     fJoinMode = 0;

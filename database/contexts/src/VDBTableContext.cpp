@@ -264,6 +264,8 @@ void VDBTableContext::Reinit() {
         set->ReleaseDependencies();
         set->Release();
     }
+    fQuery1.Kill();
+    fQuery2.Kill();
     fSortLines.Kill();
     _FreeLegacyHandles();
     fQueryFormulaOnServer = 0;

@@ -213,6 +213,11 @@ TEST_F(ProcessContextTest, ReinitLeavesEveryTableFresh) {
     EXPECT_EQ(items->GetCurrentLoadedRecordNumber(), ids[0]);
     ASSERT_TRUE(items->PushRecord());
     items->SetQueryFormulaOnServerMode(2);
+    champvar one{};
+    one.kind = typkind_longint;
+    one.u.longint = 1;
+    ASSERT_TRUE(items->GetQueryLines().Add(items->GetTable(), kNumber, 1, 0, one, nullptr));
+    fProcess->GetQuerySettings().SetLimit(3);
     fProcess->SetForcedLinksAuto(true, true);
     fProcess->SetJoinMode(1);
     // A re-initialisation of the language context reinitialises its database context.
@@ -221,6 +226,8 @@ TEST_F(ProcessContextTest, ReinitLeavesEveryTableFresh) {
     EXPECT_EQ(items->GetRecordStackDepth(), 0u);
     EXPECT_EQ(items->GetDBZqSelection(), nullptr);
     EXPECT_EQ(items->GetQueryFormulaOnServerMode(), 0);
+    EXPECT_EQ(items->GetQueryLines().GetCount(), 0);
+    EXPECT_EQ(fProcess->GetQuerySettings().GetLimit(), 0);
     EXPECT_EQ(items->GetUserSet(false), nullptr);
     EXPECT_FALSE(fProcess->GetForcedManyToOne());
     EXPECT_EQ(fProcess->GetJoinMode(), 0);
