@@ -81,7 +81,9 @@ VError VDBZqBaseContext::CommitTransaction() {
         VDBZqTable* table = entry.first.first;
         IDBZqStore* store = table->_Store(false);
         if (store == nullptr) continue;  // the table went away with its data
-        sets[store].fRows.push_back({&table->fDesc, entry.first.second, entry.second.fRow});
+        // The layer keeps its rows until the store took them: the change set only borrows them.
+        const DBZqRowRef& row = entry.second.fRow;
+        sets[store].fRows.push_back({&table->fDesc, entry.first.second, nullptr, row ? &row->fValues : nullptr});
         tables.insert(table);
     }
     for (VDBZqTable* table : tables)
