@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ScratchFolder.h"
 #include "VFileMethodRepository.h"
 #include "VZqDatabase.h"
 #include "VZqFormulaBuilder.h"
@@ -40,8 +41,7 @@ public:
 
 struct Fixture {
     Fixture() {
-        char pattern[] = "/tmp/zq-bench-methods-XXXXXX";
-        folder = mkdtemp(pattern);
+        folder = MakeScratchFolderRemovedAtExit("methods");
         const std::string methods = folder + "/Project/Sources/Methods/";
         std::filesystem::create_directories(methods);
         std::ofstream(folder + "/Project/Bench.ZqProject") << "{}";

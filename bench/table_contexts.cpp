@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CVConversions.h"
+#include "ScratchFolder.h"
 #include "VDBBaseContext.h"
 #include "VDBRecord.h"
 #include "VDBTableContext_dbzq.h"
@@ -48,8 +49,7 @@ struct Fixture {
             return p;
         }();
         (void)process;
-        char pattern[] = "/tmp/zq-bench-contexts-XXXXXX";
-        fFolder = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
+        fFolder = MakeScratchFolderRemovedAtExit("contexts");
         VRefPtr<CDBZqManager> manager = Adopt(CDBZqManager::RetainManager());
         VValueBag definition;
         VRefPtr<VValueBag> table = Adopt(new VValueBag);
