@@ -31,9 +31,12 @@ class VIntlMgr;
 class VJSONObject;
 }  // namespace nuxo
 
+class ISecurityManager;
 class VCodeDescriptor;
 class VDBBaseContext_dbzq;
 class VFileMethodRepository;
+class VStyleSheetManager;
+class VZqConstantsManager;
 class VFormInfo;
 class VEnumManager;
 class VFormList;
@@ -140,6 +143,44 @@ public:
     void AddComponent(VZqDatabase* inComponent);
     bool IsUnrestrictedAccessToHostFromCommands() const { return fUnrestrictedAccessToHost; }
     void SetUnrestrictedAccessToHostFromCommands(bool inAllowed) { fUnrestrictedAccessToHost = inAllowed; }
+
+    // ---- initialisation steps: the kinds of database call them in their own orders and stop at the
+    // first that answers false
+    // A project file ("ZqProject", or packed "ZqZ") becomes the database's project, whose roots join
+    // the database's namespace; the database is then writable as the project is. Any other file, or
+    // none, does nothing. False (and not writable) when the project cannot be opened.
+    bool _Init_Project(nuxo::VFile* inStructureFile);
+    // Settings are made once: a project's over its settings file, chained under the program's
+    // default database settings; a binary database's from its structure's resources. The Unicode
+    // flag of the language follows them. True when the database has settings.
+    virtual bool _Init_Settings(bool inConversionAllowed);
+    // Empty user preferences.
+    virtual bool _Init_UserPrefs();
+    // The host application database's step; true when there is none.
+    virtual bool _Init_SecurityManager();
+    // The constants the localization manager's XLIFF files define (and, when asked, the resource
+    // chain's), registered with the database's constants manager.
+    virtual bool _Init_Constants(bool inUseResourceChain);
+    // A project keeps no style sheets of its own here; a binary database's come with its resources.
+    bool _Init_StyleSheetManager();
+    // Names the database's folders in its namespace: "PROJECT", "PACKAGE", "RESOURCES" and
+    // "SOURCES" for a binary structure (a project registered its own), "LOGS" always, "DATA" with
+    // a data file.
+    bool _Init_FileSystems();
+    // Whether the engine base was opened to rebuild a structure from its data.
+    bool IsStructureFileOpener() const;
+    // Loads the program's "Common" texts of the dialect (else of the database's language, else
+    // English) into the manager; missing folders or files are skipped.
+    void _LoadCommonLocalizationFile(VZqLocalizationManager* inManager, uint32_t inDialect) const;
+    // The same over the program's and the database's resources folders (the latter may be null).
+    static void LoadCommonLocalizationFiles(VZqLocalizationManager* inManager, uint32_t inDialect,
+                                            const nuxo::VFolder* inProgramResources,
+                                            const nuxo::VFolder* inDatabaseResources);
+    // Null until the opening made them.
+    virtual ISecurityManager* GetSecurityManager() const { return nullptr; }
+    VStyleSheetManager* GetStyleSheetManager() const { return fStyleSheetManager.get(); }
+    VZqConstantsManager* GetZqConstantsManager() const { return fConstantsManager.get(); }
+    void SetConstantsManager(std::unique_ptr<VZqConstantsManager> inManager);
 
     // ---- choice lists: the project's lists file for a project, else the structure's resources
     // Makes the store (replacing one); false when the structure's list names cannot be read.
@@ -283,9 +324,9 @@ public:
     bool IsCompiledCodeValid() const { return fCompiledCodeValid; }
     void SetCompiledCodeValid() { fCompiledCodeValid = true; }
 
-    // ---- what the language reads that the database does not hold yet: named constants, loaded
-    // plug-ins and the project method catalogue answer none
-    ILanguageConstants* GetConstantsManager() const override { return nullptr; }
+    // ---- what the language reads: the named constants once the opening made them; loaded plug-ins
+    // and the project method catalogue answer none
+    ILanguageConstants* GetConstantsManager() const override;
     ILanguagePlugins* GetPluginList() const override { return nullptr; }
     ILanguageMethod* RetainRunnableMethodInfo(const nuxo::VString&) const override { return nullptr; }
     void GetMethodNames(std::vector<nuxo::VString>& outNames) const override { outNames.clear(); }
@@ -302,7 +343,7 @@ public:
     bool _Init_Repository(bool inLoadMap);
     // Asks the repository for the class store (from the compiled class definitions when asked) and
     // keeps it.
-    void _Init_ClassStore(bool inFromCompiledDefinitions);
+    bool _Init_ClassStore(bool inFromCompiledDefinitions);
     // Not retained; null before _Init_Repository or without a project.
     VZqRepository* GetRepository() const { return fRepository; }
     VFileMethodRepository* GetFileMethodRepository() const;
@@ -355,6 +396,8 @@ protected:
     VResourceChain* fResourceChain = nullptr;                        // retained
     VZqProject* fProject = nullptr;                                  // retained
     VEnumManager* fEnumManager = nullptr;                            // owned
+    std::unique_ptr<VStyleSheetManager> fStyleSheetManager;
+    std::unique_ptr<VZqConstantsManager> fConstantsManager;
     EColorScheme fColorSchemeOverride = eColorSchemeNone;
     bool fUnicodeLanguage = true;
     bool fGlobalTableCatalog = true;

@@ -3,6 +3,9 @@
 // down again. The opening itself fills it; this class holds and answers.
 #pragma once
 
+#include <memory>
+
+#include "ISecurityManager.h"
 #include "VDatabaseStartupParameters.h"
 #include "VZqDatabase_application.h"
 #include "dbzq/CDBZqManager.h"
@@ -16,6 +19,11 @@ enum eZqDatabaseOpenStatus : int32_t {
     eZqDatabaseConstructed = 1,
     eZqDatabaseOpening = 2,
 };
+
+class CPseudoResDBZq;
+namespace nuxo {
+class VLog4jMsgFileLogger;
+}
 
 class VZqDatabase_application_impl : public VZqDatabase_application {
 public:
@@ -62,6 +70,40 @@ public:
     bool GetAutoRegisterClients() const { return fAutoRegisterClients; }
     const nuxo::VTime& GetOpeningTime() const { return fOpeningTime; }
 
+    // ---- opening the structure on the local disk
+    // The engine base of the project, built from its catalogue; a catalogue without UUID is written
+    // back with the one the base got. True when the base exists.
+    bool _OpenDBZq_project();
+    // The engine base of a binary structure file, read-write when it can be had (else read-only after
+    // the user agreed, unless the settings allow it), and the resources kept inside it.
+    bool _OpenDBZq_locally();
+    // Whether the structure was opened for writing.
+    bool IsStructureWritable() const { return fStructureWritable; }
+    CPseudoResContainer* GetMainResContainer() const override;
+
+    // ---- the steps that stand on the opened structure (each true to let the opening go on)
+    // The diagnostic log, beside the data or in the user's folder; not started here.
+    bool _Init_Logger();
+    nuxo::VLog4jMsgFileLogger* GetDiagnosticLog() const { return fDiagnosticLog.get(); }
+    // The internal dialogs database's chain when the resources folder asks for it, else a new one.
+    bool _Init_ResourceChain();
+    // Compiled or interpreted by the database type, the start-up parameters and the last mode.
+    bool _Init_ShouldBeOpenedInCompiledMode();
+    // Whether this program may open (and convert) the structure; false after the alert that says why.
+    bool _CheckAndConfirmConversion(bool& outConversionAllowed);
+    // The database's localization manager, over its resources folder in its own language.
+    bool _Init_Localization_Manager();
+    // A fresh constants manager holding the internal dialogs database's constants, then the base step.
+    bool _Init_Constants(bool inUseResourceChain) override;
+    // Free access logs the Designer in; otherwise the login dialog.
+    bool _Init_Login();
+    bool _Init_SecurityManager() override;
+    ISecurityManager* GetSecurityManager() const override { return fSecurityManager.Get(); }
+    // One table proxy per engine table (a deleted table leaves its slot empty).
+    bool _Init_CritHandles();
+    // The last checks: a pending legacy error is raised; the current process must be logged in.
+    bool _Init_StartupChecks();
+
     // A client's cache folder in use is marked by "inuse.txt"; this removes the mark.
     void _ForgetConnectionCache();
     // The engine manager the database's end talks to (retained); the program's when none is set.
@@ -86,4 +128,9 @@ private:
     bool fAutoRegisterClients = true;
     nuxo::VTime fOpeningTime;
     nuxo::VRefPtr<CDBZqManager> fManager;
+    CPseudoResDBZq* fResContainer = nullptr;  // owned by the resource manager, closed by this object
+    bool fStructureWritable = false;
+    bool fSharesDialogsResources = false;  // the internal dialogs database's resource chain
+    std::unique_ptr<nuxo::VLog4jMsgFileLogger> fDiagnosticLog;
+    nuxo::VRefPtr<ISecurityManager> fSecurityManager;
 };

@@ -1,6 +1,12 @@
 // Structure definition files and the engine bases made from them.
 #include "StructureDefinition.h"
 
+#include <cstring>
+
+#include "CPseudoResContainer.h"
+#include "ISecurityManager.h"
+#include "ParamRecord.h"
+#include "VZqCoreApplication.h"
 #include "ZqBagXML.h"
 #include "dbzq/DBZqBagKeys.h"
 #include "dbzq/CDBZqManager.h"
@@ -58,7 +64,7 @@ void ResetFieldEnumerations(VValueBag& ioDefinition) {
     }
 }
 
-VValueBag* CreateBagFromFromXMLDefinitionFile(const VFile* inFile, VFolder* inDTDFolder) {
+VValueBag* CreateBagFromFromXMLDefinitionFile(const IFile* inFile, VFolder* inDTDFolder) {
     if (inFile == nullptr || !inFile->Exists()) return nullptr;
     auto* bag = new VValueBag;
     bool parsed;
@@ -106,7 +112,7 @@ VIntlMgr* CreateIntlMgrForDatabase(const VValueBag* inDefinition, DialectCode in
     return manager;
 }
 
-CDBZqBase* CreateDBZqBaseForProject(const VFile* inCatalogue, const VString& inProjectName,
+CDBZqBase* CreateDBZqBaseForProject(const IFile* inCatalogue, const VString& inProjectName,
                                    DialectCode inPreferredDialect, bool* outUUIDGenerated) {
     if (outUUIDGenerated != nullptr) *outUUIDGenerated = false;
     VRefPtr<VValueBag> definition;
@@ -127,7 +133,7 @@ CDBZqBase* CreateDBZqBaseForProject(const VFile* inCatalogue, const VString& inP
             StErrorContextInstaller quiet(false, true);
             VBagArray* extras = definition->GetElements(DBZqBagKeys::base_extra);
             if (extras != nullptr && extras->GetCount() == 1) base->SetExtraProperties(extras->GetNth(1));
-            failed = base->CreateElementsFromBag(*definition, inCatalogue) != VE_OK;
+            failed = base->CreateElementsFromBag(*definition, dynamic_cast<const VFile*>(inCatalogue)) != VE_OK;
         }
         // The base stays usable with what could be built.
         if (failed) Alert("XmlStruct_FailedToCreateElements", "Some elements of the structure could not be created.");
@@ -178,5 +184,30 @@ bool CreateDatabaseStructureFromDefinition(const VFile& inNewStructure, const VF
         result = false;  // the definition could not be read; the empty structure stays
     }
     base->Close();
+    return result;
+}
+
+bool SetNewBasePrefs(CPseudoResContainer* inContainer) {
+    if (inContainer == nullptr) return false;
+    uint8_t record[kZqParamFixedSize] = {};
+    auto put32 = [&record](int32_t offset, uint32_t value) { std::memcpy(record + offset, &value, sizeof value); };
+    put32(kZqParamOffsetMagic, kZqParamMagic);
+    put32(kZqParamOffsetStructureVersion, 26);
+    put32(kZqParamOffsetParameterVersion, 26);
+    std::memcpy(record + kZqParamOffsetCompatibility, &progvers, sizeof progvers);
+    put32(60, 8080);  // the web server's port
+    record[64] = 1;
+    record[65] = 1;
+    for (int32_t offset : {78, 79, 80, 81}) record[offset] = 1;
+    record[kZqParamOffsetComponentMark] = 1;
+    bool result = inContainer->AddResData(record, kZqParamFixedSize, kZqParamResourceType, 0, nullptr, nullptr, true) == 0;
+    VRefPtr<ISecurityManager> security = VRefPtr<ISecurityManager>::Adopt(ISecurityManager::Create(inContainer));
+    if (security) {
+        security->InitAsDefaults();
+        security->Validate();
+    }
+    const uint8_t none[4] = {};
+    result = inContainer->AddResData(none, 4, MakeOsType("LIBA"), 0, nullptr, nullptr, true) == 0 && result;
+    result = inContainer->AddResData(none, 1, MakeOsType("LiHe"), 0, nullptr, nullptr, true) == 0 && result;
     return result;
 }

@@ -15,6 +15,8 @@
 #include "VZqDatabase_application.h"
 #include "VMacResourceMgr.h"
 #include "VZqProject.h"
+#include "VStyleSheetManager.h"
+#include "VZqConstants.h"
 #include "VEnumManager.h"
 #include "VZqLocalizationManager.h"
 #include "VZqUserLockManager.h"
@@ -632,10 +634,11 @@ bool VZqDatabase::_Init_Repository(bool inLoadMap) {
     return fRepository != nullptr;
 }
 
-void VZqDatabase::_Init_ClassStore(bool inFromCompiledDefinitions) {
+bool VZqDatabase::_Init_ClassStore(bool inFromCompiledDefinitions) {
     VJSONClassStore* store = fRepository != nullptr ? fRepository->CreateClassStore(inFromCompiledDefinitions) : nullptr;
     Replace<VJSONClassStore>(fClassStore, nullptr);
     fClassStore = store;
+    return true;
 }
 
 VFileMethodRepository* VZqDatabase::GetFileMethodRepository() const {

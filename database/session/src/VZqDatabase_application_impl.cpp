@@ -1,7 +1,10 @@
 // The application database object: construction, names and files, and its orderly end.
 #include "VZqDatabase_application_impl.h"
 
+#include "CPseudoResDBZq.h"
 #include "VDBZqTableProxy.h"
+#include "VZqCoreApplication.h"
+#include "nuxo/VSplitableLogFile.h"
 #include "ZqFileExtensions.h"
 #include "dbzq/CDBZqManager.h"
 #include "nuxo/VErrorContext.h"
@@ -32,8 +35,15 @@ VZqDatabase_application_impl::~VZqDatabase_application_impl() {
         fParameters->Release();
         fParameters = nullptr;
     }
-    // What the engine still holds of this database goes to disk before its base closes.
+    // The legacy global must not outlive the record it points to.
+    if (hparam == fParam) hparam = nullptr;
+    // What the engine still holds of this database goes to disk before its base closes; a local
+    // structure's resources close before its base.
     if (manager) manager->FlushAll(true, false, 206);
+    if (fResContainer != nullptr) {
+        fResContainer->Close(true);
+        fResContainer = nullptr;
+    }
     if (fBase) fBase->Close();
     fBase = nullptr;
     if (manager) {

@@ -51,56 +51,6 @@ VRefPtr<CDBZqBase> BaseWithTables(std::initializer_list<int32_t> inFieldCounts) 
     return base;
 }
 
-// An engine manager that records the calls of a database's end and does nothing else.
-class RecordingManager : public CDBZqManager {
-public:
-    bool StartUp(bool) override { return true; }
-    void CloseAll() override {}
-    CDBZqBase* CreateMemoryBase(VIntlMgr*, const VUUID&, const VString&) override { return nullptr; }
-    VValueBag* AnalyseDefinition(const VValueBag*) override { return nullptr; }
-    CDBZqBase* CreateStructureFile(const VFile&, uint32_t, VIntlMgr*, const VValueBag*, const VUUID&, VError*) override {
-        return nullptr;
-    }
-    CDBZqBase* OpenBase(const VFile&, uint32_t, VError*, EDBZqFileAccess) override { return nullptr; }
-    CDBZqBase* OpenRemoteBase(const VString&, VError*) override { return nullptr; }
-    VValueBag* ReadStoredProperties(const VFile&, VUUID*, int32_t*, VError*) override { return nullptr; }
-    VError CheckName(const VString&, int32_t, const CDBZqBase*, const CDBZqTable*) override { return VE_OK; }
-    void* OpenRawData(const VFile&, const VFile&, VError*) override { return nullptr; }
-    void* CreateJournalParser() override { return nullptr; }
-    CDBZqContext* NewContext(VValueBag*, void*, bool) override { return nullptr; }
-    CDBZqContext* NewContextWithUUID(const VUUID&, VValueBag*, void*, bool) override { return nullptr; }
-    void FlushAll(bool inWait, bool inEmptyCache, int32_t inOrigin) override {
-        fCalls.push_back("FlushAll " + std::to_string(inWait) + " " + std::to_string(inEmptyCache) + " " +
-                         std::to_string(inOrigin));
-    }
-    int64_t GetBestCacheSize(int64_t, int64_t, int64_t, int32_t) override { return 0; }
-    int64_t GetMinimumCacheSize() const override { return 0; }
-    int64_t SetCacheSize(int64_t inSize) override { return inSize; }
-    int64_t GetCacheSize() const override { return 0; }
-    void SetFlushThreshold(int64_t) override {}
-    int64_t GetFlushThreshold() const override { return 0; }
-    void SetFlushDelay(int32_t) override {}
-    int32_t GetFlushDelay() const override { return 0; }
-    void SetFlushPeriod(int32_t) override {}
-    int32_t GetFlushPeriod() const override { return 0; }
-    void SetMinSizeToFree(int64_t) override {}
-    int64_t GetMinSizeToFree() const override { return 0; }
-    void SetIntOption(int32_t, int32_t) override {}
-    int32_t GetIntOption(int32_t) const override { return 0; }
-    void SetProgressIndicators(VProgressIndicator*, VProgressIndicator*) override {}
-    VError StartCacheLog(const VFile&, int32_t) override { return VE_OK; }
-    void StopCacheLog() override {}
-    bool IsCacheLogStarted() const override { return false; }
-    void SetNetworkManager(void* inManager) override {
-        fCalls.push_back(inManager == nullptr ? "SetNetworkManager null" : "SetNetworkManager");
-    }
-    void SetRequestLogger(void* inLogger) override {
-        fCalls.push_back(inLogger == nullptr ? "SetRequestLogger null" : "SetRequestLogger");
-    }
-
-    std::vector<std::string> fCalls;
-};
-
 class ApplicationDatabaseTest : public SessionTest {};
 
 TEST_F(ApplicationDatabaseTest, NamesOfALocalAndARemoteDatabase) {

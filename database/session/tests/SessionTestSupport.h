@@ -7,7 +7,12 @@
 #include <filesystem>
 #include <string>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "ProcessTestSupport.h"
+#include "dbzq/CDBZqManager.h"
 #include "nuxo/VFile.h"
 #include "nuxo/VXMLParser.h"
 
@@ -34,6 +39,61 @@ protected:
     }
 
     std::string fFolder;
+};
+
+// An engine manager that records the calls of a database's end and does nothing else.
+class RecordingManager : public CDBZqManager {
+public:
+    bool StartUp(bool) override { return true; }
+    void CloseAll() override {}
+    CDBZqBase* CreateMemoryBase(nuxo::VIntlMgr*, const nuxo::VUUID&, const nuxo::VString&) override { return nullptr; }
+    nuxo::VValueBag* AnalyseDefinition(const nuxo::VValueBag*) override { return nullptr; }
+    CDBZqBase* CreateStructureFile(const nuxo::VFile&, uint32_t, nuxo::VIntlMgr*, const nuxo::VValueBag*, const nuxo::VUUID&, nuxo::VError*) override {
+        return nullptr;
+    }
+    // Records the options and the access asked, and opens nothing.
+    CDBZqBase* OpenBase(const nuxo::VFile&, uint32_t inFlags, nuxo::VError*, EDBZqFileAccess inAccess) override {
+        fOpens.emplace_back(inFlags, inAccess);
+        return nullptr;
+    }
+    CDBZqBase* OpenRemoteBase(const nuxo::VString&, nuxo::VError*) override { return nullptr; }
+    nuxo::VValueBag* ReadStoredProperties(const nuxo::VFile&, nuxo::VUUID*, int32_t*, nuxo::VError*) override { return nullptr; }
+    nuxo::VError CheckName(const nuxo::VString&, int32_t, const CDBZqBase*, const CDBZqTable*) override { return nuxo::VE_OK; }
+    void* OpenRawData(const nuxo::VFile&, const nuxo::VFile&, nuxo::VError*) override { return nullptr; }
+    void* CreateJournalParser() override { return nullptr; }
+    CDBZqContext* NewContext(nuxo::VValueBag*, void*, bool) override { return nullptr; }
+    CDBZqContext* NewContextWithUUID(const nuxo::VUUID&, nuxo::VValueBag*, void*, bool) override { return nullptr; }
+    void FlushAll(bool inWait, bool inEmptyCache, int32_t inOrigin) override {
+        fCalls.push_back("FlushAll " + std::to_string(inWait) + " " + std::to_string(inEmptyCache) + " " +
+                         std::to_string(inOrigin));
+    }
+    int64_t GetBestCacheSize(int64_t, int64_t, int64_t, int32_t) override { return 0; }
+    int64_t GetMinimumCacheSize() const override { return 0; }
+    int64_t SetCacheSize(int64_t inSize) override { return inSize; }
+    int64_t GetCacheSize() const override { return 0; }
+    void SetFlushThreshold(int64_t) override {}
+    int64_t GetFlushThreshold() const override { return 0; }
+    void SetFlushDelay(int32_t) override {}
+    int32_t GetFlushDelay() const override { return 0; }
+    void SetFlushPeriod(int32_t) override {}
+    int32_t GetFlushPeriod() const override { return 0; }
+    void SetMinSizeToFree(int64_t) override {}
+    int64_t GetMinSizeToFree() const override { return 0; }
+    void SetIntOption(int32_t, int32_t) override {}
+    int32_t GetIntOption(int32_t) const override { return 0; }
+    void SetProgressIndicators(nuxo::VProgressIndicator*, nuxo::VProgressIndicator*) override {}
+    nuxo::VError StartCacheLog(const nuxo::VFile&, int32_t) override { return nuxo::VE_OK; }
+    void StopCacheLog() override {}
+    bool IsCacheLogStarted() const override { return false; }
+    void SetNetworkManager(void* inManager) override {
+        fCalls.push_back(inManager == nullptr ? "SetNetworkManager null" : "SetNetworkManager");
+    }
+    void SetRequestLogger(void* inLogger) override {
+        fCalls.push_back(inLogger == nullptr ? "SetRequestLogger null" : "SetRequestLogger");
+    }
+
+    std::vector<std::string> fCalls;
+    std::vector<std::pair<uint32_t, EDBZqFileAccess>> fOpens;
 };
 
 }  // namespace session_test

@@ -43,6 +43,11 @@ extern uint16_t uni_diese, uni_hardspace, uni_star, uni_zeroforce, uni_semicol, 
 extern uint8_t nullStr[1], spaceStr[2];
 // The internal dialogs database (none until its database is opened).
 extern VZqDatabase* gDatabase_dialzq;
+// The parameter record of the open database (its handle: char**), null while none is open.
+extern char** hparam;
+// The program's version word (major in the high byte) and creator code.
+extern uint16_t progvers;
+extern uint32_t createur;
 
 class VZqCoreApplication : public nuxo::VApplication {
 public:

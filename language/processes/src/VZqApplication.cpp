@@ -20,6 +20,9 @@ uint16_t uni_diese = '#', uni_hardspace = '^', uni_star = '*', uni_zeroforce = '
          uni_hardspace2 = 0x00A0, uni_ampersand = '&', uni_comma = ',';
 uint8_t nullStr[1] = {0}, spaceStr[2] = {1, ' '};
 VZqDatabase* gDatabase_dialzq = nullptr;
+char** hparam = nullptr;
+uint16_t progvers = 0x1900;
+uint32_t createur = 0x5A712020;  // 'Zq  '
 
 VZqCoreApplication* VZqCoreApplication::sSingleton = nullptr;
 VZqApplication* VZqApplication::sApplication = nullptr;
