@@ -35,6 +35,7 @@ class ISecurityManager;
 class VCodeDescriptor;
 class VDBBaseContext_dbzq;
 class VFileMethodRepository;
+class VMenuList;
 class VStyleSheetManager;
 class VZqConstantsManager;
 class VFormInfo;
@@ -181,6 +182,9 @@ public:
     VStyleSheetManager* GetStyleSheetManager() const { return fStyleSheetManager.get(); }
     VZqConstantsManager* GetZqConstantsManager() const { return fConstantsManager.get(); }
     void SetConstantsManager(std::unique_ptr<VZqConstantsManager> inManager);
+
+    // ---- the menus and menu bars of the database (read when the database opens)
+    VMenuList* GetMenuList() const { return fMenuList.get(); }
 
     // ---- choice lists: the project's lists file for a project, else the structure's resources
     // Makes the store (replacing one); false when the structure's list names cannot be read.
@@ -397,6 +401,7 @@ protected:
     VZqProject* fProject = nullptr;                                  // retained
     VEnumManager* fEnumManager = nullptr;                            // owned
     std::unique_ptr<VStyleSheetManager> fStyleSheetManager;
+    std::unique_ptr<VMenuList> fMenuList;
     std::unique_ptr<VZqConstantsManager> fConstantsManager;
     EColorScheme fColorSchemeOverride = eColorSchemeNone;
     bool fUnicodeLanguage = true;

@@ -103,6 +103,13 @@ public:
     bool _Init_CritHandles();
     // The last checks: a pending legacy error is raised; the current process must be logged in.
     bool _Init_StartupChecks();
+    // Keeps the names the structure stores (its package's, its own, the data file's path) in step
+    // with the files after the user renamed or moved them, and warns when the package holds another
+    // structure file. True when it wrote the stored names.
+    bool _CheckDatabaseName();
+    // Reads the database's menus; a binary structure without a menu bar gets the default one (File,
+    // Edit, Mode) in its resources. A project never does.
+    bool _Init_Menus();
 
     // A client's cache folder in use is marked by "inuse.txt"; this removes the mark.
     void _ForgetConnectionCache();

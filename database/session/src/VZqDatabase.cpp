@@ -16,6 +16,7 @@
 #include "VMacResourceMgr.h"
 #include "VZqProject.h"
 #include "VStyleSheetManager.h"
+#include "VTreeMenu.h"
 #include "VZqConstants.h"
 #include "VEnumManager.h"
 #include "VZqLocalizationManager.h"
@@ -90,9 +91,11 @@ VZqDatabase::VZqDatabase() {
     VProcess* process = VProcess::Get();
     fFileSystems = new VFileSystemNamespace(process != nullptr ? process->GetFileSystemNamespace() : nullptr);
     fUserLockManager = VZqUserLockManager::Create(this);
+    fMenuList = std::make_unique<VMenuList>(this);
 }
 
 VZqDatabase::~VZqDatabase() {
+    fMenuList.reset();
     // The lists go first: their store reads the project and the lock manager.
     delete fEnumManager;
     fEnumManager = nullptr;

@@ -15,9 +15,11 @@
 #include "ParamRecord.h"
 #include "PreferenceKeys.h"
 #include "SettingsKeys.h"
+#include "StructureDataPath.h"
 #include "StructureDefinition.h"
 #include "VDBSettingsDelegate.h"
 #include "VMacResourceMgr.h"
+#include "VTreeMenu.h"
 #include "VZqConstants.h"
 #include "VZqCoreApplication.h"
 #include "VZqLocalizationManager.h"
@@ -28,6 +30,7 @@
 #include "ZqFileExtensions.h"
 #include "ZqFolders.h"
 #include "ZqLogFolders.h"
+#include "dbzq/DBZqBagKeys.h"
 #include "dbzq/DBZqTypes.h"
 #include "nuxo/VErrorContext.h"
 #include "nuxo/VFile.h"
@@ -286,5 +289,176 @@ bool VZqDatabase_application_impl::_Init_StartupChecks() {
         erreure = kErreureNotLoggedIn;
     else if (erreure != 0 && erreure != kErreureNotLoggedIn)
         RaisePending(erreure);
+    return true;
+}
+
+bool VZqDatabase_application_impl::_CheckDatabaseName() {
+    VFile* structure = GetStructureFile();
+    if (IsRemote() || structure == nullptr || !structure->Exists()) return false;
+    VRefPtr<VFolder> package = VRefPtr<VFolder>::Adopt(structure->RetainParentFolder(false));
+    if (!package) return false;
+    // "My.App.zqbase" is the package of "My.App": only the extension is cut.
+    VString packageName;
+    package->GetName(packageName);
+    const int32_t dot = packageName.FindUniChar(u'.', packageName.GetLength(), true);
+    if (dot <= 1) return false;
+    packageName.Truncate(dot - 1);
+    VRefPtr<CDBZqManager> manager = fManager;
+    if (!manager) manager = VRefPtr<CDBZqManager>::Adopt(CDBZqManager::RetainManager());
+    if (!manager) return false;
+    VRefPtr<VValueBag> stored;
+    {
+        StErrorContextInstaller quiet(false, true);
+        stored = VRefPtr<VValueBag>::Adopt(manager->ReadStoredProperties(*structure, nullptr, nullptr, nullptr));
+    }
+    if (!stored) return false;
+    VString structureName;
+    structure->GetNameWithoutExtension(structureName);
+
+    VString storedPackage, storedStructure;
+    const bool hasPackage = stored->GetAttribute(DBZqBagKeys::package_name, storedPackage);
+    const bool hasStructure = stored->GetAttribute(DBZqBagKeys::structure_file_name, storedStructure);
+    if (hasPackage && hasStructure && storedPackage.EqualToStringRaw(packageName) &&
+        storedStructure.EqualToStringRaw(structureName))
+        return false;
+
+    VString newDataPath;
+    if (hasPackage && hasStructure) {
+        std::vector<VRefPtr<IFile>> files;
+        package->GetElements(&files, nullptr);
+        if (!packageName.EqualToStringRaw(structureName)) {
+            for (const VRefPtr<IFile>& file : files) {
+                if (!file->MatchExtension(kZqStructureFileExtension) || file->GetPath().GetPath().EqualToStringRaw(structure->GetPath().GetPath())) continue;
+                VString text;
+                if (fLocalizationManager == nullptr ||
+                    !fLocalizationManager->LocalizeString(VString(":xliff:Warning. Package name and file name don't match"),
+                                                           nullptr, nullptr, text) ||
+                    text.BeginsWithRawString(VString(":xliff:")))
+                    text = VString("The package holds another structure file; this one is \"zqbFile\".");
+                VString fileName;
+                structure->GetName(fileName);
+                text.ExchangeRawString(VString("zqbFile"), fileName);
+                attention(text);
+                break;
+            }
+        }
+        VString dataPath;
+        if (stored->GetAttribute(DBZqBagKeys::data_file_path, dataPath) && !dataPath.IsEmpty()) {
+            VFilePath resolved;
+            ResolveStoredRelativPath(structure->GetPath(), dataPath, resolved);
+            VFilePath resolvedFolder = resolved;
+            resolvedFolder.ToParent();
+            if (resolved.IsValid() && !VFile(resolved).Exists() && resolvedFolder.GetPath().EqualToStringRaw(package->GetPath().GetPath())) {
+                std::vector<VRefPtr<IFile>> dataFiles;
+                for (const VRefPtr<IFile>& file : files)
+                    if (file->MatchExtension(kZqDataFileExtension)) dataFiles.push_back(file);
+                if (dataFiles.size() == 1) {
+                    VString native, packagePath;
+                    dataFiles.front()->GetPlatformPath(native, FPS_POSIX);
+                    package->GetPlatformPath(packagePath, FPS_POSIX);
+                    if (native.BeginsWithRawString(packagePath)) native.Replace(VString(":"), 1, packagePath.GetLength());
+                    newDataPath = native;
+                }
+            }
+        }
+    }
+    VRefPtr<VValueBag> copy = VRefPtr<VValueBag>::Adopt(static_cast<VValueBag*>(stored->Clone()));
+    if (!storedPackage.EqualToStringRaw(packageName) || !hasPackage) copy->SetAttribute(DBZqBagKeys::package_name, packageName);
+    if (!storedStructure.EqualToStringRaw(structureName) || !hasStructure)
+        copy->SetAttribute(DBZqBagKeys::structure_file_name, structureName);
+    if (!newDataPath.IsEmpty()) copy->SetAttribute(DBZqBagKeys::data_file_path, newDataPath);
+    SetExtraProperties(copy.Get());
+    return true;
+}
+
+namespace {
+
+struct DefaultMenuItem {
+    const char* title;
+    const char* action;
+    const char* key;
+    bool styled;
+};
+
+// The default menu bar: File, Edit and Mode, each a title of the bar linked to the menu of its number.
+struct DefaultMenu {
+    const char* title;
+    int32_t number;
+    std::vector<DefaultMenuItem> items;
+};
+
+const std::vector<DefaultMenu>& DefaultMenus() {
+    static const std::vector<DefaultMenu> menus = {
+        {":xliff:CommonMenuFile", 32001, {{":xliff:CommonMenuItemQuit", "quit", "Q", true}}},
+        {":xliff:CommonMenuEdit",
+         32002,
+         {{":xliff:CommonMenuItemUndo", "undo", "Z", true},
+          {"(-", nullptr, nullptr, false},
+          {":xliff:CommonMenuItemCut", "cut", "X", true},
+          {":xliff:CommonMenuItemCopy", "copy", "C", true},
+          {":xliff:CommonMenuItemPaste", "paste", "V", true},
+          {":xliff:CommonMenuItemClear", "clear", "", true},
+          {":xliff:CommonMenuItemSelectAll", "selectAll", "A", true},
+          {"(-", nullptr, nullptr, false},
+          {":xliff:CommonMenuItemShowClipboard", "showClipboard", "", false}}},
+        {":xliff:CommonMenuMode", 32003, {{":xliff:CommonMenuItemDesign", "design", "", true}}},
+    };
+    return menus;
+}
+
+VRefPtr<VTreeMenuItem> NewItem(VZqDatabase* inDatabase, const char* inTitle) {
+    VRefPtr<VTreeMenuItem> item = VRefPtr<VTreeMenuItem>::Adopt(new VTreeMenuItem(inDatabase));
+    item->SetTitle(VString(inTitle));
+    return item;
+}
+
+}  // namespace
+
+bool VZqDatabase_application_impl::_Init_Menus() {
+    // The application's own menu bar and its database settings item follow the shell's menus.
+    VMenuList* menus = GetMenuList();
+    menus->LoadMenus(true);
+    if (fParameters == nullptr || fParameters->GetStructureFile() == nullptr) return true;
+    // Menu icons of old structures ('MEPI') become pictures of the picture library once it exists;
+    // until then they stay as they are.
+    CPseudoResContainer* container = GetMainResContainer();
+    if (menus->GetMenuBarCount() != 0 || container == nullptr) return true;
+
+    menus->ReloadMenusFromResources(2);
+    VRefPtr<VTreeMenu> bar = VRefPtr<VTreeMenu>::Adopt(VTreeMenu::NewTreeMenu(this));
+    bar->SetZqID(1);
+    bar->SetResourceID(1);
+    std::vector<VRefPtr<VTreeMenu>> built;
+    for (const DefaultMenu& definition : DefaultMenus()) {
+        VRefPtr<VTreeMenuItem> title = NewItem(this, definition.title);
+        title->SetDistantMenuID(definition.number);
+        bar->AddMenuItem(title.Get(), 0);
+        VRefPtr<VTreeMenu> menu = VRefPtr<VTreeMenu>::Adopt(VTreeMenu::NewTreeMenu(this));
+        menu->SetMenuDistantID(definition.number);
+        menu->SetMenuDistantName(VString(definition.title));
+        for (const DefaultMenuItem& entry : definition.items) {
+            VRefPtr<VTreeMenuItem> item = NewItem(this, entry.title);
+            if (entry.action == nullptr) {
+                item->SetMenuItemSeparatorFlag(true);
+            } else {
+                item->SetMenuItemCheckable(true);
+                item->SetMenuItemChecked(VTreeMenuItem::kUnchecked);
+                item->SetMenuItemEnable(true);
+                item->SetMenuItemStandardActionName(VString(entry.action));
+                if (entry.key[0] != 0) item->SetMenuItemKey(VString(entry.key));
+                if (entry.styled) item->SetMenuItemStyle(0);
+            }
+            menu->AddMenuItem(item.Get(), 0);
+        }
+        built.push_back(menu);
+    }
+    bool written = menus->AddMenuBarResource(bar.Get(), 0);
+    VString name;
+    if (fLocalizationManager == nullptr || !fLocalizationManager->LocalizeStringWithKey(VString("MenuEditorNewBar"), name))
+        name = VString("Menu Bar #");
+    name.AppendString(VString("1"));
+    if (written) container->SetResName(MakeOsType("BAZq"), bar->GetResourceID(), name);
+    for (const VRefPtr<VTreeMenu>& menu : built) written = menus->AddMenuResource(menu.Get()) && written;
+    menus->ReloadMenusFromResources(1);
     return true;
 }

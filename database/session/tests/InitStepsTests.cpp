@@ -24,6 +24,7 @@
 #include "VDBSettingsDelegate.h"
 #include "VZqCoreApplication.h"
 #include "VZqDatabase_application_impl.h"
+#include "VTreeMenu.h"
 #include "VZqLocalizationManager.h"
 #include "ZqLogFolders.h"
 #include "nuxo/VSplitableLogFile.h"
@@ -506,4 +507,173 @@ TEST_F(InitSteps, StartupChecksWithoutLoginToken) {
     }
     database = nullptr;
     EXPECT_EQ(hparam, nullptr);
+}
+
+TEST_F(InitSteps, StoredNamesFollowThePackage) {
+    auto stored = [](VZqDatabase* inDatabase, const StPackedDictionaryKey& inKey) {
+        VRefPtr<VValueBag> extra = VRefPtr<VValueBag>::Adopt(inDatabase->RetainExtraProperties());
+        VString value;
+        if (extra) extra->GetAttribute(inKey, value);
+        return U8(value);
+    };
+    auto open = [this](const std::string& inPath) {
+        VRefPtr<VZqDatabase_application_impl> database = Database(inPath);
+        EXPECT_TRUE(database->_OpenDBZq_locally());
+        return database;
+    };
+    // A folder without extension is no package: nothing is checked or written.
+    std::filesystem::create_directories(fScratch.Posix("Plain"));
+    const std::string plain = NewStructure("Plain/Base.ZqB");
+    {
+        VRefPtr<VZqDatabase_application_impl> database = open(plain);
+        EXPECT_FALSE(database->_CheckDatabaseName());
+        EXPECT_EQ(stored(database.Get(), DBZqBagKeys::package_name), "");
+    }
+    // The first opening stores the names; the next finds them equal and writes nothing.
+    std::filesystem::create_directories(fScratch.Posix("My.App.zqbase"));
+    NewStructure("My.App.zqbase/My.App.ZqB");
+    {
+        AnsweringAlerts alerts(eAlertOK);
+        VRefPtr<VZqDatabase_application_impl> database = open(fScratch.Posix("My.App.zqbase/My.App.ZqB"));
+        EXPECT_TRUE(database->_CheckDatabaseName());
+        EXPECT_EQ(stored(database.Get(), DBZqBagKeys::package_name), "My.App");
+        EXPECT_EQ(stored(database.Get(), DBZqBagKeys::structure_file_name), "My.App");
+        EXPECT_FALSE(database->_CheckDatabaseName());
+        EXPECT_TRUE(alerts.fTexts.empty());
+    }
+    // Renamed by the user, with the data file moved away and another data file left in the folder.
+    std::filesystem::rename(fScratch.Posix("My.App.zqbase"), fScratch.Posix("Shop.zqbase"));
+    const std::string renamed = fScratch.Posix("Shop.zqbase/My.App.ZqB");
+    project_test::PutText(fScratch.Posix("Shop.zqbase/kept.ZqD"), "");
+    {
+        VRefPtr<VZqDatabase_application_impl> database = open(renamed);
+        VRefPtr<VValueBag> extra = VRefPtr<VValueBag>::Adopt(database->CopyExtraProperties());
+        extra->SetAttribute(DBZqBagKeys::data_file_path, VString(":gone.ZqD"));
+        database->SetExtraProperties(extra.Get());
+    }
+    {
+        AnsweringAlerts alerts(eAlertOK);
+        VRefPtr<VZqDatabase_application_impl> database = open(renamed);
+        EXPECT_TRUE(database->_CheckDatabaseName());
+        EXPECT_EQ(stored(database.Get(), DBZqBagKeys::package_name), "Shop");
+        EXPECT_EQ(stored(database.Get(), DBZqBagKeys::structure_file_name), "My.App");
+        EXPECT_EQ(stored(database.Get(), DBZqBagKeys::data_file_path), ":kept.ZqD");
+        EXPECT_TRUE(alerts.fTexts.empty());
+    }
+    // A second structure file in the renamed package: the warning names this one.
+    NewStructure("Shop.zqbase/Other.ZqB");
+    {
+        VRefPtr<VZqDatabase_application_impl> database = open(renamed);
+        VRefPtr<VValueBag> extra = VRefPtr<VValueBag>::Adopt(database->CopyExtraProperties());
+        extra->SetAttribute(DBZqBagKeys::package_name, VString("Before"));
+        database->SetExtraProperties(extra.Get());
+    }
+    AnsweringAlerts alerts(eAlertOK);
+    VRefPtr<VZqDatabase_application_impl> database = open(renamed);
+    EXPECT_TRUE(database->_CheckDatabaseName());
+    ASSERT_EQ(alerts.fTexts.size(), 1u);
+    EXPECT_NE(alerts.fTexts[0].find("My.App.ZqB"), std::string::npos) << alerts.fTexts[0];
+    EXPECT_EQ(alerts.fTexts[0].find("zqbFile"), std::string::npos);
+}
+
+TEST_F(InitSteps, DefaultMenuBarForABinaryStructureWithoutBars) {
+    const std::string path = NewStructure("Menus.ZqB");
+    {
+        VRefPtr<VZqDatabase_application_impl> database = Database(path);
+        ASSERT_TRUE(database->_OpenDBZq_locally());
+        ASSERT_TRUE(database->_Init_Menus());
+        VMenuList* menus = database->GetMenuList();
+        ASSERT_EQ(menus->GetMenuBarCount(), 1);
+        ASSERT_EQ(menus->GetMenuCount(), 3);
+        VTreeMenu* bar = menus->GetMenuBarFromZqID(1);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->GetResourceID(), 1);
+        EXPECT_EQ(U8(bar->GetMenuDistantName()), "Menu Bar #1");
+        ASSERT_EQ(bar->GetMenuItemCount(), 3);
+        const int32_t numbers[] = {32001, 32002, 32003};
+        const char* titles[] = {":xliff:CommonMenuFile", ":xliff:CommonMenuEdit", ":xliff:CommonMenuMode"};
+        for (int32_t i = 0; i < 3; ++i) {
+            VRefPtr<VTreeMenuItem> title = VRefPtr<VTreeMenuItem>::Adopt(bar->GetMenuItemAt(i + 1));
+            EXPECT_EQ(title->GetDistantMenuID(), numbers[i]);
+            EXPECT_EQ(U8(title->GetTitle()), titles[i]);
+            VTreeMenu* menu = menus->GetMenuFromDistantID(numbers[i]);
+            ASSERT_NE(menu, nullptr);
+            EXPECT_EQ(U8(menu->GetMenuDistantName()), titles[i]);
+        }
+        struct Expected {
+            const char *title, *action, *key;
+            bool separator, styled;
+        } edit[] = {
+            {":xliff:CommonMenuItemUndo", "undo", "Z", false, true},
+            {"(-", "", "", true, false},
+            {":xliff:CommonMenuItemCut", "cut", "X", false, true},
+            {":xliff:CommonMenuItemCopy", "copy", "C", false, true},
+            {":xliff:CommonMenuItemPaste", "paste", "V", false, true},
+            {":xliff:CommonMenuItemClear", "clear", "", false, true},
+            {":xliff:CommonMenuItemSelectAll", "selectAll", "A", false, true},
+            {"(-", "", "", true, false},
+            {":xliff:CommonMenuItemShowClipboard", "showClipboard", "", false, false},
+        };
+        VTreeMenu* menu = menus->GetMenuFromDistantID(32002);
+        ASSERT_EQ(menu->GetMenuItemCount(), 9);
+        for (int32_t i = 0; i < 9; ++i) {
+            SCOPED_TRACE(i);
+            VRefPtr<VTreeMenuItem> item = VRefPtr<VTreeMenuItem>::Adopt(menu->GetMenuItemAt(i + 1));
+            EXPECT_EQ(U8(item->GetTitle()), edit[i].title);
+            EXPECT_EQ(U8(item->GetMenuItemStandardActionName()), edit[i].action);
+            EXPECT_EQ(U8(item->GetMenuItemKey()), edit[i].key);
+            EXPECT_EQ(item->GetMenuItemSeparatorFlag(), edit[i].separator);
+            EXPECT_EQ(item->GetMenuItemCheckable(), !edit[i].separator);
+            EXPECT_EQ(item->GetMenuItemChecked(), VTreeMenuItem::kUnchecked);
+            EXPECT_TRUE(item->GetMenuItemEnable());
+            int32_t style = -1;
+            EXPECT_EQ(item->GetTreeItem()->GetCustomDataLong("Zq_style", style), edit[i].styled);
+        }
+        VRefPtr<VTreeMenuItem> quit = VRefPtr<VTreeMenuItem>::Adopt(menus->GetMenuFromDistantID(32001)->GetMenuItemAt(1));
+        EXPECT_EQ(U8(quit->GetMenuItemStandardActionName()), "quit");
+        EXPECT_EQ(U8(quit->GetMenuItemKey()), "Q");
+        VRefPtr<VTreeMenuItem> design = VRefPtr<VTreeMenuItem>::Adopt(menus->GetMenuFromDistantID(32003)->GetMenuItemAt(1));
+        EXPECT_EQ(U8(design->GetMenuItemStandardActionName()), "design");
+    }
+    {
+        // Reopened: the stored bar is read, nothing is added.
+        VRefPtr<VZqDatabase_application_impl> database = Database(path);
+        ASSERT_TRUE(database->_OpenDBZq_locally());
+        const int32_t resources = database->GetMainResContainer()->CountRes();
+        ASSERT_TRUE(database->_Init_Menus());
+        EXPECT_EQ(database->GetMainResContainer()->CountRes(), resources);
+        EXPECT_EQ(database->GetMenuList()->GetMenuBarCount(), 1);
+        EXPECT_EQ(database->GetMenuList()->GetMenuCount(), 3);
+    }
+    // A project has no resources to add a bar to; without a menus file it has none.
+    VRefPtr<VZqDatabase_application_impl> project = OpenShop();
+    ASSERT_TRUE(project->_Init_Menus());
+    EXPECT_EQ(project->GetMenuList()->GetMenuBarCount(), 0);
+    EXPECT_FALSE(std::filesystem::exists(fShop + "/Project/Sources/menus.json"));
+}
+
+TEST_F(InitSteps, ProjectMenusFileIsRead) {
+    project_test::PutText(fShop + "/Project/Sources/menus.json", R"({
+        "bars": [{"id": 1, "name": "Main", "items": [{"title": "File", "link": 32001}]}],
+        "menus": [{"link": 32001, "title": "File", "items": [
+            {"title": "Quit", "action": "quit", "shortcutKey": "Q", "shortcutAccel": true},
+            {"isSeparator": true},
+            {"title": "Report", "method": "Report", "enabled": false, "state": "Checked"}]}]})");
+    VRefPtr<VZqDatabase_application_impl> project = OpenShop();
+    ASSERT_TRUE(project->_Init_Menus());
+    VMenuList* menus = project->GetMenuList();
+    ASSERT_EQ(menus->GetMenuBarCount(), 1);
+    EXPECT_EQ(U8(menus->GetMenuBarNth(1)->GetMenuDistantName()), "Main");
+    EXPECT_EQ(menus->GetMenuBarNth(1)->GetResourceID(), 1);
+    VTreeMenu* file = menus->GetMenuFromDistantID(32001);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->GetMenuItemCount(), 3);
+    VRefPtr<VTreeMenuItem> quit = VRefPtr<VTreeMenuItem>::Adopt(file->GetMenuItemAt(1));
+    EXPECT_EQ(U8(quit->GetMenuItemKey()), "Q");
+    EXPECT_EQ(U8(quit->GetMenuItemStandardActionName()), "quit");
+    VRefPtr<VTreeMenuItem> separator = VRefPtr<VTreeMenuItem>::Adopt(file->GetMenuItemAt(2));
+    EXPECT_TRUE(separator->GetMenuItemSeparatorFlag());
+    VRefPtr<VTreeMenuItem> report = VRefPtr<VTreeMenuItem>::Adopt(file->GetMenuItemAt(3));
+    EXPECT_FALSE(report->GetMenuItemEnable());
+    EXPECT_EQ(report->GetMenuItemChecked(), VTreeMenuItem::kUnchecked);  // "Checked" is not "checked"
 }
