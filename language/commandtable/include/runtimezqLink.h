@@ -10,6 +10,7 @@ struct champvar_template;
 using champvar = champvar_template<256>;
 
 class calcblock;
+class ILanguageDatabase;
 class VDataSource;
 namespace nuxo {
 class VJSONArray;
@@ -24,6 +25,12 @@ struct runtimezqLink {
     int32_t argCount = 0;
     int32_t commandNo = 0;
     uint16_t tokenPos = 0;
+
+    // The host database of the database whose code runs (a component's host, else that database
+    // itself); null outside any database.
+    ILanguageDatabase* GetHostDatabase() const;
+    // Whether that host database is opened on a server.
+    bool IsHostDatabaseRemote() const;
 };
 
 // A command function; one function may serve several numbers and tells them apart by commandNo.

@@ -2,8 +2,10 @@
 // data source's failure, and the kinds and copies of arguments.
 #include <cstring>
 
+#include "LanguageDatabase.h"
 #include "LanguageErrors.h"
 #include "VDBLanguageContext.h"
+#include "VDBLanguageRoot.h"
 #include "VDataSource_value.h"
 #include "ZqArrays.h"
 #include "calcblock.h"
@@ -152,4 +154,21 @@ void GetParamCV(runtimezqLink* link, int32_t index, champvar* outValue) {
     }
     outValue->flags = 0;
     source->Release();
+}
+
+// ---- the record's accessors
+
+ILanguageDatabase* runtimezqLink::GetHostDatabase() const {
+    VDBLanguageContext* context = block != nullptr ? block->context : nullptr;
+    VDBLanguageRoot* root = context != nullptr ? context->GetRoot() : nullptr;
+    if (root == nullptr) return context != nullptr ? context->GetDatabase() : nullptr;
+    // A component's root names its host's root as parent.
+    while (root->GetParent() != nullptr) root = root->GetParent();
+    return root->GetDatabase();
+}
+
+bool runtimezqLink::IsHostDatabaseRemote() const {
+    VDBLanguageContext* context = block != nullptr ? block->context : nullptr;
+    ILanguageDatabase* database = context != nullptr ? context->GetDatabase() : nullptr;
+    return database != nullptr && database->IsHostDatabaseRemote();
 }

@@ -86,3 +86,9 @@ bool getvar(vardef* def, struct champoper_runtime* outField, uint32_t* outFrame,
 
 // Reads a variable token's place (scope and name) into the definition, indexes -1.
 void FillVariableDef(const champoper* token, vardef* outDef);
+
+// Gives what a run-time token names a kind (and the width of fixed strings): a variable is
+// declared through the context; method parameter N (0 the result) is redefined on the block, and
+// -N redefines every parameter from N to the block's count. Other tokens are ignored. Answers 0.
+int32_t DefineVariable(const struct champoper_runtime* token, calcblock* block, VDBLanguageContext* context,
+                       uint8_t kind, int16_t size);

@@ -11,6 +11,7 @@
 #include "LanguageDatabase.h"
 #include "LanguageErrors.h"
 #include "VDBLanguageContext.h"
+#include "VDataSource_value.h"
 #include "VZqPointer.h"
 #include "VZqVariables.h"
 
@@ -224,3 +225,24 @@ void GetNamedConstantValue(calculLink& link, const champoper* token, champvar* o
 }
 
 void ExecuteObjectPathStatement(calculLink& link, champvar*) { RaiseSyntaxError(link, kUnimplemented); }
+
+// ---- declarations
+
+int32_t DefineVariable(const champoper_runtime* token, calcblock* block, VDBLanguageContext* context, uint8_t kind,
+                       int16_t size) {
+    if (token == nullptr) return 0;
+    if (token->type == tokenVariable) {
+        if (context != nullptr) context->DefineVariable(token->payload[0], token->payload + 14, kind, size);
+    } else if (token->type == variab || token->type == localvar || token->type == globglobvar) {
+        vardef def;
+        FillVariableDef(reinterpret_cast<const champoper*>(token), &def);
+        if (context != nullptr) context->DefineVariable(def.category, def.name, kind, size);
+    } else if (token->type == parametre && block != nullptr) {
+        const int32_t number = ReadTokenInt16(token->payload);
+        const int32_t first = number >= 0 ? number : -number;
+        const int32_t last = number >= 0 ? number : block->paramCount;
+        const uint32_t options = context != nullptr ? context->DefaultDataSourceOptions() : 0;
+        for (int32_t n = first; n <= last; ++n) VDataSource_parameter(block, n, options).Redefine(kind, size);
+    }
+    return 0;
+}

@@ -61,6 +61,8 @@ struct subanalyseLink {
     int32_t used = 0;
     std::vector<uint8_t> tried;
     calculLink* link = nullptr;
+    // The context whose value pool gives the slots' values (none: the heap).
+    VDBLanguageContext* pool = nullptr;
 
     void DropCache() {
         if (valueCached) DisposeCV(&cached);
@@ -374,7 +376,7 @@ void FillReferenceSlot(subanalyseLink& s, const champoper_runtime& token) {
 }
 
 void FillValueSlot(subanalyseLink& s, const champvar& value) {
-    auto* copy = new champvar;
+    auto* copy = s.pool != nullptr ? s.pool->AllocateChampvar() : static_cast<champvar*>(::operator new(sizeof(champvar)));
     std::memcpy(static_cast<void*>(copy), &value, sizeof value);
     copy->flags = kSlotValue;
     FillSlot(s, copy, kOwnsValue);
@@ -385,7 +387,10 @@ void ReleaseSlots(subanalyseLink& s) {
         if (s.owned[i] == kOwnsValue) {
             champvar* value = static_cast<champvar*>(s.slots[i]);
             DisposeCV(value);
-            delete value;
+            if (s.pool != nullptr)
+                s.pool->FreeChampvar(value);
+            else
+                ::operator delete(value);
         } else if (s.owned[i] == kOwnsToken) {
             delete static_cast<champoper_runtime*>(s.slots[i]);
         }
@@ -681,6 +686,7 @@ void calcul_subanalyse(int32_t commandNo, champvar* result, calcblock* block, ca
     subanalyseLink s;
     s.command = commandNo;
     s.link = &link;
+    s.pool = context->GetContext_interpreted() != nullptr ? context->GetContext_interpreted() : context;
     SetUndefined(&s.cached);
     size_t size = 0;
     const VLegacyLanguage* language = context->GetLanguage();

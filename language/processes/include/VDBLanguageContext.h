@@ -109,6 +109,10 @@ public:
     void AbortSemaphoresForAllDatabases(int32_t owner);
     // Makes the given block the current one of the process and answers the previous.
     calcblock* SwapCalcBlock(calcblock* block);
+    // Blocks of one value for the arguments of command calls, uninitialised, kept by the context
+    // (at most 20) between calls; FreeChampvar ignores null.
+    champvar* AllocateChampvar();
+    void FreeChampvar(champvar* value);
 
     // ---- between two runs
     // After each top-level run of code in the process (its method, On Startup, On Exit, a menu
@@ -310,6 +314,7 @@ private:
     VDBBaseContext* fBaseContext = nullptr;
     nuxo::IRefCountable* fDatabaseLists[2] = {};  // retained
 
+    std::vector<champvar*> fValuePool;  // own, not the top owner's
     VDataSource_variable* fOKSource = nullptr;        // owned
     VDataSource_variable* fDocumentSource = nullptr;  // owned
 };

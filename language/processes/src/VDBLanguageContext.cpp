@@ -82,6 +82,23 @@ VDBLanguageContext::~VDBLanguageContext() {
         if (list != nullptr) list->Release();
     SetCollator(nullptr);
     SetIntlMgr(nullptr);
+    for (champvar* value : fValuePool) ::operator delete(value);
+}
+
+champvar* VDBLanguageContext::AllocateChampvar() {
+    if (fValuePool.empty()) return static_cast<champvar*>(::operator new(sizeof(champvar)));
+    champvar* value = fValuePool.back();
+    fValuePool.pop_back();
+    return value;
+}
+
+void VDBLanguageContext::FreeChampvar(champvar* value) {
+    constexpr size_t kPooled = 20;
+    if (value == nullptr) return;
+    if (fValuePool.size() < kPooled)
+        fValuePool.push_back(value);
+    else
+        ::operator delete(value);
 }
 
 uint32_t VDBLanguageContext::DefaultCVToJSONOptions() const {

@@ -2,8 +2,14 @@
 // the headless report, the system variables and the binding of declared parameters.
 #include "MethodTestSupport.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "CVConversions.h"
 #include "CommandArguments.h"
+#include "InterpreterOperands.h"
+#include "calculLink.h"
+#include "runtimezqLink.h"
 #include "LegacyServices.h"
 #include "VErrorZq.h"
 #include "VZqVariables.h"
@@ -247,4 +253,90 @@ TEST_F(MethodTest, AMethodNameArgumentNamesARunnableMethodOfTheDatabase) {
     fContext->SetError(0);
     effcv(&name);
     effcv(&other);
+}
+
+TEST_F(MethodTest, DeclarationsGiveVariablesAndParametersTheirKind) {
+    // A variable named by a run-time token, then by a plain process-variable token.
+    champoper_runtime variable{};
+    variable.type = tokenVariable;
+    variable.payload[0] = kVariableProcess;
+    const std::vector<uint8_t> name = method_test::TokenName("count");
+    std::memcpy(variable.payload + 14, name.data(), name.size());
+    calcblock block(fContext, nullptr, -1, nullptr);
+    EXPECT_EQ(DefineVariable(&variable, &block, fContext, typkind_longint, 0), 0);
+    StValue value;
+    ASSERT_TRUE(GetVariable("count", value));
+    EXPECT_EQ(int(value->kind), typkind_longint);
+    champoper_runtime plain{};
+    plain.type = variab;
+    const std::vector<uint8_t> other = method_test::TokenName("label");
+    std::memcpy(plain.payload, other.data(), other.size());
+    EXPECT_EQ(DefineVariable(&plain, &block, fContext, typkind_text, 0), 0);
+    StValue label;
+    ASSERT_TRUE(GetVariable("label", label));
+    EXPECT_EQ(int(label->kind), typkind_text);
+
+    // Parameter 1 alone, then every parameter from 2 on (-2); the result (0) stays as it was.
+    champvar values[4];
+    for (champvar& v : values) {
+        v.kind = typkind_real;
+        v.flags = 0;
+        v.u.real = 2;
+    }
+    champvar* params[] = {&values[0], &values[1], &values[2], &values[3]};
+    calcblock method(fContext, nullptr, 3, params);
+    champoper_runtime parameter{};
+    parameter.type = parametre;
+    const struct {
+        int16_t number;
+        std::vector<uint8_t> longints;  // which of the four are longints afterwards
+    } cases[] = {{1, {0, 1, 0, 0}}, {-2, {0, 1, 1, 1}}, {-9, {0, 1, 1, 1}}};
+    for (const auto& c : cases) {
+        WriteTokenInt16(parameter.payload, c.number);
+        EXPECT_EQ(DefineVariable(&parameter, &method, fContext, typkind_longint, 0), 0);
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(values[i].kind == typkind_longint, c.longints[i] != 0) << c.number << " " << i;
+            if (values[i].kind == typkind_longint) {
+                EXPECT_EQ(int32_t(values[i].u.longint), 2);
+            }
+        }
+    }
+}
+
+TEST_F(MethodTest, CommandsFindTheHostDatabaseThroughTheRoots) {
+    method_test::CatalogueDatabase component;
+    VDBLanguageRoot_interpreted* componentRoot = VDBLanguageRoot_interpreted::Create(&component, fRoot);
+    VDBLanguageContext* componentContext = componentRoot->CreateContext(fContext, fIntl);
+    ASSERT_NE(componentContext, nullptr);
+    fDatabase.fRemote = true;
+    for (VDBLanguageContext* context : {static_cast<VDBLanguageContext*>(fContext), componentContext}) {
+        calcblock block(context, nullptr, -1, nullptr);
+        runtimezqLink link;
+        link.block = &block;
+        EXPECT_EQ(link.GetHostDatabase(), &fDatabase);
+        EXPECT_EQ(link.IsHostDatabaseRemote(), context == fContext);
+    }
+    runtimezqLink outside;
+    EXPECT_EQ(outside.GetHostDatabase(), nullptr);
+    EXPECT_FALSE(outside.IsHostDatabaseRemote());
+    componentContext->Release();
+    componentRoot->Release();
+}
+
+TEST_F(MethodTest, ArgumentValuesComeFromTheContextsPool) {
+    std::vector<champvar*> freed;
+    for (int i = 0; i < 21; ++i) freed.push_back(fContext->AllocateChampvar());
+    for (champvar* value : freed) fContext->FreeChampvar(value);
+    fContext->FreeChampvar(nullptr);
+    // The last block freed comes back first; the pool keeps 20, the 21st went back to the heap.
+    std::vector<champvar*> again;
+    for (int i = 0; i < 20; ++i) again.push_back(fContext->AllocateChampvar());
+    EXPECT_EQ(again[0], freed[19]);
+    for (champvar* value : again) EXPECT_NE(std::find(freed.begin(), freed.begin() + 20, value), freed.begin() + 20);
+    for (champvar* value : again) fContext->FreeChampvar(value);
+    // Command calls take their argument values from it and give them back.
+    fContext->SetLanguage(*sEnglish);
+    Store("Lengths", "n:=Length(\"abc\")+Length(\"de\")");
+    EXPECT_EQ(Run("Lengths"), 0);
+    EXPECT_EQ(Real("n"), 5);
 }
