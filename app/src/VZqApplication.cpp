@@ -13,12 +13,15 @@
 #include <string>
 
 #include "VDatabaseStartupParameters.h"
+#include "VZqTask.h"
 #include "ZqFolders.h"
 #include "ZqSignals.h"
 #include "LegacyServices.h"
 #include "corelay/VStandardOutputLog.h"
 #include "corelay/VSysLogOutput.h"
 #include "markfold/VPreferences.h"
+#include "nuxo/VLibrary.h"
+#include "nuxo/VLocalizationManager.h"
 #include "nuxo/Kernel.h"
 #include "nuxo/VCommandLineParser.h"
 #include "nuxo/VFile.h"
@@ -35,7 +38,7 @@ using nuxo::VString;
 VZqApplication::VZqApplication() { sApplication = this; }
 
 VZqApplication::~VZqApplication() {
-    if (fNextStartupParameters != nullptr) fNextStartupParameters->Release();
+    _ReleaseHeld();
     _RemoveLogOutputs();
     if (fCommandLineOptions != nullptr) fCommandLineOptions->Release();
     if (sApplication == this) sApplication = nullptr;
@@ -279,16 +282,13 @@ bool VZqApplication::DoInitPreferences() {
 }
 
 bool VZqApplication::IsDialogLogged(const VString& inName) {
-    // The language context's frames join the entry once language processes keep contexts.
-    if (IsHeadLess()) LogInterceptedDialog(nullptr, inName, false);
-    return IsHeadLess();
+    if (!IsHeadLess()) return false;
+    // A dialog asked for outside a language process is logged too: nothing else would show it.
+    VZqTask* process = GetCurrentZqTask();
+    LogInterceptedDialog(process != nullptr ? process->GetLanguageContext() : nullptr, inName, false);
+    return true;
 }
 
-VZqDatabase* VZqApplication::GetDatabaseFromID(const VString& inID) {
-    if (inID.EqualToString(VString("/dialZq"), false)) return gDatabase_dialzq;
-    // The application database and its components come with the opening of databases.
-    return nullptr;
-}
 
 void VZqApplication::_RemoveLogOutputs() {
     nuxo::VLogger* logger = GetLogger();
@@ -303,9 +303,18 @@ void VZqApplication::_RemoveLogOutputs() {
     remove(fSysLogOutput);
 }
 
+void VZqApplication::_ReleaseHeld() {
+    auto release = [](auto*& object) {
+        if (object != nullptr) object->Release();
+        object = nullptr;
+    };
+    release(fCompilerLibrary);
+    release(fCompilerLocalizer);
+    release(fNextStartupParameters);
+}
+
 void VZqApplication::DoDeInit() {
-    if (fNextStartupParameters != nullptr) fNextStartupParameters->Release();
-    fNextStartupParameters = nullptr;
+    _ReleaseHeld();
     _RemoveLogOutputs();
     VZqCoreApplication::DoDeInit();
 }

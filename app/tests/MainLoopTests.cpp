@@ -12,12 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "FakeLanguageDatabase.h"
 #include "FileTestSupport.h"
 #include "VDatabaseStartupParameters.h"
 #include "VLegacyLanguage.h"
 #include "VZqApplication.h"
 #include "VZqTask.h"
 #include "ZqEvents.h"
+#include "ZqLaunch.h"
+#include "ZqProcessEvents.h"
 #include "ZqShutdown.h"
 #include "ZqSignals.h"
 #include "nuxo/VDebugMgr.h"
@@ -46,7 +49,10 @@ public:
     bool fQuitRan = false, fDeInitRan = false;
     VRefPtr<VDatabaseStartupParameters> fTaken;  // by the current pass
 
+    bool fBackground = false;
+
     bool Start() override { return fStart; }
+    bool IsInBackground() const override { return fBackground; }
     void ConfirmAndQuit() override {
         ++fConfirmAndQuit;
         VZqApplication::ConfirmAndQuit();
@@ -102,6 +108,13 @@ protected:
 
 VDatabaseStartupParameters* NewParameters() { return new VDatabaseStartupParameters; }
 
+// A database that has, or has not, the method for system events (database method 14).
+class SystemEventsDatabase : public token_test::FakeLanguageDatabase {
+public:
+    bool fDefined = false;
+    bool IsDatabaseMethodDefined(int32_t inNumber) const override { return fDefined && inNumber == 14; }
+};
+
 }  // namespace
 
 TEST_F(MainLoopTest, StartFailingCreatesNoProcessAndStillQuits) {
@@ -141,8 +154,11 @@ TEST_F(MainLoopTest, ARestartHandsItsParametersToTheNextPassAndNullParametersQui
     VRefPtr<VDatabaseStartupParameters> held = VRefPtr<VDatabaseStartupParameters>::Adopt(NewParameters());
     VDatabaseStartupParameters* received = nullptr;
     LoopApplication application;
-    application.fBody = [&](LoopApplication& app, int32_t pass, VZqTaskConcrete*) {
+    application.fBody = [&](LoopApplication& app, int32_t pass, VZqTaskConcrete* process) {
         if (pass == 1) {
+            // The user interface is served by the first process.
+            VRefPtr<nuxo::VTask> ui = VRefPtr<nuxo::VTask>::Adopt(app.RetainPreferredTaskForUserInterface());
+            EXPECT_EQ(ui.Get(), process->GetBaseTask());
             // Asked twice with other parameters: the last ones are held.
             VRefPtr<VDatabaseStartupParameters> first = VRefPtr<VDatabaseStartupParameters>::Adopt(NewParameters());
             app.RestartAsynchronously(nullptr, first.Get());
@@ -186,6 +202,40 @@ TEST_F(MainLoopTest, HeadlessASecondRestartForOneCauseQuits) {
     EXPECT_EQ(Run(application), VZqApplication::kExitStartFailed);
     EXPECT_EQ(application.fPasses, 3);
     EXPECT_EQ(application.GetNextStartupParameters(), nullptr);
+}
+
+// Moving to the background reaches the database method for system events through the utility
+// process only when the database has that method.
+TEST_F(MainLoopTest, TheBackgroundReachesTheUtilityProcessOnlyWithTheSystemEventsMethod) {
+    for (bool defined : {false, true}) {
+        SystemEventsDatabase database;
+        database.fDefined = defined;
+        LoopApplication app;
+        app.fBackground = true;
+        int32_t utility = -2;
+        nuxo::OsType posted = 0;
+        app.fBody = [&](LoopApplication& running, int32_t, VZqTaskConcrete*) {
+            gLanguageDatabase = &database;
+            application = 1;
+            running.DoInBackgroundChanged();
+            utility = GetUtilityTaskNumber();
+            if (utility > 0) {
+                if (VZqEvent* event = getevent(utility, false)) {
+                    if (event->GetCommand() != nullptr) posted = event->GetCommand()->GetCode();
+                    event->Release();
+                }
+            }
+            gLanguageDatabase = nullptr;
+            application = 0;
+        };
+        EXPECT_EQ(Run(app), VZqApplication::kExitNormal);
+        if (defined) {
+            EXPECT_GT(utility, 1);
+            EXPECT_EQ(posted, nuxo::MakeOsType("ApMB"));
+        } else {
+            EXPECT_EQ(utility, -1);
+        }
+    }
 }
 
 // ---- signals sent from outside

@@ -11,12 +11,15 @@
 
 class VDBLanguageContext;
 class VDatabaseStartupParameters;
+class VZqDatabase_application;
 class VZqTaskConcrete;
 
 namespace nuxo {
 class IRefCountable;
 class VCommandLineParser;
 class VJSONObject;
+class VLibrary;
+class VLocalizationManager;
 class VStandardOutputLog;
 class VSysLogOutput;
 }
@@ -62,9 +65,26 @@ public:
     bool DoInitPreferences() override;
     // Headless, the dialog is logged instead of shown: true.
     bool IsDialogLogged(const nuxo::VString& inName) override;
-    // "" the application database (none yet), "/dialZq" (any case) the internal dialogs database,
-    // any other text a component of the application database (none without one).
+    // "" the application database, "/dialZq" (any case) the internal dialogs database, any other
+    // text the component of the application database of that name (none without one).
     VZqDatabase* GetDatabaseFromID(const nuxo::VString& inID) override;
+    // The open application database, or null.
+    static VZqDatabase_application* GetDatabaseApplication();
+    // The class in the process's class store of that name, else in the class store of the database
+    // that the store's name identifies; null when neither has it.
+    nuxo::VRefPtr<nuxo::VJSONObject> GetClassObject(const nuxo::VString& inStoreName,
+                                                    const nuxo::VString& inClassName) const override;
+    // The POSIX paths of the application database's resources folder and of its package folder:
+    // 0, or the error ('nuxo', 650) with an empty path when there is no such folder.
+    nuxo::VError GetDBResourcePath(nuxo::VString& outPath) const;
+    nuxo::VError GetDatabasePath(nuxo::VString& outPath) const;
+    // The compiler's bundle "Zq Compiler.bundle" of the native components folder, loaded and kept
+    // at the first call that finds it; retained, or null (a later call looks again).
+    nuxo::VLibrary* RetainCompilerLibrary();
+    // The texts of the compiler's bundle in the application's language; retained, or null.
+    nuxo::VLocalizationManager* RetainCompilerLocalizer();
+    // The base task of process 1, retained; null without one.
+    nuxo::VTask* RetainPreferredTaskForUserInterface() override;
     nuxo::VFolder* RetainWindowBoundsFolder(nuxo::VFolder* inParent) override;
 
     // The per-user files in the product folder of the user's data folder (made when missing);
@@ -117,6 +137,8 @@ private:
     static VZqApplication* sApplication;
     // Takes the standard-output and system-log outputs off the logger.
     void _RemoveLogOutputs();
+    // Lets go of the compiler's bundle and texts, and of the parameters of a next pass.
+    void _ReleaseHeld();
     // One pass of the main loop; false when the program must not restart.
     bool _RunPass();
     // Whether the held restart may run: headless, a second restart for one cause in a run quits.
@@ -131,6 +153,8 @@ private:
     bool fCommandLineSeen = false;
     bool fCommandLineAccepted = false;
     VDatabaseStartupParameters* fNextStartupParameters = nullptr;  // retained
+    nuxo::VLibrary* fCompilerLibrary = nullptr;                // retained
+    nuxo::VLocalizationManager* fCompilerLocalizer = nullptr;  // retained
     nuxo::VString fRestartCause;
     std::vector<nuxo::VString> fRestartCauses;  // those restarted for in this run
 };

@@ -6,6 +6,9 @@
 
 #include <atomic>
 
+#include "VDBLanguageContext.h"
+#include "nuxo/VJSONArray.h"
+#include "nuxo/VJSONWriter.h"
 #include "nuxo/VLogger.h"
 #include "nuxo/VProcess.h"
 #include "nuxo/VRefPtr.h"
@@ -42,15 +45,22 @@ bool VZqApplication::IsHeadLess() { return sHeadLess.load(std::memory_order_rela
 
 void VZqApplication::SetHeadLess(bool inHeadless) { sHeadLess.store(inHeadless, std::memory_order_relaxed); }
 
-void VZqApplication::LogInterceptedDialog(VDBLanguageContext* /*context*/, const nuxo::VString& inText,
+void VZqApplication::LogInterceptedDialog(VDBLanguageContext* inContext, const nuxo::VString& inText,
                                           bool inAsError) {
     if (!IsHeadLess()) return;
     nuxo::VProcess* process = nuxo::VProcess::Get();
     nuxo::VLogger* logger = process != nullptr ? process->GetLogger() : nullptr;
     if (logger == nullptr) return;
-    // The context's stack frames follow the text once language contexts keep them.
     nuxo::VString line("(");
     line.AppendString(inText.IsEmpty() ? nuxo::VString("Intercepted dialog") : inText).AppendCString(")");
+    // The call chain that asked for the dialog follows, as compact JSON (nothing without one).
+    if (inContext != nullptr) {
+        auto frames = nuxo::VRefPtr<nuxo::VJSONArray>::Adopt(new nuxo::VJSONArray);
+        inContext->CollectStackFrames(*frames);
+        nuxo::VString json;
+        nuxo::VJSONWriter writer;
+        if (frames->GetCount() > 0 && writer.StringifyArray(frames.Get(), json) == 0) line.AppendString(json);
+    }
     auto bag = nuxo::VRefPtr<nuxo::VValueBag>::Adopt(new nuxo::VValueBag);
     nuxo::ILoggerBagKeys::SetLevel(*bag, inAsError ? nuxo::EML_Error : nuxo::EML_Warning);
     bag->SetAttribute(nuxo::StPackedDictionaryKey(nuxo::ILoggerBagKeys::message), line);
