@@ -354,7 +354,7 @@ void VProjectMethodDesc::GetLabelString(VString& outLabel, bool decorated) const
     if (!info)
         outLabel = fName;
     else if (decorated)
-        info->GetDecoratedName(outLabel, true);
+        info->GetDecoratedName(outLabel);
     else
         info->GetName(outLabel);
 }

@@ -26,6 +26,7 @@ class VDBZqTableProxy;
 class VFileMethodRepository;
 class VFormInfo;
 class VFormMethodDesc;
+class VMethodList;
 class VParameters;
 class VProjectMethodDesc;
 class VTriggerMethodDesc;
@@ -84,6 +85,8 @@ public:
     virtual bool ContainsValidCompiledCode(bool inIgnoreTargetSetting) = 0;
     virtual void GetFormDependencies(const VFormInfo* inForm, LockList& outLocks) = 0;
     virtual int16_t DeleteForm(const VFormInfo* inForm, VZqUserLock* inLock) = 0;
+    // The database's method catalogue (the caller owns it), or null.
+    virtual VMethodList* CreateProjectMethodList(bool) { return nullptr; }
     // A new store (count 1) or null.
     virtual nuxo::VJSONClassStore* CreateClassStore(bool) { return nullptr; }
     virtual void UpdateClassStore(std::vector<nuxo::VString>&, std::vector<nuxo::VString>&) {}

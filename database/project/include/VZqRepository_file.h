@@ -117,6 +117,9 @@ public:
     bool ContainsValidSourceCode() override;
     bool ContainsValidCompiledCode(bool inIgnoreTargetSetting) override;
 
+    // ---- the method catalogue: from the method files, or in compiled mode from the attributes cache
+    VMethodList* CreateProjectMethodList(bool inCompiledMode) override;
+
     // ---- classes
     nuxo::VJSONClassStore* CreateClassStore(bool inFromCompiledDefinitions) override;
     void UpdateClassStore(std::vector<nuxo::VString>& outAdded, std::vector<nuxo::VString>& ioRemoved) override;

@@ -2,6 +2,8 @@
 // and duplicates, form folders, the per-user method documents and the structure catalogue.
 #include "VZqRepository_file.h"
 
+#include "VMethodList_json.h"
+
 #include <cmath>
 
 #include "LegacyServices.h"
@@ -612,4 +614,10 @@ bool VZqRepository_file::SynchronizeParamWithTables(Handle ioParam, const std::v
     if (!WriteParam16(ioParam, kZqParamOffsetTableCount, uint16_t(count))) return false;
     if (outChanged != nullptr) *outChanged = false;
     return true;
+}
+
+// ---- The method catalogue ----
+
+VMethodList* VZqRepository_file::CreateProjectMethodList(bool inCompiledMode) {
+    return VMethodList_json::Create(fDatabase, inCompiledMode);
 }

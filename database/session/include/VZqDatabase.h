@@ -42,6 +42,8 @@ class VFormInfo;
 class VEnumManager;
 class VFormList;
 class VMethodInfo;
+class VMethodList;
+class VDBLanguageRoot;
 class VResourceChain;
 class VZqRepository;
 namespace nuxo {
@@ -218,7 +220,6 @@ public:
         fProjectCompiledMode = inCompiledMode;
     }
     // The attributes the project method catalogue keeps for a project method, retained, or null.
-    // Null until the method catalogue answers it.
     virtual nuxo::VJSONObject* RetainMethodAttributesByID(int32_t inMethodID) const;
     // The user preferences of a project (null when it has none); flushing writes them out.
     nuxo::VPreferences* GetUserPreferences() const { return fUserPreferences.Get(); }
@@ -332,8 +333,31 @@ public:
     // and the project method catalogue answer none
     ILanguageConstants* GetConstantsManager() const override;
     ILanguagePlugins* GetPluginList() const override { return nullptr; }
-    ILanguageMethod* RetainRunnableMethodInfo(const nuxo::VString&) const override { return nullptr; }
-    void GetMethodNames(std::vector<nuxo::VString>& outNames) const override { outNames.clear(); }
+
+    // ---- methods across the database and its components
+    // The own method of that name, exported or not; else the first exported one of a component.
+    ILanguageMethod* RetainRunnableMethodInfo(const nuxo::VString& inName) const override;
+    // The own method of that name when it is exported, else null.
+    VMethodInfo* RetainExportedMethodInfo(const nuxo::VString& inName) const;
+    // The first component's exported method of that name.
+    VMethodInfo* RetainComponentExportedMethodInfo(const nuxo::VString& inName) const;
+    bool HasAtLeastOneRunnableMethod() const;
+    bool HasAtLeastOneExportedMethod() const;
+    bool HasAtLeastOneExportedComponentMethod() const;
+    // The names of the own methods in catalogue order (removed ones left out).
+    void GetMethodNames(std::vector<nuxo::VString>& outNames) const override;
+
+    // ---- the language run time: one root for the database, a context per process
+    // Makes the interpreted root (no compiled code runs here: a compiled database falls back to
+    // interpreted); false for a database not in Unicode mode ('ZqRT' -10521) or without a root.
+    bool _Init_LanguageRuntime(bool inCompiled);
+    VDBLanguageRoot* GetLanguageRoot() const override { return fLanguageRoot; }
+    // A context of the root for the current process, with the database's international manager.
+    VDBLanguageContext* CreateLanguageContext(VDBLanguageContext* inParent) override;
+    // Runs the database method of that number in the context's context for this database; 0 when
+    // the method is not defined or there is no such context.
+    int32_t ExecuteDatabaseMethod(VDBLanguageContext* inContext, int32_t inNumber, int32_t inUnused,
+                                  int32_t inParamCount, champvar** inParams) override;
 
     // ---- identity: a component's identifier; empty for the host database
     virtual void GetID(nuxo::VString& outID) const { outID.Clear(); }
@@ -359,10 +383,13 @@ public:
     int16_t LoadMethod(const VCodeDescriptor& inCode, VZqTokens** outTokens, VParameters** outParameters) override;
     VZqTokens* RetainMethodTokens(int32_t inMethodID, int16_t* outError) const override;
 
-    // ---- the method catalogue (entries retained, or null; none until the catalogue answers)
+    // ---- the method catalogue (owned; entries retained, or null without a list)
+    VMethodList* GetProjectMethodList() const { return fMethodList.get(); }
+    // Takes the list (the previous one is deleted).
+    void SetProjectMethodList(VMethodList* inList);
     virtual VMethodInfo* RetainMethodInfo(int32_t inMethodID) const;
     virtual VMethodInfo* RetainMethodInfo(const nuxo::VString& inName) const;
-    // 0 when no project method has the name.
+    // 0 when no project method has the name, -1 without a method list.
     int32_t GetMethodIDFromName(const nuxo::VString& inName) const;
     bool GetMethodNameFromId(int32_t inMethodID, nuxo::VString& outName) const;
     // The code repository's answers; 0 without one.
@@ -381,9 +408,12 @@ public:
 
 protected:
     void _ClearTableProxies();
+    void _ReleaseLanguageRoot();
     VZqRepository* fRepository = nullptr;             // retained
     nuxo::VJSONClassStore* fClassStore = nullptr;     // retained
     std::unique_ptr<VFormList> fProjectFormList;
+    std::unique_ptr<VMethodList> fMethodList;
+    VDBLanguageRoot* fLanguageRoot = nullptr;         // retained
 
     nuxo::VRefPtr<CDBZqBase> fBase;
     bool fIsProject = false;

@@ -23,6 +23,8 @@ public:
 
     VZqDatabase_application() = default;
     ~VZqDatabase_application() override = default;
+    // The application database is its own host.
+    VZqDatabase* GetHostDatabase() const override { return const_cast<VZqDatabase_application*>(this); }
 };
 
 // The host database of the running application, or null while none is open. Set by the opening

@@ -64,6 +64,26 @@ public:
     bool ClientNeedsByteSwap() const { return !fServerIsLittleEndian; }
     bool AreAllTriggersEnabled() const override { return fAllTriggersEnabled; }
     void EnableAllTriggers(bool inEnabled) { fAllTriggersEnabled = inEnabled; }
+
+    // ---- database methods (indexes 1 to 18) and table triggers
+    // The method's number (an existing one is kept), 0 for a bad index, a refused lock or a failure.
+    int32_t CreateDatabaseMethod(int16_t inIndex, VZqTokens* inTokens, VZqUserLock* inLock);
+    // Deletes under the method's locks; 0 in every case (also in outError).
+    int32_t DeleteDatabaseMethod(int16_t inIndex, int32_t* outError);
+    bool RepairDatabaseMethodID(int16_t inIndex, int32_t inMethodID);
+    // 0 for no table, a sub-table, a refused lock or a failure.
+    int32_t CreateTriggerMethod(VDBZqTableProxy* inTable, VZqTokens* inTokens, VZqUserLock* inLock);
+    int32_t DeleteTrigger(VDBZqTableProxy* inTable, int32_t* outError);
+    // Sets the table's trigger number in the parameter record; false when the edit is refused.
+    bool RepairTriggerMethodID(VDBZqTableProxy* inTable, int32_t inMethodID);
+    // The table's flag for the action (1 new record, 2 existing record, 3 delete, 4 load) and a
+    // trigger method.
+    bool IsTriggerDefined(const VDBZqTableProxy* inTable, int32_t inAction) const;
+    // Runs the table's trigger for the action (the Error variable reset first); 0 when none applies.
+    int16_t ExecuteTrigger(VDBLanguageContext* inContext, VDBZqTableProxy* inTable, int32_t inAction,
+                           int32_t inParamCount, champvar** inParams);
+    // Runs each component's method 15 with the event, when the setting asks for it.
+    void ExecuteComponentsOnHostDatabaseEvent(VDBLanguageContext* inContext, int32_t inEvent) override;
     bool UseGroupsForRadioButtons() const { return fRadioButtonsByGroup; }
     bool AreFieldsEnterableInDialogs() const { return fFieldsEnterableInDialogs; }
     int32_t GetRegisterPollingPeriod() const { return fRegisterPolling; }

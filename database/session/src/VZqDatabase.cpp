@@ -26,6 +26,7 @@
 #include "VZqTokens.h"
 #include "VCodeDescriptors.h"
 #include "VMethodInfo.h"
+#include "VMethodList.h"
 #include "VZqCoreApplication.h"
 #include "nuxo/VJSONClassStore.h"
 #include "ZqFileExtensions.h"
@@ -96,6 +97,9 @@ VZqDatabase::VZqDatabase() {
 
 VZqDatabase::~VZqDatabase() {
     fMenuList.reset();
+    // The catalogue and the language root point back at the database.
+    fMethodList.reset();
+    _ReleaseLanguageRoot();
     // The lists go first: their store reads the project and the lock manager.
     delete fEnumManager;
     fEnumManager = nullptr;
@@ -317,7 +321,6 @@ void StParamEdit::Flush(bool inSave) {
 }
 
 
-nuxo::VJSONObject* VZqDatabase::RetainMethodAttributesByID(int32_t) const { return nullptr; }
 
 int32_t VZqDatabase::GetDatabaseTypeFromBag(const VValueBag* inBag, int32_t* outLastOpeningMode) {
     bool source = DBZqBagKeys::source_code_available.Get(inBag);
@@ -685,22 +688,6 @@ VZqTokens* VZqDatabase::RetainMethodTokens(int32_t inMethodID, int16_t* outError
     VZqTokens* tokens = fRepository->RetainTokensByID(inMethodID, nullptr, &error);
     if (outError != nullptr) *outError = error;
     return tokens;
-}
-
-VMethodInfo* VZqDatabase::RetainMethodInfo(int32_t) const { return nullptr; }
-
-VMethodInfo* VZqDatabase::RetainMethodInfo(const VString&) const { return nullptr; }
-
-int32_t VZqDatabase::GetMethodIDFromName(const VString& inName) const {
-    VRefPtr<VMethodInfo> info = VRefPtr<VMethodInfo>::Adopt(RetainMethodInfo(inName));
-    return info ? info->GetID() : 0;
-}
-
-bool VZqDatabase::GetMethodNameFromId(int32_t inMethodID, VString& outName) const {
-    VRefPtr<VMethodInfo> info = VRefPtr<VMethodInfo>::Adopt(RetainMethodInfo(inMethodID));
-    if (!info) return false;
-    info->GetName(outName);
-    return true;
 }
 
 int32_t VZqDatabase::GetTriggerMethodID(const VDBZqTableProxy* inTable) const {
