@@ -238,4 +238,18 @@ TEST_F(DatabaseMethods, TriggersRunOnlyForTheirActions) {
     EXPECT_FALSE(fDatabase->RepairTriggerMethodID(nullptr, 1));
 }
 
+void PatchA(runtimezqLink*) {}
+void PatchB(runtimezqLink*) {}
+
+TEST_F(DatabaseMethods, PatchesStandInForMethodsByName) {
+    fDatabase->RegisterProjectMethodPatch(S("Nothing"), nullptr);
+    EXPECT_EQ(fDatabase->GetProjectMethodPatch(S("Nothing")), nullptr);
+    fDatabase->RegisterProjectMethodPatch(S("Dialog_Open"), &PatchA);
+    EXPECT_EQ(fDatabase->GetProjectMethodPatch(S("dialog_open")), &PatchA);
+    fDatabase->RegisterProjectMethodPatch(S("Dialog_Open"), &PatchB);
+    EXPECT_EQ(fDatabase->GetProjectMethodPatch(S("Dialog_Open")), &PatchB);
+    fDatabase->RegisterProjectMethodPatch(S("Dialog_Open"), nullptr);
+    EXPECT_EQ(fDatabase->GetProjectMethodPatch(S("Dialog_Open")), nullptr);
+}
+
 }  // namespace

@@ -6,7 +6,9 @@
 // The table lock guards the table list and every table proxy; it is recursive and owned by a task.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "CPseudoResContainer.h"
@@ -43,6 +45,7 @@ class VEnumManager;
 class VFormList;
 class VMethodInfo;
 class VMethodList;
+struct runtimezqLink;
 class VDBLanguageRoot;
 class VResourceChain;
 class VZqRepository;
@@ -359,6 +362,13 @@ public:
     int32_t ExecuteDatabaseMethod(VDBLanguageContext* inContext, int32_t inNumber, int32_t inUnused,
                                   int32_t inParamCount, champvar** inParams) override;
 
+    // ---- native routines that built-in dialogs put in place of project methods of their database
+    using ProjectMethodPatch = void (*)(runtimezqLink*);
+    // Installs or replaces the name's patch; a null handler removes it.
+    void RegisterProjectMethodPatch(const nuxo::VString& inName, ProjectMethodPatch inHandler);
+    // The name's patch (names compared without diacritics), or null.
+    ProjectMethodPatch GetProjectMethodPatch(const nuxo::VString& inName) const;
+
     // ---- identity: a component's identifier; empty for the host database
     virtual void GetID(nuxo::VString& outID) const { outID.Clear(); }
     // The host database for an empty identifier, the internal dialogs database for "/dialZq",
@@ -414,6 +424,13 @@ protected:
     std::unique_ptr<VFormList> fProjectFormList;
     std::unique_ptr<VMethodList> fMethodList;
     VDBLanguageRoot* fLanguageRoot = nullptr;         // retained
+    struct PatchNameLess {
+        bool operator()(const nuxo::VString& a, const nuxo::VString& b) const {
+            return a.CompareToString(b, false) == nuxo::CR_SMALLER;
+        }
+    };
+    mutable std::mutex fPatchesLock;
+    std::map<nuxo::VString, ProjectMethodPatch, PatchNameLess> fPatches;
 
     nuxo::VRefPtr<CDBZqBase> fBase;
     bool fIsProject = false;

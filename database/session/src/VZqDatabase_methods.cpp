@@ -133,3 +133,19 @@ int32_t VZqDatabase::ExecuteDatabaseMethod(VDBLanguageContext* inContext, int32_
         VRefPtr<VDatabaseMethodDesc>::Adopt(new VDatabaseMethodDesc(this, int16_t(inNumber)));
     return context->Execute(nullptr, 0, 0, inParamCount, inParams, code.Get());
 }
+
+// ---- project method patches
+
+void VZqDatabase::RegisterProjectMethodPatch(const VString& inName, ProjectMethodPatch inHandler) {
+    std::lock_guard<std::mutex> lock(fPatchesLock);
+    if (inHandler == nullptr)
+        fPatches.erase(inName);
+    else
+        fPatches[inName] = inHandler;
+}
+
+VZqDatabase::ProjectMethodPatch VZqDatabase::GetProjectMethodPatch(const VString& inName) const {
+    std::lock_guard<std::mutex> lock(fPatchesLock);
+    auto found = fPatches.find(inName);
+    return found != fPatches.end() ? found->second : nullptr;
+}
