@@ -25,15 +25,18 @@ VMethodInfo* VZqDatabase::RetainMethodInfo(const VString& inName) const {
 }
 
 int32_t VZqDatabase::GetMethodIDFromName(const VString& inName) const {
-    return fMethodList ? fMethodList->GetMethodIDFromName(inName) : -1;
+    if (fMethodList) return fMethodList->GetMethodIDFromName(inName);
+    // A kind of database that keeps its methods otherwise answers through its own lookup.
+    VRefPtr<VMethodInfo> info = VRefPtr<VMethodInfo>::Adopt(RetainMethodInfo(inName));
+    return info ? info->GetID() : -1;
 }
 
 bool VZqDatabase::GetMethodNameFromId(int32_t inMethodID, VString& outName) const {
-    if (!fMethodList) {
-        outName.Clear();
-        return false;
-    }
-    return fMethodList->GetMethodName(inMethodID, outName);
+    if (fMethodList) return fMethodList->GetMethodName(inMethodID, outName);
+    VRefPtr<VMethodInfo> info = VRefPtr<VMethodInfo>::Adopt(RetainMethodInfo(inMethodID));
+    outName.Clear();
+    if (info) info->GetName(outName);
+    return bool(info);
 }
 
 VJSONObject* VZqDatabase::RetainMethodAttributesByID(int32_t inMethodID) const {
