@@ -78,10 +78,10 @@ public:
     bool RepairTriggerMethodID(VDBZqTableProxy* inTable, int32_t inMethodID);
     // The table's flag for the action (1 new record, 2 existing record, 3 delete, 4 load) and a
     // trigger method.
-    bool IsTriggerDefined(const VDBZqTableProxy* inTable, int32_t inAction) const;
+    bool IsTriggerDefined(const VDBZqTableProxy* inTable, int32_t inAction) const override;
     // Runs the table's trigger for the action (the Error variable reset first); 0 when none applies.
     int16_t ExecuteTrigger(VDBLanguageContext* inContext, VDBZqTableProxy* inTable, int32_t inAction,
-                           int32_t inParamCount, champvar** inParams);
+                           int32_t inParamCount, champvar** inParams) override;
     // Runs each component's method 15 with the event, when the setting asks for it.
     void ExecuteComponentsOnHostDatabaseEvent(VDBLanguageContext* inContext, int32_t inEvent) override;
     bool UseGroupsForRadioButtons() const { return fRadioButtonsByGroup; }
