@@ -38,7 +38,9 @@ protected:
 };
 
 TEST_F(RecordTest, InvalidFieldNumbersAreRefusedAndNeverMarked) {
-    ASSERT_EQ(fBase->RetainTable(kItems)->GetFieldCount(), 6);
+    VRefPtr<CDBZqTable> table = VRefPtr<CDBZqTable>::Adopt(fBase->RetainTable(kItems));
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->GetFieldCount(), 6);
     for (int16_t field : {int16_t(0), int16_t(-1), int16_t(7)}) {
         champvar value{};
         EXPECT_EQ(fRecord->GetFieldValue(field, false, &value), kRecordFieldInvalid) << field;
