@@ -1,7 +1,9 @@
-// What every fuzz target shares: one process object for the whole run, with the XML library up
+// What every fuzz target shares: a scratch folder for the run, one process object, with the XML library up
 // (made on the first input and never taken down, as the program keeps them), a reader of option
 // bytes, and the check that turns a broken invariant into a crash libFuzzer reports with its input.
 #pragma once
+
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +16,17 @@
 #include "nuxo/VXMLParser.h"
 
 namespace nuxo::fuzz {
+
+// A new folder under /tmp for the run; the files stay open for the whole run and the folder is
+// left to /tmp's cleaning.
+inline std::string RunFolder(const char* inTag) {
+    std::string pattern = std::string("/tmp/zq-fuzz-") + inTag + "-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::perror("fuzz: no scratch folder");
+        std::abort();
+    }
+    return pattern;
+}
 
 inline void EnsureProcess() {
     static VProcess* process = [] {

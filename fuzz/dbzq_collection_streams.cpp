@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzEngine.h"
 #include "FuzzSupport.h"
 #include "dbzq/CDBZqBase.h"
 #include "dbzq/CDBZqContext.h"
@@ -25,35 +26,18 @@ namespace {
 
 struct Fixture {
     Fixture() {
-        char pattern[] = "/tmp/zq-fuzz-streams-XXXXXX";
-        std::string folder = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
+        const std::string folder = fuzz::RunFolder("streams");
         fManager = CDBZqManager::RetainManager();
-        VValueBag definition;
-        auto* table = new VValueBag;
-        table->SetAttribute(StPackedDictionaryKey("name"), VString("Items"));
-        auto* field = new VValueBag;
-        field->SetAttribute(StPackedDictionaryKey("name"), VString("n"));
-        int32_t type = 4;
-        field->SetAttribute(StPackedDictionaryKey("type"), VLong(&type, false));
-        table->AddElement(StPackedDictionaryKey("field"), field);
-        field->Release();
-        definition.AddElement(StPackedDictionaryKey("table"), table);
-        table->Release();
         fBase = fManager->CreateStructureFile(VFile(VString((folder + "/s.ZqS").c_str()), FPS_POSIX), 0, nullptr,
                                               nullptr, VUUID(true), nullptr);
-        fBase->CreateElementsFromBag(definition, nullptr);
+        fuzz::DefineItemsTable(fBase);
         fBase->CreateDataFile(VFile(VString((folder + "/s.ZqD").c_str()), FPS_POSIX), 2, nullptr);
         fTable = fBase->RetainTable(1);
         CDBZqContext* context = fManager->NewContext(nullptr, nullptr, true);
         fContext = context->RetainBaseContext(fBase);
         context->Release();
         // Ids 0 to 99 given out.
-        for (int i = 0; i < 100; ++i) {
-            CDBZqRecord* record = fTable->NewRecord(fContext);
-            record->Save();
-            record->Release();
-        }
-        // The files stay open for the whole run; the folder is left to /tmp's cleaning.
+        fuzz::AddRecords(fTable, fContext, 100);
     }
     CDBZqManager* fManager;
     CDBZqBase* fBase;

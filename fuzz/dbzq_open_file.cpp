@@ -26,10 +26,7 @@ bool Allowed(VError inError) {
 
 // The folder of the input file and the manager, made at the first input and kept for the run.
 const std::string& Folder() {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/zq-fuzz-dbzq-XXXXXX";
-        return std::string(mkdtemp(pattern) != nullptr ? pattern : "/tmp");
-    }();
+    static const std::string folder = nuxo::fuzz::RunFolder("dbzq");
     return folder;
 }
 

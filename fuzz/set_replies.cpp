@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzEngine.h"
 #include "FuzzSupport.h"
 #include "SetOperations.h"
 #include "VDBBaseContext.h"
@@ -56,31 +57,15 @@ public:
 
 struct Fixture {
     Fixture() {
-        char pattern[] = "/tmp/zq-fuzz-replies-XXXXXX";
-        std::string folder = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
+        const std::string folder = fuzz::RunFolder("replies");
         VRefPtr<CDBZqManager> manager = VRefPtr<CDBZqManager>::Adopt(CDBZqManager::RetainManager());
-        VValueBag definition;
-        auto* table = new VValueBag;
-        table->SetAttribute(StPackedDictionaryKey("name"), VString("Items"));
-        auto* field = new VValueBag;
-        field->SetAttribute(StPackedDictionaryKey("name"), VString("n"));
-        int32_t type = 4;
-        field->SetAttribute(StPackedDictionaryKey("type"), VLong(&type, false));
-        table->AddElement(StPackedDictionaryKey("field"), field);
-        field->Release();
-        definition.AddElement(StPackedDictionaryKey("table"), table);
-        table->Release();
         fBase = manager->CreateMemoryBase(nullptr, VUUID(true), VString("project"));
-        fBase->CreateElementsFromBag(definition, nullptr);
+        fuzz::DefineItemsTable(fBase);
         fBase->CreateDataFile(VFile(VString((folder + "/r.ZqD").c_str()), FPS_POSIX), 2, nullptr);
         fTable = fBase->RetainTable(1);
         fEngineContext = manager->NewContext(nullptr, nullptr, true);
         fEngine = fEngineContext->RetainBaseContext(fBase);
-        for (int i = 0; i < kRecords; ++i) {
-            CDBZqRecord* record = fTable->NewRecord(fEngine);
-            record->Save();
-            record->Release();
-        }
+        fuzz::AddRecords(fTable, fEngine, kRecords);
         fDatabase = new RemoteDatabase;
         fDatabase->SetDBZqBase(fBase);
         fDatabase->BuildTableProxies();
@@ -92,7 +77,7 @@ struct Fixture {
         intl->Release();
         fContext->SetBaseContext(fProcess);
         SetZqRequestChannel(&fChannel);
-        // Everything stays for the whole run; the folder is left to /tmp's cleaning.
+        // Everything stays for the whole run.
     }
     CDBZqBase* fBase;
     CDBZqTable* fTable;

@@ -22,9 +22,8 @@ namespace {
 
 nuxo::VFile* StructureFile() {
     static nuxo::VFile* file = [] {
-        char pattern[] = "/tmp/zq-fuzz-store-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) std::abort();
-        auto* made = new nuxo::VFile(nuxo::VString((std::string(pattern) + "/Structure.ZqS").c_str()),
+        const std::string folder = nuxo::fuzz::RunFolder("store");
+        auto* made = new nuxo::VFile(nuxo::VString((folder + "/Structure.ZqS").c_str()),
                                      nuxo::FPS_POSIX);
         auto* store = new CPseudoResDBZq(made, false, nullptr, nullptr, false);
         if (!store->Create(0, 0, true, false)) std::abort();

@@ -2,6 +2,7 @@
 // and running their class file's code in the caller's language context.
 #include <gtest/gtest.h>
 
+#include "EnglishDictionarySupport.h"
 #include "ProcessTestSupport.h"
 #include "ProjectTestSupport.h"
 #include "VClassMethodObject.h"
@@ -32,12 +33,7 @@ class ClassFunctionTest : public nuxo_test::ProcessTest {
 protected:
     static void SetUpTestSuite() {
         VClassMethodObject::InstallFactory();
-        if (VLegacyLanguage::sInstance.IsEnglish()) return;
-        VLegacyLanguage::SetResourcesFolder(VString(ZQ_STAGED_RESOURCES));
-        sManager = new VLocalizationManager(DC_ENGLISH_US);
-        VFile file(VFilePath(VString(ZQ_STAGED_RESOURCES "Language.xlf"), FPS_POSIX));
-        sManager->LoadFile(&file, true);
-        VLegacyLanguage::sInstance.Init(sManager, true);
+        InstallEnglishDictionary();
     }
 
     void SetUp() override {
@@ -78,7 +74,6 @@ protected:
         return fDatabase->GetFileMethodRepository()->_GetMethodID(file.Get(), true, &name, true);
     }
 
-    static inline VLocalizationManager* sManager = nullptr;
     ScratchFolder fScratch;
     std::string fShop;
     VRefPtr<VZqProject> fProject;

@@ -2,6 +2,7 @@
 // methods read from the project's method files, the error handler found in the catalogue, the
 // lookups across components, and the creation, deletion and running of database methods and
 // triggers.
+#include "EnglishDictionarySupport.h"
 #include "CatalogTestSupport.h"
 #include "CVConversions.h"
 #include "LanguageDatabase.h"
@@ -31,16 +32,7 @@ std::vector<uint8_t> TokenName(const std::string& name) {
 
 class DatabaseMethods : public ShopCatalogTest {
 protected:
-    // The program's dictionary in English-US, as the application fills it at start-up.
-    static void SetUpTestSuite() {
-        if (VLegacyLanguage::sInstance.IsEnglish()) return;
-        VLegacyLanguage::SetResourcesFolder(VString(ZQ_STAGED_RESOURCES));
-        sManager = new VLocalizationManager(DC_ENGLISH_US);
-        VFile file(VFilePath(VString(ZQ_STAGED_RESOURCES "Language.xlf"), FPS_POSIX));
-        sManager->LoadFile(&file, true);
-        VLegacyLanguage::sInstance.Init(sManager, true);
-    }
-    static inline VLocalizationManager* sManager = nullptr;
+    static void SetUpTestSuite() { project_test::InstallEnglishDictionary(); }
 
     void SetUp() override {
         ShopCatalogTest::SetUp();

@@ -258,6 +258,7 @@ public:
 
 private:
     void _FreeLegacyHandles();
+    void _ReleaseUserSet();
 
     VDBZqTableProxy* fTable;  // not retained
     int16_t fTableNo = 0;

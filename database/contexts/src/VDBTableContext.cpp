@@ -49,17 +49,8 @@ VDBTableContext::VDBTableContext(VDBBaseContext*, VDBZqTableProxy* inTable)
 }
 
 VDBTableContext::~VDBTableContext() {
-    if (VDBRecord* record = fCurrentRecord) {
-        fCurrentRecord = nullptr;
-        record->ReleaseDependencies();
-        record->Release();
-    }
-    if (VUserSet* set = fUserSet.Get()) {
-        set->Retain();
-        fUserSet = nullptr;
-        set->ReleaseDependencies();
-        set->Release();
-    }
+    // Qualified: the derived part is gone by now.
+    VDBTableContext::ReleaseDependencies();
     _FreeLegacyHandles();
     if (fDefaultNullRecord != nullptr) fDefaultNullRecord->Release();
 }
@@ -70,6 +61,10 @@ void VDBTableContext::ReleaseDependencies() {
         record->ReleaseDependencies();
         record->Release();
     }
+    _ReleaseUserSet();
+}
+
+void VDBTableContext::_ReleaseUserSet() {
     if (VUserSet* set = fUserSet.Get()) {
         set->Retain();
         fUserSet = nullptr;
@@ -258,12 +253,7 @@ void VDBTableContext::Reinit() {
     PopAllRecords();
     NullifyCurrentRecord();
     ReduceCurrentSelection(0);
-    if (VUserSet* set = fUserSet.Get()) {
-        set->Retain();
-        fUserSet = nullptr;
-        set->ReleaseDependencies();
-        set->Release();
-    }
+    _ReleaseUserSet();
     fQuery1.Kill();
     fQuery2.Kill();
     fSortLines.Kill();

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "EnglishDictionarySupport.h"
 #include "CParser.h"
 #include "LanguageDatabase.h"
 #include "ProcessTestSupport.h"
@@ -138,15 +139,7 @@ namespace {
 // method files' text to name commands.
 class ShopMethodText : public ShopLanguage {
 protected:
-    static void SetUpTestSuite() {
-        if (VLegacyLanguage::sInstance.IsEnglish()) return;
-        VLegacyLanguage::SetResourcesFolder(VString(ZQ_STAGED_RESOURCES));
-        sManager = new VLocalizationManager(DC_ENGLISH_US);
-        VFile file(VFilePath(VString(ZQ_STAGED_RESOURCES "Language.xlf"), FPS_POSIX));
-        sManager->LoadFile(&file, true);
-        VLegacyLanguage::sInstance.Init(sManager, true);
-    }
-    static inline VLocalizationManager* sManager = nullptr;
+    static void SetUpTestSuite() { project_test::InstallEnglishDictionary(); }
 };
 
 TEST_F(ShopMethodText, SavedMethodsReadBackAsTheyWereWritten) {

@@ -299,6 +299,18 @@ int16_t ens_isdedans_currentrecord(VDBLanguageContext* inContext, const VString&
     return err;
 }
 
+namespace {
+
+// A named set of the scope over the engine set, replacing one of that name.
+void StoreNewSet(VDBLanguageContext* inContext, ENamedSetRange inScope, int16_t inTable, const VString& inPlainName,
+                 CDBZqSet* inSet, int32_t inCurrentRecord, int32_t inPositionHint) {
+    StoreSet(inContext, inScope,
+             VRefPtr<VNamedSet>::Adopt(new VNamedSet(inTable, inPlainName, inSet, inCurrentRecord, inPositionHint))
+                 .Get());
+}
+
+}  // namespace
+
 int16_t ens_createset(VDBLanguageContext* inContext, const VString& inName, int16_t inTable, CDBZqSet* inSet,
                       int32_t inCurrentRecord, int32_t inPositionHint) {
     VString plain;
@@ -313,8 +325,7 @@ int16_t ens_createset(VDBLanguageContext* inContext, const VString& inName, int1
     }
     if (IsServerProcessScope(inContext, scope))
         return SendStoreSet(inName, inTable, inCurrentRecord, inPositionHint, set.Get(), nullptr);
-    StoreSet(inContext, scope,
-             VRefPtr<VNamedSet>::Adopt(new VNamedSet(inTable, plain, set.Get(), inCurrentRecord, inPositionHint)).Get());
+    StoreNewSet(inContext, scope, inTable, plain, set.Get(), inCurrentRecord, inPositionHint);
     return 0;
 }
 
@@ -332,8 +343,7 @@ int16_t ens_createset(VDBLanguageContext* inContext, const VString& inName, int1
         DeleteSet(inContext, scope, plain);
         return kSetNoMemory;
     }
-    StoreSet(inContext, scope,
-             VRefPtr<VNamedSet>::Adopt(new VNamedSet(inTable, plain, set.Get(), inCurrentRecord, inPositionHint)).Get());
+    StoreNewSet(inContext, scope, inTable, plain, set.Get(), inCurrentRecord, inPositionHint);
     return 0;
 }
 

@@ -200,11 +200,7 @@ protected:
         return ids;
     }
     VRefPtr<CDBZqSelection> Selection(int16_t inTable, const std::vector<int32_t>& inIDs) {
-        VRefPtr<CDBZqTable> table = Adopt(fBase->RetainTable(inTable));
-        VRefPtr<CDBZqSelection> selection = Adopt(table->NewSelection(4));
-        std::vector<DBZqRecordID> ids(inIDs.begin(), inIDs.end());
-        EXPECT_EQ(selection->FillWithIDs(ids), nuxo::VE_OK);
-        return selection;
+        return structure_test::EngineSelection(fBase.Get(), inTable, inIDs);
     }
     VRefPtr<CDBZqSet> EngineSet(int16_t inTable, const std::vector<int32_t>& inIDs) {
         VRefPtr<CDBZqTable> table = Adopt(fBase->RetainTable(inTable));

@@ -19,6 +19,8 @@
 #include "dbzq/CDBZqManager.h"
 #include "dbzq/DBZqBagKeys.h"
 #include "dbzq/CDBZqRelation.h"
+#include "dbzq/CDBZqSelection.h"
+#include "dbzq/CDBZqTable.h"
 #include "nuxo/VRefPtr.h"
 #include "nuxo/VScalars.h"
 #include "nuxo/VString.h"
@@ -285,6 +287,15 @@ inline VRefPtr<CDBZqBase> NewMemoryBase(const std::vector<TableSpec>& inTables) 
     }
     EXPECT_EQ(base->CreateElementsFromBag(*definition, nullptr), nuxo::VE_OK);
     return base;
+}
+
+// An engine selection of the table holding these record ids, in this order.
+inline VRefPtr<CDBZqSelection> EngineSelection(CDBZqBase* inBase, int16_t inTable, const std::vector<int32_t>& inIDs) {
+    VRefPtr<CDBZqTable> table = Adopt(inBase->RetainTable(inTable));
+    VRefPtr<CDBZqSelection> selection = Adopt(table->NewSelection(4));
+    std::vector<DBZqRecordID> ids(inIDs.begin(), inIDs.end());
+    EXPECT_EQ(selection->FillWithIDs(ids), nuxo::VE_OK);
+    return selection;
 }
 
 // An application database over a base, set as the program's application database for the test.

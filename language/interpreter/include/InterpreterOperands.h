@@ -45,6 +45,9 @@ int32_t settabvar(champvar* array, int32_t index1, int32_t index2, champvar* val
 void subpointeur(subexpressLink& s, champvar* value);
 void subMember(subexpressLink& s, champvar* value);
 void subleftstring(subexpressLink& s, champvar* value);
+// "[[" read: a text value replaced by its character at the position that follows (syntax error 8
+// for a value that is no text, 7 for a position that is no number, 53 out of range).
+void TakeIndexedCharacter(calculLink& link, champvar* value);
 
 // Runs the command whose token was just read into the result (preset to undefined): its arguments
 // are read against its prototype and passed in a call record.

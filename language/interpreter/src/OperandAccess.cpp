@@ -150,28 +150,13 @@ void subMember(subexpressLink& s, champvar*) {
     }
 }
 
-void subleftstring(subexpressLink& s, champvar* value) {
-    calculLink& link = *s.link;
-    if (link.GetError() != 0 || link.PeekToken()->type != leftstring) return;
-    link.NextToken();
+void TakeIndexedCharacter(calculLink& link, champvar* value) {
     if (value->kind != typkind_legacyText && value->kind != typkind_text && value->kind != typkind_string) {
         RaiseSyntaxError(link, 8);
         return;
     }
     int32_t position = 0;
-    champvar index;
-    SetUndefined(&index);
-    calcul_subexpress(&index, link, false, nullptr);
-    if (link.GetError() != 0) {
-        DisposeCV(&index);
-        return;
-    }
-    if (!IsNumberValue(index)) {
-        DisposeCV(&index);
-        RaiseSyntaxError(link, 7);
-        return;
-    }
-    position = cv2long(&index);
+    if (!ReadIndex(link, &position)) return;
     champvar character;
     SetUndefined(&character);
     if (GetCVIndexedChar(value, position, &character, link.GetContext()->IsUnicode()) != 0) {
@@ -181,6 +166,13 @@ void subleftstring(subexpressLink& s, champvar* value) {
     }
     DisposeCV(value);
     std::memcpy(static_cast<void*>(value), &character, sizeof character);
+}
+
+void subleftstring(subexpressLink& s, champvar* value) {
+    calculLink& link = *s.link;
+    if (link.GetError() != 0 || link.PeekToken()->type != leftstring) return;
+    link.NextToken();
+    TakeIndexedCharacter(link, value);
 }
 
 int16_t CallProjectMethod(calculLink& link, const champoper*, champvar* result) {

@@ -26,10 +26,6 @@ bool IsNumberValue(const champvar& v) {
     return v.kind == typkind_real || v.kind == typkind_longint || v.kind == typkind_long8;
 }
 
-bool IsTextValue(const champvar& v) {
-    return v.kind == typkind_legacyText || v.kind == typkind_text || v.kind == typkind_string;
-}
-
 bool EndsExpression(uint8_t type) {
     return type == parend || type == virgule || type == plusrien || type == rightbracket || type == rightstring ||
            type == tokenRightSubscript;
@@ -119,38 +115,6 @@ void MakePointer(subexpressLink& s) {
     }
     s.operand.kind = typkind_pointer;
     s.operand.u.pointer = pointer;
-}
-
-// "[[" on the accumulator: its character at the position that follows.
-void CharacterOfAccumulator(subexpressLink& s) {
-    calculLink& link = *s.link;
-    if (!IsTextValue(*s.accumulator)) {
-        RaiseSyntaxError(link, 8);
-        return;
-    }
-    champvar index;
-    SetUndefined(&index);
-    calcul_subexpress(&index, link, false, nullptr);
-    if (link.GetError() != 0) {
-        DisposeCV(&index);
-        return;
-    }
-    if (!IsNumberValue(index)) {
-        DisposeCV(&index);
-        RaiseSyntaxError(link, 7);
-        return;
-    }
-    int32_t position = cv2long(&index);
-    bool unicode = link.GetContext()->IsUnicode();
-    champvar character;
-    SetUndefined(&character);
-    if (GetCVIndexedChar(s.accumulator, position, &character, unicode) != 0) {
-        DisposeCV(&character);
-        RaiseSyntaxError(link, 53);
-        return;
-    }
-    DisposeCV(s.accumulator);
-    std::memcpy(static_cast<void*>(s.accumulator), &character, sizeof character);
 }
 
 // A method parameter as an operand.
@@ -373,7 +337,7 @@ int16_t calcul_subexpress(champvar* result, calculLink& link, bool stopAtAssignm
                 MakePointer(s);
                 Combine(s);
                 break;
-            case leftstring: CharacterOfAccumulator(s); break;
+            case leftstring: TakeIndexedCharacter(link, s.accumulator); break;
             case xconstant:
                 GetNamedConstantValue(link, token, &s.operand);
                 CharacterTail(s);
