@@ -22,6 +22,8 @@
 #include <string>
 
 #include "ACommandEnabler.h"
+#include "VZqWindowManager.h"
+#include "ZqEventDispatch.h"
 #include "KeyboardMapping.h"
 #include "PreferenceKeys.h"
 #include "VMacResourceMgr.h"
@@ -326,8 +328,12 @@ nuxo::VFile* VZqCoreApplication::RetainShortcutsFile(bool inUserFile) {
 bool VZqCoreApplication::_Init_Dialogs() {
     application = inusermode = quitglobal = enback = askquit = quit = peutquit = fermepourquit = 0;
     finuse = 1;
-    // The event dispatcher, the control renderer and the window manager come with their
-    // subsystems.
+    // The control renderer comes with its subsystem.
+    if (fEventDispatcher == nullptr) {
+        fEventDispatcher = new VZqEventDispatcher;
+        SetEventDispatcher(fEventDispatcher);
+    }
+    if (fWindowManager == nullptr) fWindowManager = new VZqWindowManager;
     VRefPtr<VFolder> resources = VRefPtr<VFolder>::Adopt(RetainResourcesFolder());
     return InitTokens(resources.Get()) == 0;
 }
@@ -611,6 +617,13 @@ void VZqCoreApplication::EndProcess(int32_t inStatus) {
 
 void VZqCoreApplication::DoDeInit() {
     _DeInit_Processes();
+    delete fWindowManager;
+    fWindowManager = nullptr;
+    if (fEventDispatcher != nullptr) {
+        SetEventDispatcher(nullptr);
+        delete fEventDispatcher;
+        fEventDispatcher = nullptr;
+    }
     _ReleaseGlobalComponents();
     // The registry keeps no reference: every signature given to the manager lets go of it first.
     if (fLocalizationManager != nullptr && fLocalizationManager->GetBaseLocalizationManager() != nullptr)

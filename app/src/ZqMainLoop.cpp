@@ -158,7 +158,7 @@ void VZqApplication::_WatchInterrupts(int inStopEvent) {
                 // command, or it has not made the program quit in time, the loop quits itself.
                 nuxo::VFunctionMessage::PostToMainTask([] {
                     VZqApplication* application = VZqApplication::Get();
-                    if (application != nullptr && !PostZqCommand(-1, kQuitCommand, -1, VString()))
+                    if (application != nullptr && !PostZqCommand(-1, kQuitCommand, -1, 0, VString()))
                         application->QuitAsynchronously(nullptr);
                 });
                 deadline = Clock::now() + std::chrono::milliseconds(kInterruptQuitDelayMs);

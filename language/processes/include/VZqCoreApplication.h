@@ -9,12 +9,16 @@
 #include <cstdint>
 #include <map>
 
+#include "VZqActionManager.h"
+#include "nuxo/Kernel.h"
 #include "nuxo/VRefPtr.h"
 #include "nuxo/VString.h"
 #include "panelor/VApplication.h"
 
 namespace nuxo {
 class CComponent;
+class VCommand;
+class VCommandContext;
 class VFile;
 class VFolder;
 class VKeyboardManager;
@@ -28,6 +32,9 @@ class VResourceChain;
 class VZqDatabase;
 class VZqLocalizationManager;
 class VZqCommand;
+class VZqEvent;
+class VZqEventDispatcher;
+class VZqWindowManager;
 class VZqTaskManager;
 class VUniToMacConverter;
 
@@ -49,7 +56,7 @@ extern char** hparam;
 extern uint16_t progvers;
 extern uint32_t createur;
 
-class VZqCoreApplication : public nuxo::VApplication {
+class VZqCoreApplication : public nuxo::VApplication, public IZqActionHandler {
 public:
     static VZqCoreApplication* sSingleton;
 
@@ -86,7 +93,34 @@ public:
     virtual bool IsUserModeAllowed(int16_t) { return false; }
     virtual void Idle() {}
     // An application command that the process it was posted to does not handle; true when run.
-    virtual bool ProcessZqCommand(VZqCommand*) { return false; }
+    // The base class handles the standard actions ('StdA'), quitting, help, the clipboard window
+    // and the window commands; the derived application handles more codes first.
+    virtual bool ProcessZqCommand(VZqCommand* inCommand);
+    // A menu command of the window layer: the five commands of the application menu are posted
+    // as application commands to -1; others go to the window layer's own handler.
+    bool DoCommandTriggered(const nuxo::VCommand& inCommand, const nuxo::VCommandContext& inContext) override;
+
+    // ---- the application at the end of every chain of action handlers: "quit", "showClipboard"
+    void IAH_GetExposedActions(VZqActionUIStateCollection&) override {}
+    bool IAH_UpdateExposedActions(VZqActionUIStateCollection&) override { return false; }
+    bool IAH_InvokeAction(const nuxo::VString& inAction) override;
+    void IAH_GetActionsStatus(VZqActionUIStateCollection& ioActions) override;
+    IZqActionHandler* IAH_GetNextActionHandler() override { return nullptr; }
+
+    // ---- menus: the derived class that owns menus maps commands and keeps the items current
+    virtual nuxo::OsType GetZqCommandFromMenuCommand(int32_t /*inMenuCommand*/, const nuxo::VCommandContext&,
+                                                     int16_t& /*outParam1*/, int32_t& /*outParam2*/) {
+        return 0;
+    }
+    virtual int32_t GetMenuCommandFromZqCommand(nuxo::OsType /*inCode*/) { return 0; }
+    virtual void SetZqCommandEnable(nuxo::OsType, bool) {}
+    virtual void SetMenuCommandChecked(nuxo::OsType, bool) {}
+    virtual void SetMenuCommandTitle(nuxo::OsType, const nuxo::VString&) {}
+    virtual void SetMenuItemCheckedByID(const nuxo::VString&, bool) {}
+    virtual void SetMenuItemTitleByID(const nuxo::VString&, const nuxo::VString&) {}
+    virtual void UpdateStandardMenuCommands() {}
+    // A key or mouse event that the application takes as one of its shortcuts; true when taken.
+    virtual bool HandleApplicationShortcut(VZqEvent*) { return false; }
     virtual void PushMenuBarState(bool) {}
     virtual void PopMenuBarState() {}
     virtual bool GetHelp(VZqDatabase*, int32_t) { return false; }
@@ -105,6 +139,8 @@ public:
     // The table of language processes, made by Init (with the cooperative scheduler) and kept
     // until DoDeInit.
     VZqTaskManager* GetTaskManager() const { return fTaskManager; }
+    // The program's window manager, made with the dialogs and kept until DoDeInit.
+    VZqWindowManager* GetWindowManager() const { return fWindowManager; }
     nuxo::CComponent* GetComponent(uint32_t inType) const;
     nuxo::VPreferences* GetPreferences() const { return fPreferences; }
     void SetPreferences(nuxo::VPreferences* inPreferences);
@@ -146,6 +182,11 @@ public:
 
 protected:
     void DoQuit() override;
+    // Asks the user to confirm the localized text of the key; headless nobody answers: false.
+    virtual bool sure(const nuxo::VString& inKey);
+    // Opens the bundle's help book ("index.html" of the folder that the Info.plist key
+    // "CFBundleHelpBookName" names in the resources) with the desktop's viewer; never headless.
+    virtual void OpenHelpBook();
     void DoDeInit() override;
 
     // The application's resources folder (kind 'RSRC'), retained; tests give their own.
@@ -195,6 +236,8 @@ private:
     nuxo::VKeyboardManager* fKeyboardManager = nullptr;             // owned
     CDBZqManager* fDBZqManager = nullptr;                           // retained
     VZqTaskManager* fTaskManager = nullptr;                         // owned
+    VZqWindowManager* fWindowManager = nullptr;                     // owned
+    VZqEventDispatcher* fEventDispatcher = nullptr;                 // owned, installed in the window layer
     std::map<uint32_t, nuxo::CComponent*> fComponents;              // each retained
     VUniToMacConverter* fDefaultConverter = nullptr;                // the process cache's
     bool fLanguageInitialized = false;

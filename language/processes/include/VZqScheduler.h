@@ -171,6 +171,8 @@ private:
 // ---- program-wide state
 // The process whose fiber runs; 0 in the main fiber.
 extern int32_t theprocessid;
+// The process that owns the front window (process 1 without one); -1 until known.
+extern int32_t frontProcess;
 // Direct updates anywhere are off while it is not 0.
 extern std::atomic<int32_t> noDirectUpdate;
 extern bool ProcessTrapped;

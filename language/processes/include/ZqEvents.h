@@ -54,13 +54,30 @@ enum : uint16_t {
     kZqControlKey = 0x1000,
 };
 
-// An application command: a four-character code with a 16-bit and a 32-bit parameter, a text, and
-// the language number of the window it targets (0: none).
+// An application command: a four-character code with a 16-bit and a 32-bit parameter, a text, an
+// optional object for posters that pass structured data, and the language number of the window it
+// targets (0: none, the command was aimed at a process).
 class VZqCommand : public nuxo::VObject, public nuxo::IRefCountable {
 public:
     VZqCommand(nuxo::OsType inCode, int16_t inParam1 = 0, int32_t inParam2 = 0, const nuxo::VString& inText = {},
                int32_t inTargetWindow = 0)
         : fCode(inCode), fParam1(inParam1), fParam2(inParam2), fText(inText), fTargetWindow(inTargetWindow) {}
+    VZqCommand(const VZqCommand&) = delete;
+    VZqCommand& operator=(const VZqCommand&) = delete;
+    ~VZqCommand() override {
+        if (fAttached != nullptr)
+            fAttached->Release();
+    }
+
+    // Retained by the command and released with it (null: none).
+    void SetAttachedParameter(nuxo::IRefCountable* inObject) {
+        if (inObject != nullptr)
+            inObject->Retain();
+        if (fAttached != nullptr)
+            fAttached->Release();
+        fAttached = inObject;
+    }
+    nuxo::IRefCountable* GetAttachedParameter() const { return fAttached; }
 
     nuxo::OsType GetCode() const { return fCode; }
     int16_t GetParam1() const { return fParam1; }
@@ -74,6 +91,7 @@ private:
     int16_t fParam1;
     int32_t fParam2;
     nuxo::VString fText;
+    nuxo::IRefCountable* fAttached = nullptr;  // retained
     int32_t fTargetWindow;
 };
 
@@ -106,6 +124,9 @@ public:
     EventZqRecord& GetRecord() { return fRecord; }
     bool IsMouseOrKey() const { return fKind == nuxo::MakeOsType("mEvt") || fKind == nuxo::MakeOsType("kEvt"); }
     bool IsUpdate() const { return fRecord.what == kZqUpdateEvt; }
+    // The number of the window a key or mouse event was dispatched for (0: none).
+    int32_t GetTargetWindow() const { return fTargetWindow; }
+    void SetTargetWindow(int32_t inWindow) { fTargetWindow = inWindow; }
 
 protected:
     // False: the event must go to the process's forms. Derived kinds do their work and answer true.
@@ -119,6 +140,7 @@ private:
     EventZqRecord fRecord{};
     bool fExecuted = false;
     VZqCommand* fCommand = nullptr;        // retained
+    int32_t fTargetWindow = 0;
 };
 
 // A process's events in arrival order; each node holds one reference.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "ZqEventDispatch.h"
 #include "ZqEvents.h"
 
 // An update event for a window (kind nuxo::MakeOsType("dEvt"), record code 6).
@@ -38,8 +39,6 @@ VZqEvent* GetCurrentZqEvent();
 void ProcessPostEvent(const EventZqRecord& inRecord, int32_t inNumber);
 // Appends to the queue of a process (false when it has no queue; nothing is kept then).
 bool PostEventToProcess(VZqEvent* inEvent, int32_t inNumber);
-// Posts an application command (code, parameter, text) to a process's queue; false when it has none.
-bool PostZqCommand(int32_t inNumber, nuxo::OsType inCode, int16_t inParam = 0, const nuxo::VString& inText = {});
 // Removes the calling process's queued mouse, key and record-38 events.
 void FlushMouseAndKeyEvents();
 // A new update event for a dirty window of the process, or null.

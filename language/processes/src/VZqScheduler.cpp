@@ -23,10 +23,11 @@ std::atomic<int32_t> noDirectUpdate{0};
 bool ProcessTrapped = false;
 int64_t gProcessTimer = 0;
 
+int32_t frontProcess = -1;
+
 namespace {
 
 nuxo::IFiberScheduler* sPreviousScheduler = nullptr;
-int32_t frontProcess = -1;
 std::atomic<int32_t> sPriorityEventProcess{-1};
 
 constexpr int64_t kNsPerMs = 1000000;

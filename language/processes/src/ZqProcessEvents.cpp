@@ -62,10 +62,10 @@ bool VZqUpdateEvent::DoExecute() {
     VZqWindowState* state = windows == nullptr ? nullptr : windows->GetStateByID(fWindowNumber);
     if (state == nullptr)
         return true;
-    if (!windows->IsUpdateEventsEnabled(fWindowNumber))
+    if (!windows->IsUpdateEventsEnabled(state))
         return false;
     // Forms draw their windows; a window without a form has its pending region discarded.
-    windows->ClearDirtyRegion(fWindowNumber);
+    state->ClearDirtyRegion();
     return true;
 }
 
@@ -258,13 +258,4 @@ VZqEventInstaller::~VZqEventInstaller() {
         SetCurrentEvent(record, fPrevious);
     if (fPrevious != nullptr)
         fPrevious->Release();
-}
-
-bool PostZqCommand(int32_t inNumber, nuxo::OsType inCode, int16_t inParam, const nuxo::VString& inText) {
-    auto* command = new VZqCommand(inCode, inParam, 0, inText);
-    auto* event = new VZqEvent(command);
-    command->Release();
-    const bool posted = PostEventToProcess(event, inNumber);
-    event->Release();
-    return posted;
 }

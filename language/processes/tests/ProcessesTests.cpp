@@ -424,8 +424,13 @@ TEST_F(ProcessesTest, QueueDisciplineAndUpdates) {
     });
     RunPassesUntil([&] { return VZqScheduler::sInstance->GetEventWaiters() == 1; });
     const int32_t number = process->GetNumber();
-    const int32_t window = windows.AddState(number);
-    windows.InvalWindow(window);
+    nuxo::VWindowMgr::Init();
+    nuxo::VWindow system = nuxo::VWindow::Create(nuxo::VRect(0, 0, 100, 100), 0, 0, nuxo::VString("Events"));
+    nuxo::VError error = 0;
+    VZqWindowState* state = windows.AddState(error, system, number, 0);
+    ASSERT_NE(state, nullptr);
+    const int32_t window = state->GetNumber();
+    state->InvalRegion(nuxo::VRegion(nuxo::VRect(0, 0, 10, 10)));
 
     auto post = [&](nuxo::OsType inKind, nuxo::OsType inSubKind, bool inRepeat = false) {
         auto* system = new nuxo::VEvent(inKind, inSubKind);
@@ -451,7 +456,7 @@ TEST_F(ProcessesTest, QueueDisciplineAndUpdates) {
     EXPECT_EQ(take(), kZqUpdateEvt);
     post(nuxo::VEvent::kMouse, nuxo::VEvent::kMouseUp);
     EXPECT_EQ(take(), kZqMouseUp);
-    windows.ClearDirtyRegion(window);
+    state->ClearDirtyRegion();
     EXPECT_EQ(take(), 0);
 
     // Coalescing: a second wheel event, and a key behind an automatic repeat, are dropped.
@@ -497,6 +502,8 @@ TEST_F(ProcessesTest, QueueDisciplineAndUpdates) {
     WakeUpFiberEventQueue(number);
     RunPassesUntil([&] { return process->GetBaseTask()->GetState() == nuxo::TS_DEAD; });
     process->Release();
+    system.Close();
+    nuxo::VWindowMgr::DeInit();
 }
 
 TEST_F(ProcessesTest, FreezeEndsByWakeUpOrByAbort) {

@@ -8,6 +8,10 @@
 
 namespace nuxo {
 
+class IEventDispatcher;
+class VCommand;
+class VCommandContext;
+
 class VApplication : public VProcessIPC {
 public:
     VApplication();
@@ -24,11 +28,20 @@ public:
     virtual bool IsInBackground() const { return false; }
     virtual void DoInBackgroundChanged() {}
 
+    // A command of the command system (a menu item, a shortcut) was triggered; true when handled.
+    // The framework's own handler knows no command.
+    virtual bool DoCommandTriggered(const VCommand&, const VCommandContext&) { return false; }
+
+    // The dispatcher that receives the events of the windows (not owned; null when none).
+    void SetEventDispatcher(IEventDispatcher* inDispatcher) { fEventDispatcher = inDispatcher; }
+    IEventDispatcher* GetEventDispatcher() const { return fEventDispatcher; }
+
 protected:
     virtual void DoDeInit() {}
 
 private:
     static VApplication* sApplication;
+    IEventDispatcher* fEventDispatcher = nullptr;
     bool fInitSucceeded = false;
     bool fDeInitDone = false;
 };

@@ -49,6 +49,12 @@ public:
     void SetKeyMessage(uint32_t inMessage) { fKeyMessage = inMessage; }
     uint16_t GetModifiers() const { return fModifiers; }
     void SetModifiers(uint16_t inModifiers) { fModifiers = inModifiers; }
+    // The mouse button of a mouse event: 0 the first (left), 1 the second (right), 2 the third.
+    int32_t GetButton() const { return fButton; }
+    void SetButton(int32_t inButton) { fButton = inButton; }
+    // When the event happened, in ticks of 1/60 s.
+    uint32_t GetTicks() const { return fTicks; }
+    void SetTicks(uint32_t inTicks) { fTicks = inTicks; }
     // A key event the system made because the key is held down.
     bool IsAutoRepeat() const { return fAutoRepeat; }
     void SetAutoRepeat(bool inRepeat) { fAutoRepeat = inRepeat; }
@@ -62,6 +68,8 @@ private:
     double fDeltaY = 0;
     uint32_t fKeyMessage = 0;
     uint16_t fModifiers = 0;
+    int32_t fButton = 0;
+    uint32_t fTicks = 0;
     bool fAutoRepeat = false;
 };
 

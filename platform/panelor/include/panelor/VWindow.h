@@ -121,6 +121,7 @@ public:
     static bool IsOptionKeyDown() { return false; }
     static bool IsShiftKeyDown() { return false; }
     static bool IsControlKeyDown() { return false; }
+    static bool IsMouseButtonDown() { return false; }
     static void GetMousePosition(double& outX, double& outY) {
         outX = 0;
         outY = 0;
