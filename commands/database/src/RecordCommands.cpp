@@ -22,6 +22,8 @@ void InstallDatabaseCommands() {
         {58, &do_general},   {66, &do_general},  {68, &do_general},  {110, &do_general}, {176, &do_general},
         {177, &do_general},  {189, &do_general}, {200, &do_general}, {212, &do_general}, {225, &do_general},
         {242, &do_gotorec},  {245, &do_gotorec}, {76, &do_RecordsInSelection},         {83, &do_RecordsInTable},
+        {277, &do_Query},    {341, &do_Query},   {395, &do_SetQueryLimit}, {1156, &do_GetQueryLimit},
+        {661, &do_SetQueryAndLock}, {396, &do_SetQueryDestination}, {1155, &do_GetQueryDestination},
     };
     for (const auto& command : kCommands) InstallCoreCommandFunction(command.number, command.function);
 }

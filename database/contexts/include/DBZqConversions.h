@@ -1,14 +1,58 @@
-// Small conversions between the language's terms and the engine's: record numbers and record ids,
-// the automatic-load states of relations, and the progress indicators of long engine operations.
+// Conversions between the language's terms and the engine's: query lines and query settings
+// into engine queries and query options, sort lines into sorting criteria, record numbers and
+// record ids, the automatic-load states of relations, and the progress indicators of long engine
+// operations. Conversions answer null on failure, having released what they had filled; they push
+// no error of their own.
 #pragma once
 
 #include <cstdint>
 
 #include "dbzq/DBZqTypes.h"
 
+class CDBZqQuery;
+class CDBZqQueryOptions;
+class CDBZqSortingCriteria;
+class VDBLanguageContext;
+class VDBZqTableProxy;
+class VQueryLines;
+class VQuerySettings;
+class VSortLines;
 namespace nuxo {
 class VProgressIndicator;
 }
+
+// Comparison codes of engine criteria.
+enum : int32_t {
+    kDBZqCompareEqualLiteral = 1,
+    kDBZqCompareNotEqualLiteral = 2,
+    kDBZqCompareEqual = 13,
+    kDBZqCompareNotEqual = 14,
+    kDBZqCompareGreater = 15,
+    kDBZqCompareGreaterOrEqual = 16,
+    kDBZqCompareLess = 17,
+    kDBZqCompareLessOrEqual = 18,
+    kDBZqCompareKeyword = 19,
+    kDBZqCompareIsNull = 23,
+    kDBZqCompareIsNotNull = 24,
+};
+
+// Conjunction codes of engine queries and of query lines (0: none).
+enum : int32_t {
+    kDBZqConjunctionAnd = 1,
+    kDBZqConjunctionOr = 2,
+    kDBZqConjunctionExcept = 3,
+};
+
+// A new engine query of the table from the lines (their formula when they hold one), or null. No
+// line finds every record.
+CDBZqQuery* ConvertQueryLinesToDBZqQuery(VDBLanguageContext* inContext, const VQueryLines& inLines,
+                                         CDBZqTable* inTable);
+// The engine's options for a query run with the settings: the current selection (may be null)
+// filters queries within it; the result kind follows the destination and the mode.
+CDBZqQueryOptions* ConvertQuerySettingsToQueryOptions(const VQuerySettings& inSettings, CDBZqTable* inTable,
+                                                      CDBZqSelection* inSelection, bool inReadOnly);
+// Options of a plain query into the current selection.
+CDBZqQueryOptions* CreateStandardQueryOptions(CDBZqTable* inTable, bool inReadOnly);
 
 // The language's automatic-load states of a relation direction: 0 leave as is, 1 as the structure
 // declares, 2 not automatic, 3 automatic.
@@ -36,7 +80,7 @@ DBZq_Rel_AutoLoadState ConvertAutoLoadState(ELinkAutoLoadState inState);
 ELinkAutoLoadState ConvertAutoLoadState(DBZq_Rel_AutoLoadState inState);
 
 // Progress actions of the engine operations the table contexts start.
-enum : int32_t { kProgressActionDeleteRecords = 27 };
+enum : int32_t { kProgressActionQuery = 7, kProgressActionDeleteRecords = 27 };
 
 // A new progress indicator for the action (the caller releases it): the plain indicator titled
 // after the action, until the shell's standard indicators exist.

@@ -11,8 +11,11 @@
 
 #include "VDBTableContext.h"
 
+class CDBZqQuery;
+class CDBZqQueryResult;
 class CDBZqRecord;
 class VDBBaseContext_dbzq;
+class VZqPointer;
 
 class VDBTableContext_dbzq : public VDBTableContext {
 public:
@@ -121,6 +124,28 @@ public:
     bool IsReadOnly() const override;
     void SetReadOnly(bool inReadOnly) override;
 
+    // ---- queries: the result goes where the process's settings say
+    bool Query(VDBLanguageContext* inContext, VQueryLines& inLines, VQuerySettings& inSettings) override;
+    bool QueryByString(VDBLanguageContext* inContext, const nuxo::VString& inText, VQuerySettings& inSettings,
+                       calcblock* inBlock, VZqDatabase* inDatabase) override;
+    // Finds one record whose field equals the value, through the field's index when it can serve;
+    // the selection is not changed.
+    bool QuerySingle(int16_t inField, const champvar& inValue, bool inWithinSelection, champvar* outValue,
+                     int32_t* outRecord) override;
+    bool ScanIndex(VDBLanguageContext* inContext, int16_t inField, bool inAscending,
+                   VQuerySettings& inSettings) override;
+    int32_t InstallQueryResult(VDBLanguageContext* inContext, VQuerySettings& inSettings, CDBZqSelection* inSelection,
+                               CDBZqSet* inLocked) override;
+    // Runs an engine query with the settings' options; whether the engine reported no error. The
+    // result (when asked for) is the caller's.
+    bool _Query(CDBZqQuery* inQuery, const VQuerySettings& inSettings, CDBZqQueryResult** outResult);
+    // Applies the settings to a result (may be null): 0, or the code of the named set or selection
+    // that could not be stored.
+    int16_t _InstallQueryResult(VDBLanguageContext* inContext, const VQuerySettings& inSettings,
+                                CDBZqQueryResult* inResult);
+    // A relation's result becomes the current selection, without settings.
+    int16_t _InstallStandardQueryResult(CDBZqQueryResult* inResult);
+
     // ---- automatic relations: exclusion counts (relations themselves come with the relations
     // engine)
     void ExcludeFromAutoLinkActivation() override;
@@ -136,6 +161,11 @@ public:
     bool _BuildSingleRecordSelection(int32_t inRecord);
 
 private:
+    // Modes 2 and 3 combine the result with the current selection: a new result, or null.
+    CDBZqQueryResult* _TransformDBZqResult(const VQuerySettings& inSettings, CDBZqQueryResult* inResult);
+    // The selection (may be null) becomes current, with its first record (or the given one).
+    void _InstallSelection(CDBZqSelection* inSelection, CDBZqRecord* inFirst);
+    void _WriteCountIntoVariable(VDBLanguageContext* inContext, VZqPointer* inVariable, int32_t inCount);
     // Activates the automatic relations the flags ask for after a change of the current record.
     void _ActivateLinks(uint32_t inFlags, bool inOnlyWhenAsked);
     // A new engine record: the spare one when there is one.
