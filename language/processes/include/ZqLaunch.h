@@ -48,6 +48,9 @@ bool ShouldLaunchCodeInPreemptiveThread(ILanguageDatabase* inDatabase, int32_t i
 // The program-wide request that the next launched method should stop at its start.
 extern bool stopnewprocess;
 
+// Kills the process's task and wakes its event wait, so that it ends at once.
+void KillZqTaskAndWake(int32_t inNumber);
+
 // The utility process relays application events ("ApMB", "ApMF") to the database method 14.
 // Its number, or -1 when no application database is open or the application quits.
 int32_t LaunchUtilityTask();

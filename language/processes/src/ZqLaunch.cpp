@@ -268,14 +268,18 @@ void UtilityTaskProc(VZqTaskConcrete* inProcess, nuxo::IRefCountable*) {
     sUtilityTask.compare_exchange_strong(own, -1);
 }
 
+void KillZqTaskAndWake(int32_t inNumber) {
+    if (VZqTask* process = GetZqTask(inNumber)) {
+        process->GetBaseTask()->Kill();
+        process->Release();
+    }
+    WakeUpFiberEventQueue(inNumber);
+}
+
 void KillUtilityTask() {
     const int32_t number = sUtilityTask.load();
     if (number == -1)
         return;
-    if (VZqTask* process = GetZqTask(number)) {
-        process->GetBaseTask()->Kill();
-        process->Release();
-    }
-    WakeUpFiberEventQueue(number);
+    KillZqTaskAndWake(number);
     nuxo::VTaskMgr::YieldNow();
 }

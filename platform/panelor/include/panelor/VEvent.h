@@ -55,6 +55,11 @@ public:
     // When the event happened, in ticks of 1/60 s.
     uint32_t GetTicks() const { return fTicks; }
     void SetTicks(uint32_t inTicks) { fTicks = inTicks; }
+    // Keys: the Windows virtual-key code of the key (0: none) and the character it typed (0: none).
+    uint32_t GetWindowsKey() const { return fWindowsKey; }
+    void SetWindowsKey(uint32_t inKey) { fWindowsKey = inKey; }
+    char16_t GetCharacter() const { return fCharacter; }
+    void SetCharacter(char16_t inCharacter) { fCharacter = inCharacter; }
     // A key event the system made because the key is held down.
     bool IsAutoRepeat() const { return fAutoRepeat; }
     void SetAutoRepeat(bool inRepeat) { fAutoRepeat = inRepeat; }
@@ -69,6 +74,8 @@ private:
     uint32_t fKeyMessage = 0;
     uint16_t fModifiers = 0;
     int32_t fButton = 0;
+    uint32_t fWindowsKey = 0;
+    char16_t fCharacter = 0;
     uint32_t fTicks = 0;
     bool fAutoRepeat = false;
 };
