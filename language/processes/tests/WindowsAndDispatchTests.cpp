@@ -12,6 +12,7 @@
 #include "VZqWindowManager.h"
 #include "ZqEventDispatch.h"
 #include "ZqEvents.h"
+#include "ZqLegacyKeys.h"
 #include "ZqProcessEvents.h"
 #include "nuxo/VRefPtr.h"
 #include "nuxo/VTask.h"
@@ -434,4 +435,39 @@ TEST_F(DispatchTest, EventScopeKeepsTheCommandUntilTheNextCall) {
     RunPassesUntil([&] { return process->GetBaseTask()->GetState() == nuxo::TS_DEAD; });
     EXPECT_TRUE(secondWasNull);
     process->Release();
+}
+
+TEST(LegacyKeys, KeyMessagesAndModifiers) {
+    struct Case {
+        uint32_t fWindowsKey;
+        char16_t fCharacter;
+        uint32_t fCarried;
+        uint16_t fMessage;
+        bool fFunction;
+    };
+    const Case cases[] = {
+        {0x70, 0, 0, 0x7A10, true},     // F1
+        {0x74, 0, 0, 0x6010, true},     // F5
+        {0x7E, 0, 0, 0x7110, true},     // F15
+        {0x25, 0, 0, 0x7B1C, true},     // left arrow
+        {0x22, 0, 0, 0x790C, true},     // page down
+        {0x1B, 0, 0, 0x351B, true},     // escape
+        {0x41, u'a', 0, 0x0061, false}, // a letter: its character
+        {0x41, u'é', 0, 0x0000, false}, // no one-byte code
+        {0x74, 0, 0x1234, 0x1234, false},  // a message carried by the event wins
+    };
+    for (const Case& c : cases) {
+        auto event = nuxo::VRefPtr<nuxo::VEvent>::Adopt(new nuxo::VEvent(nuxo::VEvent::kKey, nuxo::VEvent::kKeyDown));
+        event->SetWindowsKey(c.fWindowsKey);
+        event->SetCharacter(c.fCharacter);
+        event->SetKeyMessage(c.fCarried);
+        bool function = false;
+        EXPECT_EQ(GetKeyEventMacMessage(event.Get(), function, true), c.fMessage) << std::hex << c.fWindowsKey;
+        EXPECT_EQ(function, c.fFunction) << std::hex << c.fWindowsKey;
+    }
+    auto click = nuxo::VRefPtr<nuxo::VEvent>::Adopt(new nuxo::VEvent(nuxo::VEvent::kMouse, nuxo::VEvent::kMouseDown));
+    click->SetModifiers(kZqShiftKey);
+    EXPECT_EQ(GetMouseEventMacModifiers(click.Get()), kZqShiftKey);
+    click->SetButton(1);
+    EXPECT_EQ(GetMouseEventMacModifiers(click.Get()), kZqShiftKey | kZqControlKey);
 }
