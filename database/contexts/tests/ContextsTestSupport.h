@@ -62,6 +62,7 @@ protected:
                                                            {"stamp", DBZQ_DATE}}}};
         static const char* const kNames[] = {"T2", "T3", "T4", "T5", "T6", "T7", "T8", "T9"};
         for (const char* name : kNames) tables.push_back({name, {{"n", DBZQ_LONG}}});
+        AddTables(tables);
         fBase = structure_test::NewMemoryBase(tables);
         ASSERT_EQ(fBase->CreateDataFile(nuxo::VFile(fScratch.File("contexts.ZqD")), 2, nullptr), nuxo::VE_OK);
         fDatabase = Adopt(new TriggerDatabase);
@@ -81,6 +82,9 @@ protected:
         fBase = nullptr;
         ProcessTest::TearDown();
     }
+
+    // Tables a test adds after the nine (numbers 10 and up).
+    virtual void AddTables(std::vector<structure_test::TableSpec>&) {}
 
     VDBTableContext_dbzq_Table* Table(int16_t inTable, VDBBaseContext* inProcess = nullptr) {
         VDBBaseContext* process = inProcess != nullptr ? inProcess : fProcess.Get();

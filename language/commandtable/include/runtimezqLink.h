@@ -12,6 +12,8 @@ using champvar = champvar_template<256>;
 class calcblock;
 class ILanguageDatabase;
 class VDataSource;
+class VZqPointer;
+class VDBLanguageContext;
 namespace nuxo {
 class VJSONArray;
 }
@@ -54,6 +56,11 @@ int16_t runtimezq(runtimezqLink& link);
 // allowed. A fill-in value where values are not allowed becomes a writable source (once: the slot
 // is then a plain value). Raises nothing.
 VDataSource* CreateDataSource(runtimezqLink* link, int32_t index, bool allowValues);
+// A new data source (the caller releases it) for what a pointer designates: a variable source for
+// a variable pointer, a field source over the process's table context for a field pointer, with
+// the context's default options plus 4; null for a null context or pointer, a table pointer or a
+// field that does not resolve.
+VDataSource* CreateDataSourceFromPointer(VDBLanguageContext* context, VZqPointer* pointer);
 // Turns a data source's result into a language error on the block, chosen by the kind that was
 // read or written; true when the result was 0. messageIndex 0 names the default action text.
 bool ReportDataSourceError(calcblock* block, int32_t result, uint8_t expectedKind, int16_t messageIndex = 0);

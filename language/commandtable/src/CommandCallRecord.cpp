@@ -2,11 +2,13 @@
 // data source's failure, and the kinds and copies of arguments.
 #include <cstring>
 
+#include "InterpreterOperands.h"
 #include "LanguageDatabase.h"
 #include "LanguageErrors.h"
 #include "VDBLanguageContext.h"
 #include "VDBLanguageRoot.h"
 #include "VDataSource_value.h"
+#include "VZqPointer.h"
 #include "ZqArrays.h"
 #include "calcblock.h"
 #include "calculs.h"
@@ -50,8 +52,12 @@ VDataSource* CreateDataSource(runtimezqLink* link, int32_t index, bool allowValu
                 if (block->paramCount < number) return nullptr;
                 return new VDataSource_parameter(block, number, options);
             }
-            // Fields are reached through the table contexts of the engine's database context,
-            // which the language does not hold yet: a field reference designates nothing.
+            case xcritere: {
+                if (block == nullptr) return nullptr;
+                int16_t table = ReadTokenInt16(item + 4);
+                if (table == 0) table = block->tableNo;
+                return CreateFieldDataSource(block->context, table, ReadTokenInt16(item + 2));
+            }
             default: return nullptr;
         }
     }
@@ -62,6 +68,14 @@ VDataSource* CreateDataSource(runtimezqLink* link, int32_t index, bool allowValu
         return new VDataSource_value(options, value, true);
     }
     return nullptr;
+}
+
+VDataSource* CreateDataSourceFromPointer(VDBLanguageContext* context, VZqPointer* pointer) {
+    if (context == nullptr || pointer == nullptr) return nullptr;
+    if (pointer->IsVariable())
+        return new VDataSource_variable(context, pointer, context->DefaultDataSourceOptions() | kDataSourceAdapt);
+    if (pointer->GetFieldNumber() < 1) return nullptr;
+    return CreateFieldDataSource(context, pointer->GetTableNumber(), pointer->GetFieldNumber());
 }
 
 bool ReportDataSourceError(calcblock* block, int32_t result, uint8_t expectedKind, int16_t messageIndex) {

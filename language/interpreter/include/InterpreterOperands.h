@@ -8,6 +8,8 @@
 #include "ZqArrays.h"
 #include "calculLink.h"
 
+class VDataSource;
+
 // The state of one expression evaluation, which the operand routines share.
 struct subexpressLink {
     champoper* token = nullptr;
@@ -63,18 +65,22 @@ void do_extfonc(calculLink& link, const champoper* token, champvar* result);
 // The value of the field of a field token in the current record.
 void ReadFieldOperand(calculLink& link, const champoper* token, champvar* outValue);
 
-// How method lines reach the fields of the current records: the process's table contexts, which
-// the database layer holds, installs it. Without it a field can be neither read nor written.
+// How method lines and command arguments reach the fields of the current records: the database
+// layer, which holds the process's table contexts, installs it. Without it a field can be neither
+// read nor written.
 class ILanguageFieldAccess {
 public:
     virtual ~ILanguageFieldAccess() = default;
-    // 0 with the value (the caller disposes of it), else the record's code (-1: no such field).
-    virtual int32_t GetFieldValue(VDBLanguageContext* context, int16_t table, int16_t field, champvar* outValue) = 0;
-    virtual int32_t SetFieldValue(VDBLanguageContext* context, int16_t table, int16_t field,
-                                  const champvar& value) = 0;
+    // A new field data source (one reference) over the field of the current record of the table's
+    // context in the language context's database context (made when missing); null without one.
+    virtual VDataSource* CreateFieldDataSource(VDBLanguageContext* context, int16_t table, int16_t field,
+                                               uint32_t options) = 0;
 };
 void SetLanguageFieldAccess(ILanguageFieldAccess* access);
 ILanguageFieldAccess* GetLanguageFieldAccess();
+// A field data source through the installed access, with the context's default options plus 4
+// (converting what it stores); null without access, context or table context.
+VDataSource* CreateFieldDataSource(VDBLanguageContext* context, int16_t table, int16_t field);
 // The value of a named constant token.
 void GetNamedConstantValue(calculLink& link, const champoper* token, champvar* outValue);
 // The statement of an object path whose head the evaluator left in `head`.

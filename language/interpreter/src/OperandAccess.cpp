@@ -195,13 +195,20 @@ void SetLanguageFieldAccess(ILanguageFieldAccess* access) { sFieldAccess.store(a
 
 ILanguageFieldAccess* GetLanguageFieldAccess() { return sFieldAccess.load(); }
 
+VDataSource* CreateFieldDataSource(VDBLanguageContext* context, int16_t table, int16_t field) {
+    ILanguageFieldAccess* access = GetLanguageFieldAccess();
+    if (access == nullptr || context == nullptr) return nullptr;
+    return access->CreateFieldDataSource(context, table, field, context->DefaultDataSourceOptions() | kDataSourceAdapt);
+}
+
 void ReadFieldOperand(calculLink& link, const champoper* token, champvar* outValue) {
     SetUndefined(outValue);
-    ILanguageFieldAccess* access = GetLanguageFieldAccess();
     int16_t table = ReadTokenInt16(token->payload + 2);
     if (table == 0) table = link.tableNo;
-    if (access == nullptr ||
-        access->GetFieldValue(link.GetContext(), table, ReadTokenInt16(token->payload), outValue) != 0) {
+    nuxo::VRefPtr<VDataSource> source =
+        nuxo::VRefPtr<VDataSource>::Adopt(CreateFieldDataSource(link.GetContext(), table, ReadTokenInt16(token->payload)));
+    champvar view;
+    if (!source || source->GetValue(&view) != 0 || !copycv(&view, outValue)) {
         SetUndefined(outValue);
         RaiseSyntaxError(link, -1);
     }

@@ -319,16 +319,23 @@ void AssignToParameter(calculLink& link, Target& target, champvar* value) {
 }
 
 void AssignToField(calculLink& link, Target& target, champvar* value) {
-    // Fields are written through the table contexts of the database context; without one the
-    // setter fails, reported as the generic failure of a field setter. A character or byte of a
-    // field is not written yet.
+    // Fields are written through a field data source over the table context of the database
+    // context; the source converts the value to the field's kind and takes it over. A character
+    // or byte of a field is not written yet.
     if (target.field == 0) return;
-    ILanguageFieldAccess* access = GetLanguageFieldAccess();
     const int16_t table = target.table != 0 ? target.table : link.tableNo;
-    if (access != nullptr && target.fieldIndex < 0 && target.charPosition == 0 &&
-        access->SetFieldValue(link.GetContext(), table, target.field, *value) == 0)
-        return;
-    SyntaxError(link.block, -1, link.tableNo);
+    int32_t result = kDataSourceNoValue;
+    if (target.fieldIndex < 0 && target.charPosition == 0) {
+        nuxo::VRefPtr<VDataSource> source =
+            nuxo::VRefPtr<VDataSource>::Adopt(CreateFieldDataSource(link.GetContext(), table, target.field));
+        if (source) {
+            result = source->SetValue(*value, kDataSourceAdapt | kDataSourceGive);
+            SetUndefined(value);
+        }
+    }
+    if (result == 0) return;
+    SyntaxError(link.block, result == kDataSourceBadIndex ? 53 : result == kDataSourceKindMismatch ? 18 : -1,
+                link.tableNo);
     VDBLanguageContext* context = link.GetContext();
     if (context != nullptr) context->CheckErrorStack(false);
 }
