@@ -8,6 +8,8 @@
 
 class VDBLanguageContext;
 class VZqPointer;
+struct champoper_runtime;
+struct vardef;
 
 // The store a bare language context reads its variables from (tests and value conversions that
 // run outside any process); the interpreter's variable stores implement it too.
@@ -33,6 +35,10 @@ public:
     // An element: index1 -2 is the array's current element.
     VDataSource_variable(VDBLanguageContext* context, uint8_t scope, const uint8_t* name, int32_t index1,
                          int32_t index2, uint32_t options);
+    // By definition (scope, name and indexes; a first index of -2 is the current element).
+    VDataSource_variable(VDBLanguageContext* context, const vardef& variable, uint32_t options);
+    // From a run-time variable token (types 9 and 42): its definition and stack frame.
+    VDataSource_variable(VDBLanguageContext* context, const champoper_runtime* token, uint32_t options);
     // The variable a pointer designates; a pointer to no variable gives scope 1 and no name.
     VDataSource_variable(VDBLanguageContext* context, class VZqPointer* pointer, uint32_t options);
     VDataSource_variable(const VDataSource_variable& other);

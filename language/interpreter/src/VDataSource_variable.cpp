@@ -63,6 +63,26 @@ VDataSource_variable::VDataSource_variable(VDBLanguageContext* context, uint8_t 
     fIndex2 = index2;
 }
 
+VDataSource_variable::VDataSource_variable(VDBLanguageContext* context, const vardef& variable, uint32_t options)
+    : VDataSource_variable(context, variable.category, variable.name, variable.index1, variable.index2, options) {}
+
+VDataSource_variable::VDataSource_variable(VDBLanguageContext* context, const champoper_runtime* token,
+                                           uint32_t options)
+    : VDataSource_variable(context, 1, static_cast<const uint8_t*>(nullptr), options) {
+    vardef def;
+    uint32_t frame = 0;
+    if (token == nullptr || !GetVarDef(reinterpret_cast<const uint8_t*>(token), &def, &frame)) return;
+    fScope = def.category;
+    std::memcpy(fName, def.name, size_t(def.name[0]) + 1);
+    fIndex1 = def.index1;
+    fIndex2 = def.index2;
+    if (fIndex1 == -2) {
+        fCurrentElement = true;
+        fIndex1 = -1;
+    }
+    fFrame = frame;
+}
+
 VDataSource_variable::VDataSource_variable(VDBLanguageContext* context, VZqPointer* pointer, uint32_t options)
     : VDataSource_variable(context, 1, static_cast<const uint8_t*>(nullptr), options) {
     if (pointer == nullptr || !pointer->IsVariable()) return;
