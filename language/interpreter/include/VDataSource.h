@@ -133,6 +133,10 @@ public:
     virtual int32_t Clear();
     // A new formula designating the target, owned by the caller, or null.
     virtual calcrec** CreateFormula() const { return nullptr; }
+    // Appends a new source per member a tree view shows under the value (array elements up to
+    // the limit, blob bytes, a pointer's target, object attributes, collection items).
+    virtual void CreateChildrenDataSources(int32_t limit, bool withCurrent,
+                                           std::vector<nuxo::VRefPtr<VDataSource>>& ioChildren);
     // Re-binds to the stack frame (0: none) and recomputes what is computed.
     virtual void Recompute(uint32_t) {}
     // The source of the container this source designates a member of, retained, or null.

@@ -53,6 +53,11 @@ public:
     VDBLanguageContext* GetLanguageContext() const override { return fContext; }
     uint32_t GetStamp() const override;
     void TouchStamp() override;
+    // A pointer to the variable, or to its element (the current one read now); null when the
+    // variable does not exist, or is not an array for a current-element source.
+    VZqPointer* RetainSourcePointer() const override;
+    // One variable token with the definition.
+    calcrec** CreateFormula() const override;
 
     uint8_t GetScope() const { return fScope; }
     const uint8_t* GetName() const { return fName; }

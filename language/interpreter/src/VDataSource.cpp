@@ -9,12 +9,15 @@
 #include "CVConversions.h"
 #include "CVIndexedAccess.h"
 #include "LegacyHandles.h"
+#include "VDataSource_element.h"
 #include "VUniToMacConverter.h"
 #include "ValuesJSON.h"
 #include "VZqPointer.h"
 #include "ZqArrays.h"
+#include "runtimezqLink.h"
 #include "nuxo/VJSONArray.h"
 #include "nuxo/VJSONObject.h"
+#include "nuxo/VJSONPropertyIterator.h"
 #include "nuxo/VJSONValue.h"
 #include "nuxo/VPicture.h"
 #include "nuxo/VTime.h"
@@ -531,4 +534,56 @@ int32_t VDataSource::Clear() {
         BuildEmptyCV(uint8_t(kind), width, &empty);
     }
     return SetValue(empty, kDataSourceTouch | kDataSourceGive);
+}
+
+void VDataSource::CreateChildrenDataSources(int32_t limit, bool withCurrent,
+                                            std::vector<nuxo::VRefPtr<VDataSource>>& ioChildren) {
+    auto add = [&ioChildren](VDataSource* child) {
+        if (child != nullptr) ioChildren.push_back(nuxo::VRefPtr<VDataSource>::Adopt(child));
+    };
+    champvar value;
+    if (GetValue(&value) != 0) return;
+    if (IsArrayKind(value.kind)) {
+        const int32_t last = std::min(GetArraySize(&value), limit);
+        if (withCurrent) add(VDataSource_element::CreateWithSpecialIndex(this, VDataSource_element::kCurrentIndex, fOptions));
+        for (int32_t i = 0; i <= last; ++i) add(VDataSource_element::CreateWithIndex(this, i, false, fOptions));
+        return;
+    }
+    switch (value.kind) {
+        case typkind_blob: {
+            const int32_t size = value.u.blob.handle != nullptr ? GetHandleSize(value.u.blob.handle) : 0;
+            const int32_t last = std::min(size - 1, limit);
+            for (int32_t i = 0; i <= last; ++i) add(VDataSource_element::CreateWithIndex(this, i, false, fOptions));
+            break;
+        }
+        case typkind_legacyPointer:
+        case typkind_pointer: {
+            nuxo::VRefPtr<VZqPointer> pointer;
+            if (GetPointer(pointer) == 0 && pointer) add(CreateDataSourceFromPointer(GetLanguageContext(), pointer.Get()));
+            break;
+        }
+        case typkind_object: {
+            const nuxo::VJSONObject* object = value.u.object;
+            if (object == nullptr) break;
+            std::vector<nuxo::VString> names;
+            for (nuxo::VJSONPropertyConstIterator it(object); !it.IsAtEnd(); it.Next()) names.push_back(it.GetName());
+            std::sort(names.begin(), names.end(), [](const nuxo::VString& a, const nuxo::VString& b) {
+                return a.CompareToStringRaw(b) == nuxo::CR_SMALLER;
+            });
+            if (object->IsShared()) add(new VDataSource_ds(this, nuxo::VString("__LockerID"), fOptions));
+            for (const nuxo::VString& name : names) add(new VDataSource_ds(this, name, fOptions));
+            break;
+        }
+        case typkind_collection: {
+            const nuxo::VJSONArray* collection = value.u.collection;
+            const int32_t count = collection != nullptr ? int32_t(std::min<size_t>(collection->GetCount(), INT32_MAX)) : 0;
+            if (collection != nullptr && collection->IsShared())
+                add(new VDataSource_ds(this, nuxo::VString("__LockerID"), fOptions));
+            add(new VDataSource_ds(this, nuxo::VString("length"), fOptions));
+            const int32_t end = std::min(count, limit);
+            for (int32_t i = 0; i < end; ++i) add(VDataSource_element::CreateWithIndex(this, i, true, fOptions));
+            break;
+        }
+        default: break;
+    }
 }

@@ -11,6 +11,7 @@
 #include "VUniToMacConverter.h"
 #include "ValuesJSON.h"
 #include "VZqPointer.h"
+#include "VZqFormulaBuilder.h"
 #include "ZqArrays.h"
 #include "nuxo/VJSONArray.h"
 #include "nuxo/VJSONObject.h"
@@ -221,4 +222,27 @@ uint32_t VDataSource_variable::GetStamp() const {
 
 void VDataSource_variable::TouchStamp() {
     if (fContext != nullptr) fContext->SetVariable(fScope, fName, fFrame, nullptr, kDataSourceTouch);
+}
+
+VZqPointer* VDataSource_variable::RetainSourcePointer() const {
+    if (!_Read()) return nullptr;
+    int32_t index1 = fIndex1;
+    int32_t index2 = fIndex2;
+    if (fCurrentElement) {
+        if (!IsArrayKind(fCache.kind)) return nullptr;
+        index1 = GetArrayCurrentIndex(&fCache);
+        index2 = -1;
+    }
+    return VZqPointer::CreateVariablePointerWithStackFrame(fScope, fName, index1, index2, fFrame);
+}
+
+calcrec** VDataSource_variable::CreateFormula() const {
+    vardef def;
+    def.index1 = fCurrentElement ? -2 : fIndex1;
+    def.index2 = fIndex2;
+    def.category = fScope;
+    def.spare = 0;
+    std::memcpy(def.name, fName, size_t(fName[0]) + 1);
+    VZqFormulaBuilder builder;
+    return builder.PutVariable(def) ? builder.Create() : nullptr;
 }
