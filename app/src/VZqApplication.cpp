@@ -13,10 +13,12 @@
 #include <string>
 
 #include "VDatabaseStartupParameters.h"
+#include "VSecurityManager.h"
 #include "VZqTask.h"
 #include "ZqFolders.h"
 #include "ZqSignals.h"
 #include "LegacyServices.h"
+#include "corelay/VChecksumSHA256.h"
 #include "corelay/VStandardOutputLog.h"
 #include "corelay/VSysLogOutput.h"
 #include "markfold/VPreferences.h"
@@ -76,6 +78,8 @@ void VZqApplication::RaiseOpenFileLimit() {
 
 bool VZqApplication::Init(uint32_t inFlags) {
     if (VZqCoreApplication::Init(inFlags)) {
+        // Databases get their security managers from here on.
+        VSecurityManager::Install();
         // A built application names itself in its strings.
         const VString productName = gs(10135, 10);
         if (!productName.IsEmpty()) fProductName = productName;
@@ -169,7 +173,10 @@ int32_t VZqApplication::DoParseCommandLine(nuxo::VCommandLineParser& ioParser) {
     putText("cache-folder-name", cacheFolderName);
     putBool("headless", headless);
     fWebAdminSettingsFile = webAdminSettings;
-    putText("access-key", accessKey);
+    // The access key is kept only as its digest: never in the options, never in a log.
+    fWebAdminAccessKeyDigest.Clear();
+    if (!accessKey.IsEmpty()) fWebAdminAccessKeyDigest = nuxo::VChecksumSHA256::GetChecksumFromStringUTF8Hexa(accessKey);
+    accessKey.Clear();
     if (autoStart.EqualToStringRaw(VString("true")) || autoStart.EqualToStringRaw(VString("false")))
         putBool("webadmin-auto-start", autoStart.EqualToStringRaw(VString("true")));
     putBool("webadmin-store-settings", storeWebAdminSettings);

@@ -24,6 +24,8 @@
 #include "ACommandEnabler.h"
 #include "VZqWindowManager.h"
 #include "ZqEventDispatch.h"
+#include "LanguageCommands.h"
+#include "SystemCommands.h"
 #include "KeyboardMapping.h"
 #include "PreferenceKeys.h"
 #include "VMacResourceMgr.h"
@@ -366,6 +368,8 @@ bool VZqCoreApplication::_Init_Language() {
     fLanguageLocalizationManager = nullptr;
     // The commands of the modules above the language join the dictionary's table.
     InstallDatabaseCommands();
+    InstallLanguageCommands();
+    InstallSystemCommands();
     bool ok = false;
     if (UseLocalizedLanguage()) {
         if (fLocalizationManager != nullptr) fLocalizationManager->Retain();

@@ -14,6 +14,7 @@
 #include "LegacyServices.h"
 #include "VDatabaseStartupParameters.h"
 #include "VZqApplication.h"
+#include "VZqDatabase_application.h"
 #include "VZqScheduler.h"
 #include "ZqEventLoop.h"
 #include "ZqEvents.h"
@@ -45,11 +46,12 @@ void LogInterrupt(const char* inText) {
 }  // namespace
 
 bool VZqApplication::Start() {
-    _Init_CommonProgressIndicators();
-    // What to open comes from the built application's keys and the system start-up parameters,
-    // which are not read yet: nothing can be opened.
-    LogError(VString("Zq: no database to open (opening databases is not available yet)"));
-    return false;
+    bool ok = _Init_EngineSettings();
+    if (ok) ok = _Init_CommonProgressIndicators();
+    if (ok) ok = ReadSystemStartupParameters();
+    ShowCustomDialogIfNecessary();
+    if (!ok) LogError(VString("Zq: no database to open"));
+    return ok;
 }
 
 void VZqApplication::RunFirstProcess(VZqTaskConcrete* inProcess, nuxo::IRefCountable* inParam) {
@@ -100,9 +102,26 @@ bool VZqApplication::_RunPass() {
         scanprocess(true, true);
     } while (!(quit != 0 && peutquit != 0) && quitglobal == 0 && HasActiveZqTasks());
 
-    fermepourquit = fNextStartupParameters == nullptr ? 1 : 0;
+    const bool restarting = fNextStartupParameters != nullptr;
+    fermepourquit = restarting ? 0 : 1;
     ferme();
+    // The shutdown sets fermepourquit when processes outlived it: the program must quit, and
+    // starting again beside them would run two databases' processes at once.
+    if (restarting && fermepourquit != 0 && fNextStartupParameters != nullptr) {
+        LogError(VString("Zq: processes did not end: the restart is dropped"));
+        fNextStartupParameters->Release();
+        fNextStartupParameters = nullptr;
+    }
+    _CloseApplicationDatabase();
     return fNextStartupParameters != nullptr && _AcceptRestart();
+}
+
+void VZqApplication::_CloseApplicationDatabase() {
+    VZqDatabase_application* database = GetDatabaseApplication();
+    if (database == nullptr) return;
+    TellDatabaseWillClose(database);
+    SetApplicationDatabase(nullptr);
+    database->Release();
 }
 
 bool VZqApplication::_AcceptRestart() {

@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+
 #include "FileTestSupport.h"
+#include "VDatabaseStartupParameters.h"
 #include "VZqApplication.h"
+#include "nuxo/VFile.h"
 #include "nuxo/Kernel.h"
 #include "nuxo/VCommandLineParser.h"
 #include "nuxo/VJSONObject.h"
@@ -78,7 +82,7 @@ TEST(CommandLine, OptionsInTheirOrder) {
           "--webadmin-access-key", "secret", "--webadmin-auto-start", "false"},
          R"({"custom-dialog":"d","custom-dialog-param":"e","create-data":true,"user-param":"x",)"
          R"("opening-mode":"compiled","dataless":true,"cache-folder-name":"c","headless":false,)"
-         R"("access-key":"secret","webadmin-auto-start":false,"webadmin-store-settings":true})"},
+         R"("webadmin-auto-start":false,"webadmin-store-settings":true})"},
         // Only "true" and "false" are stored for the auto start.
         {{"--webadmin-auto-start", "yes"}, kFlagsOnly},
         {{"--webadmin-auto-start", "true"},
@@ -94,6 +98,27 @@ TEST(CommandLine, OptionsInTheirOrder) {
     }
     EXPECT_TRUE(Parse({"--headless"}).headless);
     EXPECT_FALSE(Parse({"--dataless"}).headless);
+}
+
+// The web administration's access key is kept as its SHA-256 digest alone.
+TEST(CommandLine, TheAccessKeyIsKeptAsItsDigest) {
+    {
+        const std::vector<nuxo::VString> texts = {nuxo::VString("Zq"), nuxo::VString("--webadmin-access-key"),
+                                                  nuxo::VString("secret")};
+        VZqApplication application;
+        nuxo::VCommandLineParser parser(texts);
+        ASSERT_EQ(application.DoParseCommandLine(parser), 0);
+        EXPECT_EQ(U8(application.GetWebAdminAccessKeyDigest()),
+                  "2bb80d537b1da3e38bd30361aa855686bde0eacd7162fef6a25fe97bf527a25b");
+        nuxo::VString text;
+        nuxo::VJSONValue(application.GetCommandLineOptions()).Stringify(text);
+        EXPECT_EQ(U8(text).find("secret"), std::string::npos) << U8(text);
+    }
+    const std::vector<nuxo::VString> bare = {nuxo::VString("Zq")};
+    VZqApplication none;
+    nuxo::VCommandLineParser plain(bare);
+    ASSERT_EQ(none.DoParseCommandLine(plain), 0);
+    EXPECT_TRUE(none.GetWebAdminAccessKeyDigest().IsEmpty());
 }
 
 TEST(CommandLine, PositionalPaths) {
@@ -137,4 +162,38 @@ TEST(CommandLine, VersionAndFailures) {
     }
     EXPECT_EQ(Parse({"--headless=true"}).result, 0);
     EXPECT_EQ(Parse({"--headless=0"}).result, 0);
+}
+
+// A start of the program itself (no structure in its bundle) opens what the command line names.
+TEST(CommandLine, AStartOpensWhatTheCommandLineNames) {
+    nuxo::test::ScratchFolder scratch;
+    const std::string project = scratch.Posix("P/Project/P.ZqProject");
+    std::filesystem::create_directories(scratch.Posix("P/Project"));
+    nuxo::test::PutFile(project, "{}");
+    struct Case {
+        std::vector<std::string> arguments;
+        bool found;
+        bool create;
+    } cases[] = {
+        {{"--project", project, "--create-data", "--headless"}, true, true},
+        {{"--project", project}, true, false},
+        {{"--project", scratch.Posix("none.ZqProject")}, false, false},
+        {{}, false, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<nuxo::VString> texts = {nuxo::VString("Zq")};
+        for (const std::string& argument : c.arguments) texts.emplace_back(argument.c_str());
+        VZqApplication application;
+        nuxo::VCommandLineParser parser(texts);
+        ASSERT_EQ(application.DoParseCommandLine(parser), 0);
+        EXPECT_EQ(application.ReadSystemStartupParameters(), c.found);
+        // Held whatever was found, for the first process.
+        VDatabaseStartupParameters* held = application.GetNextStartupParameters();
+        ASSERT_NE(held, nullptr);
+        nuxo::VString path;
+        if (held->GetStructureFile() != nullptr) held->GetStructureFile()->GetPlatformPath(path, nuxo::FPS_POSIX);
+        EXPECT_EQ(U8(path), c.found ? project : "");
+        EXPECT_EQ(held->GetCreateDataFile(), c.create);
+        VZqApplication::SetHeadLess(false);
+    }
 }

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,7 +17,9 @@
 #include "FileTestSupport.h"
 #include "VDatabaseStartupParameters.h"
 #include "VLegacyLanguage.h"
+#include "VSecurityManager.h"
 #include "VZqApplication.h"
+#include "VZqScheduler.h"
 #include "VZqTask.h"
 #include "ZqEvents.h"
 #include "ZqLaunch.h"
@@ -43,6 +46,7 @@ class LoopApplication : public VZqApplication {
 public:
     using Body = std::function<void(LoopApplication&, int32_t inPass, VZqTaskConcrete*)>;
     Body fBody;
+    std::function<void()> fBeforeQuit;
     bool fStart = true;
     int32_t fPasses = 0;
     int32_t fConfirmAndQuit = 0;
@@ -73,6 +77,7 @@ protected:
     }
     void DoQuit() override {
         fQuitRan = true;
+        if (fBeforeQuit) fBeforeQuit();
         VZqApplication::DoQuit();
     }
     void DoDeInit() override {
@@ -202,6 +207,98 @@ TEST_F(MainLoopTest, HeadlessASecondRestartForOneCauseQuits) {
     EXPECT_EQ(Run(application), VZqApplication::kExitStartFailed);
     EXPECT_EQ(application.fPasses, 3);
     EXPECT_EQ(application.GetNextStartupParameters(), nullptr);
+}
+
+namespace {
+
+// A clock that moves a second at each look, so that the shutdown's waits run out at once.
+std::atomic<uint32_t> sFastTicks{0};
+uint32_t FastTicks() { return sFastTicks.fetch_add(60); }
+
+// Set once the shutdown has given up on the process that ignores it.
+std::atomic<bool> sReleaseStubborn{false};
+void StubbornProcess(VZqTaskConcrete*, nuxo::IRefCountable*) {
+    while (!sReleaseStubborn.load()) nuxo::VTaskMgr::YieldNow();
+}
+
+}  // namespace
+
+// A shutdown that leaves a process running cannot start the held restart beside it: the
+// parameters are dropped and the program quits.
+TEST_F(MainLoopTest, ARestartIsDroppedWhenTheShutdownLeavesAProcessRunning) {
+    sReleaseStubborn = false;
+    LoopApplication application;
+    application.fBody = [](LoopApplication& app, int32_t pass, VZqTaskConcrete*) {
+        if (pass != 1) return;
+        NewZqTask(&StubbornProcess, 0, VString("stubborn"), 2, 0, nullptr, nullptr);
+        VRefPtr<VDatabaseStartupParameters> parameters = VRefPtr<VDatabaseStartupParameters>::Adopt(NewParameters());
+        app.RestartAsynchronously(nullptr, parameters.Get());
+        ZqTime::SetTickSource(&FastTicks);
+    };
+    application.fBeforeQuit = [] {
+        ZqTime::SetTickSource(nullptr);
+        sReleaseStubborn = true;
+    };
+    Run(application);
+    EXPECT_EQ(application.fPasses, 1);
+    EXPECT_EQ(application.GetNextStartupParameters(), nullptr);
+}
+
+namespace {
+
+// A process that waits for the application to quit.
+void IdleProcess(VZqTaskConcrete*, nuxo::IRefCountable*) {
+    while (quitglobal == 0) nuxo::VTaskMgr::YieldNow();
+}
+
+// The user number of a process's login token; 0 without one.
+int32_t TokenUser(int32_t inNumber) {
+    VZqTask* process = GetZqTask(inNumber);
+    if (process == nullptr) return -1;
+    VRefPtr<nuxo::IRefCountable> token = VRefPtr<nuxo::IRefCountable>::Adopt(process->RetainLoginToken());
+    process->Release();
+    auto* security = dynamic_cast<VSecurityToken*>(token.Get());
+    return security != nullptr ? security->GetUserID() : 0;
+}
+
+}  // namespace
+
+// Without users and groups the opening's login makes the Designer the user of the process and of
+// the processes of the kinds that share it; every question about the current user then answers
+// as for the Designer.
+TEST_F(MainLoopTest, AFreeAccessLoginMakesTheDesignerTheCurrentUser) {
+    LoopApplication application;
+    application.fBody = [](LoopApplication& app, int32_t, VZqTaskConcrete* process) {
+        const int32_t shared = NewZqTask(&IdleProcess, 0, VString("menu"), kTaskTypeMenu, 0, nullptr, nullptr);
+        const int32_t web = NewZqTask(&IdleProcess, 0, VString("web"), kTaskTypeWeb, 0, nullptr, nullptr);
+        VRefPtr<VSecurityManager> manager = VRefPtr<VSecurityManager>::Adopt(new VSecurityManager(
+            static_cast<VZqDatabase*>(nullptr)));
+        ASSERT_TRUE(manager->BaseOpened());
+        EXPECT_TRUE(manager->IsFreeAccess());
+        VRefPtr<nuxo::IRefCountable> token =
+            VRefPtr<nuxo::IRefCountable>::Adopt(manager->RetainToken(ISecurityManager::kDesignerUser, VString(), 0));
+        ASSERT_TRUE(token);
+        EXPECT_EQ(manager->Login(token.Get(), ISecurityManager::kLoginSchemeInternal), 1);
+        EXPECT_EQ(TokenUser(process->GetNumber()), 1);
+        EXPECT_EQ(TokenUser(shared), 1);
+        EXPECT_EQ(TokenUser(web), 0);
+        EXPECT_EQ(app.GetCurrentUserID(), 1);
+        EXPECT_TRUE(app.IsCurrentUserDesigner(true));
+        EXPECT_TRUE(app.IsCurrentUserAdmin());
+        EXPECT_TRUE(app.IsCurrentUserInGroup(15001, nullptr));
+        EXPECT_TRUE(app.IsCurrentUserInGroup(0, nullptr));
+        EXPECT_EQ(app.GetCurrentUserDefaultOwner(), 0);
+        // Leaving for User mode or the design environment ends the program, when allowed at all.
+        gCanGoUserMode = false;
+        EXPECT_TRUE(app.IAH_InvokeAction(VString("userMode")));
+        EXPECT_FALSE(app.IsQuitting());
+        gCanGoUserMode = true;
+        EXPECT_TRUE(app.IAH_InvokeAction(VString("design")));
+        EXPECT_TRUE(app.IsQuitting());
+        gCanGoUserMode = false;
+        process->SetLoginToken(nullptr);
+    };
+    EXPECT_EQ(Run(application), VZqApplication::kExitNormal);
 }
 
 // Moving to the background reaches the database method for system events through the utility

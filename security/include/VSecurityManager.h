@@ -10,11 +10,17 @@
 #include "nuxo/VObject.h"
 #include "nuxo/VRefPtr.h"
 
-// The token of a logged-in user.
+// The token of a logged-in user. The only user known so far is the Designer, who designs,
+// administers and belongs to every group.
 class VSecurityToken : public nuxo::VObject, public nuxo::IRefCountable {
 public:
     explicit VSecurityToken(int32_t inUser) : fUser(inUser) {}
     int32_t GetUserID() const { return fUser; }
+    bool IsDesigner() const { return fUser == ISecurityManager::kDesignerUser; }
+    bool IsAdmin() const { return fUser == ISecurityManager::kDesignerUser; }
+    bool IsInGroup(int32_t) const { return fUser == ISecurityManager::kDesignerUser; }
+    // The group that owns what the user creates: none.
+    int32_t GetDefaultOwner() const { return 0; }
 
 private:
     const int32_t fUser;
@@ -36,8 +42,18 @@ public:
     bool IsFreeAccess() const override;
     // Only the Designer exists, without password: its token, or null for another user or a password.
     nuxo::IRefCountable* RetainToken(int32_t inUser, const nuxo::VString& inPassword, uint32_t inFlags) override;
-    // Scheme 1 gives the token to the calling process; 1 for a token of this manager.
+    // 1 for a token of this manager: the calling process gets it, and under scheme 1 also every
+    // other process of the kinds that share the opening's login (see kSharedLoginTypes).
     int32_t Login(nuxo::IRefCountable* inToken, int32_t inScheme) override;
+    // The process kinds that receive the token of a scheme-1 login besides the calling process.
+    static bool SharesLogin(int32_t inProcessType);
+
+    // The users known: the Designer alone, who has no startup method.
+    int32_t GetUsersCount(int32_t, int32_t) const { return 0; }
+    bool GetStartupMethod(int32_t inUser, nuxo::VString& outName) const;
+    bool GetUserNameByID(int32_t inUser, nuxo::VString& outName) const;
+    // The group whose members may design: none.
+    int32_t GetDesignAccessGroup() const { return 0; }
     void UpdateVersion() override {}
     // The defaults are the Designer alone, which is what a missing directory gives: nothing to write.
     void InitAsDefaults() override {}

@@ -1,6 +1,7 @@
 #include "VSecurityManager.h"
 
 #include "CPseudoResContainer.h"
+#include "LegacyServices.h"
 #include "VZqDatabase.h"
 #include "VZqProject.h"
 #include "VZqTask.h"
@@ -67,14 +68,45 @@ IRefCountable* VSecurityManager::RetainToken(int32_t inUser, const VString& inPa
     return fDesignerToken.Get();
 }
 
+bool VSecurityManager::SharesLogin(int32_t inProcessType) {
+    switch (inProcessType) {
+        case -9: case -8: case -7: case -6: case -2: case -1: case 2: case 3: case 4: case 5: return true;
+        default: return false;
+    }
+}
+
 int32_t VSecurityManager::Login(IRefCountable* inToken, int32_t inScheme) {
     {
         std::lock_guard<std::mutex> lock(fLock);
         if (inToken == nullptr || inToken != fDesignerToken.Get()) return 0;
     }
-    // Every scheme gives the token to the calling process; the other processes that the opening's
-    // scheme reaches come with the process kinds' rules.
-    (void)inScheme;
-    if (VZqTask* current = GetCurrentZqTask()) current->SetLoginToken(inToken);
+    VZqTask* current = GetCurrentZqTask();
+    if (current != nullptr) {
+        current->SetLoginToken(inToken);
+        current->AskToUpdateExtraData();
+    }
+    if (inScheme != kLoginSchemeInternal) return 1;
+    // Outside the lock: a process's own lock guards its token.
+    const int32_t self = current != nullptr ? current->GetNumber() : 0;
+    VZqTaskIterator processes;
+    while (VZqTask* process = processes.Next()) {
+        if (process->GetNumber() == self || !SharesLogin(int32_t(process->GetType()))) continue;
+        process->SetLoginToken(inToken);
+        process->AskToUpdateExtraData();
+    }
     return 1;
+}
+
+bool VSecurityManager::GetStartupMethod(int32_t inUser, VString& outName) const {
+    outName.Clear();
+    return inUser == kDesignerUser;
+}
+
+bool VSecurityManager::GetUserNameByID(int32_t inUser, VString& outName) const {
+    outName.Clear();
+    if (inUser != kDesignerUser) return false;
+    // The Designer's default name, from the application's strings.
+    outName = gs(133, 1);
+    if (outName.IsEmpty()) outName = VString("Designer");
+    return true;
 }

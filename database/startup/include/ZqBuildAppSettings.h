@@ -70,3 +70,14 @@ struct VBuildAppSettings {
 // The settings of this run (the defaults until the application reads its bundle).
 const VBuildAppSettings& GetBuildAppSettings();
 void SetBuildAppSettings(const VBuildAppSettings& inSettings);
+
+// What a built client tells its server about itself.
+struct EnginedServerSignature {
+    int32_t fCurrentVersion = 0;
+    int32_t fMinVersion = 0;
+    int32_t fMaxVersion = 0;
+    nuxo::VString fHardLink;
+    nuxo::VString fBuildName;
+    nuxo::VString fPublishName;
+    bool fNoQueryForUpgrade = false;
+};

@@ -24,6 +24,9 @@ class VStandardOutputLog;
 class VSysLogOutput;
 }
 
+// User mode may be entered (set by the application mode).
+extern bool gCanGoUserMode;
+
 class VZqApplication : public VZqCoreApplication {
 public:
     // Exit statuses of the program.
@@ -54,8 +57,9 @@ public:
     int32_t DoParseCommandLine(nuxo::VCommandLineParser& ioParser) override;
     // The parsed options (not retained), null before a parse that went on. Keys: "custom-dialog",
     // "custom-dialog-param", "structure", "data", "create-data", "project", "user-param",
-    // "opening-mode", "dataless", "cache-folder-name", "headless", "access-key",
-    // "webadmin-auto-start", "webadmin-store-settings"; the four flags are always present.
+    // "opening-mode", "dataless", "cache-folder-name", "headless", "webadmin-auto-start",
+    // "webadmin-store-settings"; the four flags are always present. The web administration's
+    // access key is not among them (see GetWebAdminAccessKeyDigest).
     nuxo::VJSONObject* GetCommandLineOptions() const { return fCommandLineOptions; }
     // The option "webadmin-settings-file"; empty when not given.
     const nuxo::VFilePath& GetWebAdminSettingsFile() const { return fWebAdminSettingsFile; }
@@ -92,8 +96,51 @@ public:
     nuxo::VFolder* RetainProductFolder() const;
     nuxo::VFile* RetainPreferencesFile() const;
     nuxo::VFolder* RetainFavoritesFolder() const;
-    // What the main loop runs first: false when nothing can run (status 3).
+    // What the main loop runs first: the bundle's keys, the common progress indicators, what to
+    // open, then the custom dialog the command line names; false when nothing can run (status 3).
     virtual bool Start();
+
+    // ---- a built application's settings
+    // Reads the keys of the bundle's Info.plist once per run (a restart does not read them again);
+    // false after ('nuxo', 4) for a lookup mode the application may not use.
+    bool _Init_EngineSettings();
+    // Holds the parameters of what to open as those of the next start: the command line's or the
+    // launch documents', else the structure a built application carries. False when a stand-alone
+    // application has nothing to open, or a headless built client no server.
+    bool ReadSystemStartupParameters();
+    // The dialog "custom-dialog" names, with "custom-dialog-param", before any language process.
+    void ShowCustomDialogIfNecessary();
+    // Nothing without the internal dialogs database, which holds the forms.
+    void ShowCustomDialog(const nuxo::VString& inFormName, const nuxo::VString& inParameter);
+    bool IsReadOnlyEnginedApplication() const;
+    bool IsBuiltClient() const;
+    void GetEnginedClientInfo(struct EnginedServerSignature& outSignature) const;
+
+    // ---- the current user, from the current process's login token, else process 1's
+    int32_t GetCurrentUserID() override;
+    void GetCurrentUserName(nuxo::VString& outName) override;
+    int32_t GetCurrentUserDefaultOwner() override;
+    bool IsCurrentUserDesigner(bool inAskProcessOne) override;
+    bool IsCurrentUserAdmin() override;
+    // Group 0 always; with no token to ask (no process 1, or one without token) true as well.
+    bool IsCurrentUserInGroup(int32_t inGroup, void* inToken) override;
+    bool IsRuntimeExplorerShortcutAllowed() override;
+    bool HasWriteRights();
+    bool HasViewRights();
+    // "msc", "userMode", "design", "databaseSettings", then the core's actions; true when handled.
+    bool IAH_InvokeAction(const nuxo::VString& inName) override;
+    void IAH_GetActionsStatus(VZqActionUIStateCollection& ioActions) override;
+    // The SHA-256 digest (lower-case hexadecimal) of the option "webadmin-access-key"; empty when
+    // none was given. The key itself is kept nowhere.
+    const nuxo::VString& GetWebAdminAccessKeyDigest() const { return fWebAdminAccessKeyDigest; }
+    // Nothing without the internal dialogs database, whose component the worker runs.
+    void LaunchAdminWorker();
+
+    // ---- the application database opening and closing
+    // The did-open hooks in their order; the last one's result.
+    int32_t TellDatabaseDidOpen(VZqDatabase_application* inDatabase);
+    void TellDatabaseFailedToOpen(nuxo::VError) {}
+    void TellDatabaseWillClose(VZqDatabase_application* inDatabase);
 
     // ---- quitting and restarting
     // Asks for the end of the program and returns at once.
@@ -126,6 +173,16 @@ public:
     static void LogError(const nuxo::VString& inText);
 
 protected:
+    // The hooks of TellDatabaseDidOpen and TellDatabaseWillClose. The web server, the backup
+    // scheduler, the SQL bridge and the help menus they start and stop are not part of the program
+    // yet: each answers 0.
+    virtual int32_t _DatabaseDidOpen_InitWebServer(VZqDatabase_application*) { return 0; }
+    virtual int32_t _DatabaseDidOpen_InitBackup(VZqDatabase_application*) { return 0; }
+    virtual int32_t _DatabaseDidOpen_InitComponents(VZqDatabase_application*) { return 0; }
+    virtual int32_t _DatabaseDidOpen_Init_Others(VZqDatabase_application* inDatabase);
+    virtual void _DatabaseWillClose_DeInitComponents(VZqDatabase_application*) {}
+    virtual void _DatabaseWillClose_DeInit_Others(VZqDatabase_application* inDatabase);
+
     // The main loop: Start, then passes of the first process under the scheduler, each ended by
     // the shutdown; a held restart starts a new pass.
     void DoRun() override;
@@ -141,6 +198,8 @@ private:
     void _ReleaseHeld();
     // One pass of the main loop; false when the program must not restart.
     bool _RunPass();
+    // Lets the application database go once the shutdown is done with it.
+    void _CloseApplicationDatabase();
     // Whether the held restart may run: headless, a second restart for one cause in a run quits.
     bool _AcceptRestart();
     // The watcher of the interrupt signals, on its own thread for the length of DoRun.
@@ -150,6 +209,8 @@ private:
     nuxo::VStandardOutputLog* fStandardOutputLog = nullptr;  // retained, headless only
     nuxo::VSysLogOutput* fSysLogOutput = nullptr;            // retained
     nuxo::VFilePath fWebAdminSettingsFile;
+    nuxo::VString fWebAdminAccessKeyDigest;
+    bool fEngineSettingsRead = false;
     bool fCommandLineSeen = false;
     bool fCommandLineAccepted = false;
     VDatabaseStartupParameters* fNextStartupParameters = nullptr;  // retained

@@ -29,6 +29,7 @@ uint32_t createur = 0x5A712020;  // 'Zq  '
 
 VZqCoreApplication* VZqCoreApplication::sSingleton = nullptr;
 VZqApplication* VZqApplication::sApplication = nullptr;
+bool gCanGoUserMode = false;
 
 nuxo::CComponent* VZqCoreApplication::GetComponent(uint32_t inType) const {
     auto found = fComponents.find(inType);
