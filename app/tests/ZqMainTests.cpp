@@ -1,6 +1,8 @@
 // The program entry: exit statuses and lines of the staged program, the signal handlers, and a run
 // ended by SIGTERM.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -91,10 +93,20 @@ TEST(ZqProgram, ExitStatusesAndTheirLines) {
     }
     EXPECT_NE(RunZq("--headless=yes").err.find("expected 0, 1, true or false"), std::string::npos);
     {
-        // Start-up succeeds; nothing can be opened yet, so the run ends at once.
+        // The structure does not exist: nothing to open, so the run ends at once.
         Outcome o = RunZq("/nowhere/a.4DB");
         EXPECT_EQ(o.status, 3);
         EXPECT_TRUE(HasErrorLine(o.err)) << o.err;
+    }
+    {
+        // A project that exists is taken for the first process, which cannot open it yet: the run
+        // still ends as a failure, never as a success.
+        ScratchFolder project;
+        std::filesystem::create_directories(project.Posix("P/Project"));
+        nuxo::test::PutFile(project.Posix("P/Project/P.ZqProject"), "{}");
+        Outcome o = RunZq("--headless --project '" + project.Posix("P/Project/P.ZqProject") + "'");
+        EXPECT_EQ(o.status, 3);
+        EXPECT_NE(o.out.find("ERROR - Zq: the database could not be opened"), std::string::npos) << o.out;
     }
     {
         // Headless, the log shows on the standard output: INFO, WARN and ERROR lines, no DEBUG.
