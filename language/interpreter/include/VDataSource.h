@@ -177,3 +177,8 @@ public:
     VDataSource_null() : VDataSource(kDataSourceAdapt) {}
     VDataSource* Clone() const override { return new VDataSource_null(); }
 };
+
+struct cctLink;
+// The statement-loop frame of the stack frame with the identifier on the call chain of the
+// context's interpreted context; null when there is none.
+cctLink* FindStackFrameLink(VDBLanguageContext* context, uint32_t frame);

@@ -60,10 +60,37 @@ public:
     // it undeclared and keeps its value; any other kind converts the value (or replaces it by the
     // empty value of the kind when it does not convert) and declares it.
     int32_t Redefine(uint8_t kind, int16_t width);
+    // One parameter token with the number.
+    calcrec** CreateFormula() const override;
 
 private:
     champvar* _Parameter() const;
 
     calcblock* fBlock;
+    int32_t fNumber;
+};
+
+// Parameter `number` of the method that runs in a stack frame of a context, found again at each
+// access, so that the source outlives the frame and fails cleanly (-1) once it is gone.
+class VDataSource_contextParameter : public VDataSource {
+public:
+    VDataSource_contextParameter(VDBLanguageContext* context, uint32_t frame, int32_t number, uint32_t options)
+        : VDataSource(options), fContext(context), fFrame(frame), fNumber(number) {}
+
+    VDataSource* Clone() const override {
+        return new VDataSource_contextParameter(fContext, fFrame, fNumber, GetOptions());
+    }
+    int32_t GetValue(champvar* outValue) const override;
+    int32_t SetValue(const champvar& value, uint32_t flags) override;
+    bool CanChangeKind() const override;
+    VDBLanguageContext* GetLanguageContext() const override { return fContext; }
+    calcrec** CreateFormula() const override;
+    void Recompute(uint32_t frame) override { fFrame = frame; }
+
+private:
+    champvar* _Parameter() const;
+
+    VDBLanguageContext* fContext;  // not retained
+    uint32_t fFrame;
     int32_t fNumber;
 };

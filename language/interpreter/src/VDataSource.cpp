@@ -9,6 +9,8 @@
 #include "CVConversions.h"
 #include "CVIndexedAccess.h"
 #include "LegacyHandles.h"
+#include "AStack.h"
+#include "VDBLanguageContext_interpreted.h"
 #include "VDataSource_element.h"
 #include "VUniToMacConverter.h"
 #include "ValuesJSON.h"
@@ -586,4 +588,15 @@ void VDataSource::CreateChildrenDataSources(int32_t limit, bool withCurrent,
         }
         default: break;
     }
+}
+
+cctLink* FindStackFrameLink(VDBLanguageContext* context, uint32_t frame) {
+    auto* interpreted =
+        context != nullptr ? dynamic_cast<VDBLanguageContext_interpreted*>(context->GetContext_interpreted()) : nullptr;
+    AStack* stack = interpreted != nullptr ? interpreted->GetStack() : nullptr;
+    if (stack == nullptr || frame == 0) return nullptr;
+    AStackFrame desc;
+    for (int32_t i = stack->GetCount() - 1; i >= 0; --i)
+        if (stack->GetStackDesc(i, desc) && desc.stamp == frame) return desc.link;
+    return nullptr;
 }

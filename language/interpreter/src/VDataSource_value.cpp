@@ -3,7 +3,9 @@
 
 #include "CVAdjustCopy.h"
 #include "ZqArrays.h"
+#include "VZqFormulaBuilder.h"
 #include "calcblock.h"
+#include "cctLink.h"
 
 // ---- values
 
@@ -38,14 +40,15 @@ int32_t VDataSource_const_value::GetValue(champvar* outValue) const {
 
 // ---- parameters
 
-champvar* VDataSource_parameter::_Parameter() const {
-    if (fBlock == nullptr || fBlock->params == nullptr || fNumber < 0 || fNumber > fBlock->paramCount)
-        return nullptr;
-    return fBlock->params[fNumber];
+namespace {
+
+// Parameter `number` of the block (0 its result), or null.
+champvar* BlockParameter(const calcblock* block, int32_t number) {
+    if (block == nullptr || block->params == nullptr || number < 0 || number > block->paramCount) return nullptr;
+    return block->params[number];
 }
 
-int32_t VDataSource_parameter::GetValue(champvar* outValue) const {
-    champvar* parameter = _Parameter();
+int32_t ReadParameter(const champvar* parameter, champvar* outValue) {
     if (parameter == nullptr) {
         outValue->kind = typkind_undefined;
         outValue->flags = 0;
@@ -55,10 +58,10 @@ int32_t VDataSource_parameter::GetValue(champvar* outValue) const {
     return kDataSourceOK;
 }
 
-int32_t VDataSource_parameter::SetValue(const champvar& value, uint32_t flags) {
+// A parameter whose kind was declared keeps it (and its flag) and converts what it receives.
+int32_t StoreParameter(champvar* parameter, const champvar& value, uint32_t flags) {
     champvar work;
     copy2cv(&value, &work);
-    champvar* parameter = _Parameter();
     if (parameter == nullptr) {
         if ((flags & kDataSourceGive) != 0) effcv(&work);
         return kDataSourceNoValue;
@@ -67,6 +70,21 @@ int32_t VDataSource_parameter::SetValue(const champvar& value, uint32_t flags) {
     int32_t result = DataSourceSetValue(parameter, &work, declared == 0, flags);
     parameter->flags = declared;
     return result;
+}
+
+calcrec** ParameterFormula(int32_t number) {
+    VZqFormulaBuilder builder;
+    return builder.PutParameter(int16_t(number)) ? builder.Create() : nullptr;
+}
+
+}  // namespace
+
+champvar* VDataSource_parameter::_Parameter() const { return BlockParameter(fBlock, fNumber); }
+
+int32_t VDataSource_parameter::GetValue(champvar* outValue) const { return ReadParameter(_Parameter(), outValue); }
+
+int32_t VDataSource_parameter::SetValue(const champvar& value, uint32_t flags) {
+    return StoreParameter(_Parameter(), value, flags);
 }
 
 int32_t VDataSource_parameter::GetDefinedKind(int16_t* outKind, int16_t* outWidth) const {
@@ -85,6 +103,8 @@ int32_t VDataSource_parameter::GetDefinedKind(int16_t* outKind, int16_t* outWidt
     if (outWidth != nullptr && *outKind == typkind_string) *outWidth = width;
     return kDataSourceOK;
 }
+
+calcrec** VDataSource_parameter::CreateFormula() const { return ParameterFormula(fNumber); }
 
 bool VDataSource_parameter::CanChangeKind() const {
     champvar* parameter = _Parameter();
@@ -114,3 +134,25 @@ int32_t VDataSource_parameter::Redefine(uint8_t kind, int16_t width) {
     parameter->flags = 1;
     return kDataSourceOK;
 }
+
+// ---- parameters of a method on the call chain
+
+champvar* VDataSource_contextParameter::_Parameter() const {
+    cctLink* link = FindStackFrameLink(fContext, fFrame);
+    return link != nullptr ? BlockParameter(link->block, fNumber) : nullptr;
+}
+
+int32_t VDataSource_contextParameter::GetValue(champvar* outValue) const {
+    return ReadParameter(_Parameter(), outValue);
+}
+
+int32_t VDataSource_contextParameter::SetValue(const champvar& value, uint32_t flags) {
+    return StoreParameter(_Parameter(), value, flags);
+}
+
+bool VDataSource_contextParameter::CanChangeKind() const {
+    champvar* parameter = _Parameter();
+    return parameter != nullptr && parameter->flags == 0;
+}
+
+calcrec** VDataSource_contextParameter::CreateFormula() const { return ParameterFormula(fNumber); }

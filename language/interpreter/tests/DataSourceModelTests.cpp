@@ -454,3 +454,21 @@ TEST_F(DataSourceModelTest, TheNullSource) {
 
 }  // namespace
 }  // namespace interpreter_test
+
+namespace interpreter_test {
+namespace {
+
+TEST_F(DataSourceModelTest, ContextParametersFailCleanlyWithoutTheirFrame) {
+    VDataSource_contextParameter gone(fContext, 12345, 1, 4);
+    champvar value;
+    EXPECT_EQ(gone.GetValue(&value), kDataSourceNoValue);
+    EXPECT_EQ(value.kind, typkind_undefined);
+    EXPECT_EQ(gone.SetLong(1), kDataSourceNoValue);
+    EXPECT_FALSE(gone.CanChangeKind());
+    calcrec** formula = gone.CreateFormula();
+    EXPECT_NE(formula, nullptr);
+    DisposeFormula(formula);
+}
+
+}  // namespace
+}  // namespace interpreter_test
