@@ -20,6 +20,7 @@
 #include "dbzq/CDBZqContext.h"
 #include "markfold/VPreferences.h"
 #include "nuxo/IRefCountable.h"
+#include "nuxo/VFilePath.h"
 #include "nuxo/VObject.h"
 #include "nuxo/VRefPtr.h"
 #include "nuxo/VSyncObject.h"
@@ -112,6 +113,21 @@ public:
     void SetZqProject(VZqProject* inProject);
     // The data file exists for this database and its engine base was not opened read-only.
     bool IsDataFileOpenedForWriting() const;
+    // Whether the data file was opened (or created) for writing.
+    bool IsDataWritable() const { return fDataWritable; }
+    void SetDataWritable(bool inWritable) { fDataWritable = inWritable; }
+
+    // ---- the data journal and the backup journal
+    // The structure's journal flag, kept in the engine base's extra properties (one "journal_file"
+    // element); false without base, without properties or with other than one element.
+    bool GetStructJournalFlagEnabled() const;
+    // Writes the flag as the only "journal_file" element; nothing without base.
+    void SetStructJournalFlagEnabled(bool inEnabled);
+    // The backup journal goes to that folder (made with its parents); a folder that cannot be made
+    // keeps the previous place. Nothing for a remote database.
+    void InitBackupJournal(const nuxo::VFilePath& inFolder);
+    // The backup journal's file, invalid until InitBackupJournal found its folder.
+    const nuxo::VFilePath& GetBackupJournalPath() const { return fBackupJournalPath; }
     // Cuts a trailing ".ZqB", else a trailing ".ZqC".
     static void _RemoveStructureExtension(nuxo::VString& ioName);
     // The publication name of the settings; when empty, the name without extension and false.
@@ -465,6 +481,8 @@ protected:
     // Engine objects the proxies dropped, kept until the database closes.
     std::vector<nuxo::VRefPtr<nuxo::IRefCountable>> fReleased;
     bool fCompiledCodeValid = true;
+    bool fDataWritable = true;
+    nuxo::VFilePath fBackupJournalPath;
 };
 
 // Edits the parameter record of a database under its settings lock: taken at construction, the

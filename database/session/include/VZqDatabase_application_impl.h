@@ -4,6 +4,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "ISecurityManager.h"
 #include "VDatabaseStartupParameters.h"
@@ -21,6 +23,8 @@ enum eZqDatabaseOpenStatus : int32_t {
 };
 
 class CPseudoResDBZq;
+class VZqTaskConcrete;
+class VZqUserLock;
 namespace nuxo {
 class VLog4jMsgFileLogger;
 }
@@ -29,6 +33,72 @@ class VZqDatabase_application_impl : public VZqDatabase_application {
 public:
     VZqDatabase_application_impl(VDatabaseStartupParameters* inParameters, bool inForceInterpreted, bool inRemote);
     ~VZqDatabase_application_impl() override;
+
+    // ---- opening
+    // Opens the user's database from the start-up parameters in the fixed order of steps and makes
+    // it the program's application database: the caller's reference, or null with nothing of the
+    // opening left (the calling process's contexts for it released, the files closed). With
+    // inDisplayErrors the pending errors are shown at the end; headless, the diagnostic log starts.
+    static VZqDatabase_application_impl* Open(VDatabaseStartupParameters* inParameters, bool inForceInterpreted,
+                                              bool inDisplayErrors);
+    // The steps, in order; true when the database opened (the legacy flag `application`).
+    bool _Open();
+
+    // ---- the data file (codes: 0 open, 1 the engine could not open it, 3 cancelled or refused, 5
+    // restart for the maintenance window, 6 restart to handle a damaged file, -128 failed and
+    // reported; any other restarts asking for a data file)
+    int16_t _OpenDatafile(VDatabaseStartupParameters* inParameters);
+    // An existing data file, read-write when it can be, else read-only when the settings allow it.
+    int16_t _OpenDBZqDataFile(nuxo::VFile* inFile, bool inNotExporting, bool inAllowNewer);
+    bool _CheckPrimaryKeysAndDisplayErrorsDialogIfNeeded();
+    // Links the journal the data expects; without one (and without the structure's journal flag on
+    // a writable data file), nothing to do: 0.
+    int16_t _OpenJournal(nuxo::VFile* inDataFile);
+    // The journal the open data file expects (empty when none) and the data's identifier.
+    void GetJournalInfo(nuxo::VFilePath& outJournal, nuxo::VUUID& outDataUUID) const;
+    // The backup journal in the diagnostic log's folder (else the database's log folder).
+    void _InitBackupJournal();
+
+    // ---- settings: structure, user, user of the data file; the lowest that exists is in force
+    bool _Init_Settings(bool inConvert) override;
+    bool _ConvertSettingsFolder();
+    // The data file's level (replacing an earlier one), then the cache; false when the opening must
+    // stop.
+    bool _Init_UserDataSettings(nuxo::VFile* inDataFile);
+    bool _Init_DatabaseCache();
+    bool _Init_UserPrefs() override;
+    // Applies the settings in force where the session copies them.
+    void _Signaled_SettingsHaveChanged(nuxo::VPreferences* inSettings);
+    nuxo::VPreferences* GetNonOverridenSettings() const { return fStructureSettings.Get(); }
+    // The user levels, only to a holder of the "database_settings" lock; null otherwise.
+    nuxo::VPreferences* GetUserSettings(VZqUserLock* inLock) const;
+    nuxo::VPreferences* GetUserDataFileSettings(VZqUserLock* inLock) const;
+    bool GetExecuteHostDatabaseEvent() const { return fExecuteHostDatabaseEvent; }
+    // Whether the structure and the data file (the given one, else the database's) share a folder.
+    bool StructureAndDataFilesHaveSameLocation(const nuxo::VFile* inDataFile) const;
+
+    // ---- what runs once the data is open
+    bool _Init_PostDataOpened();
+    bool _Init_LoadPlugins();
+    void _Init_Late(bool inCreateStructure);
+    bool _Init_MethodList();
+    bool _Init_FormLists();
+    bool _Init_RegisterProjectMethodPatches();
+    // The process's database context (made once), then its language context bound to it and the
+    // components' contexts; false when no database context could be made.
+    bool DoCreateLanguageContexts(VZqTaskConcrete* inProcess, const nuxo::VUUID& inEngineContextID, bool inFirst,
+                                  bool inSecond);
+    bool CreateLanguageContextsForCurrentTask(const nuxo::VUUID& inContextID, bool inFlag) override;
+    // The network layer's allow/deny entries of the settings ("+" or "-" and the address, at most
+    // 63 bytes of it); none for a table that only allows "*".
+    static std::vector<std::string> BuildServerAllowDenyEntries(nuxo::VPreferences* inSettings);
+    // Keeps the settings' entries as the table the network layer applies.
+    static void _SetupServerAllowDenyForSettings(nuxo::VPreferences* inSettings);
+    static std::vector<std::string> GetServerAllowDenyTable();
+    // The calling process's language context for this database, or null.
+    VDBLanguageContext* GetProcessLanguageContext() const;
+    // Any process's, retained, or null.
+    VDBLanguageContext* RetainTaskLanguageContext(int32_t inProcessNumber) const;
 
     // ---- host and files
     VZqDatabase* GetHostDatabase() const override { return const_cast<VZqDatabase_application_impl*>(this); }
@@ -113,6 +183,9 @@ public:
     bool _CheckAndConfirmConversion(bool& outConversionAllowed);
     // The database's localization manager, over its resources folder in its own language.
     bool _Init_Localization_Manager();
+    // The pictures of the database's resources folder, made when missing (unless opened for
+    // tools). The picture library that serves them is not built yet: only the folder is.
+    bool _Init_PictureManager();
     // A fresh constants manager holding the internal dialogs database's constants, then the base step.
     bool _Init_Constants(bool inUseResourceChain) override;
     // Free access logs the Designer in; otherwise the login dialog.
@@ -160,4 +233,9 @@ private:
     bool fSharesDialogsResources = false;  // the internal dialogs database's resource chain
     std::unique_ptr<nuxo::VLog4jMsgFileLogger> fDiagnosticLog;
     nuxo::VRefPtr<ISecurityManager> fSecurityManager;
+    nuxo::VRefPtr<nuxo::VPreferences> fStructureSettings;
+    nuxo::VRefPtr<nuxo::VPreferences> fUserSettings;
+    nuxo::VRefPtr<nuxo::VPreferences> fUserDataSettings;
+    bool fExecuteHostDatabaseEvent = false;
+    nuxo::VFilePath fBackupJournalFolder;
 };

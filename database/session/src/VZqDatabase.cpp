@@ -42,6 +42,8 @@
 #include "nuxo/VScalars.h"
 #include "nuxo/VTask.h"
 #include "nuxo/XMacSystem.h"
+#include "LegacyServices.h"
+#include "nuxo/VErrorContext.h"
 
 using namespace nuxo;
 
@@ -708,4 +710,46 @@ VFormInfo* VZqDatabase::RetainFormInfo(const VDBZqTableProxy* inTable, int32_t i
 VFormInfo* VZqDatabase::RetainFormInfo(const VDBZqTableProxy* inTable, const VString& inFormName) const {
     VFormList* list = inTable != nullptr ? GetTableFormList(inTable) : fProjectFormList.get();
     return list != nullptr ? list->RetainFormInfo(inFormName) : nullptr;
+}
+
+// ---- the data journal and the backup journal
+
+bool VZqDatabase::GetStructJournalFlagEnabled() const {
+    VRefPtr<VValueBag> extra = VRefPtr<VValueBag>::Adopt(RetainExtraProperties());
+    VBagArray* journals = extra ? extra->GetElements(DBZqBagKeys::journal_file) : nullptr;
+    if (journals == nullptr || journals->GetCount() != 1) return false;
+    VBoolean enabled;
+    return journals->GetNth(1)->GetAttribute(DBZqBagKeys::journal_file_enabled, enabled) && enabled.GetBoolean();
+}
+
+void VZqDatabase::SetStructJournalFlagEnabled(bool inEnabled) {
+    if (!fBase) return;
+    VRefPtr<VValueBag> copy = VRefPtr<VValueBag>::Adopt(CopyExtraProperties());
+    if (!copy) return;
+    VBagArray* journals = copy->GetElements(DBZqBagKeys::journal_file);
+    VRefPtr<VValueBag> element;
+    if (journals != nullptr && journals->GetCount() == 1)
+        element = VRefPtr<VValueBag>(journals->GetNth(1));
+    else
+        element = VRefPtr<VValueBag>::Adopt(new VValueBag);
+    VBoolean value;
+    value.FromBoolean(inEnabled ? 1 : 0);
+    element->SetAttribute(DBZqBagKeys::journal_file_enabled, value);
+    copy->RemoveElements(DBZqBagKeys::journal_file);
+    copy->AddElement(DBZqBagKeys::journal_file, element.Get());
+    SetExtraProperties(copy.Get());
+}
+
+void VZqDatabase::InitBackupJournal(const VFilePath& inFolder) {
+    if (IsRemote() || !inFolder.IsValid()) return;
+    VFolder folder(inFolder);
+    {
+        StErrorContextInstaller quiet(false, true);
+        if (!folder.Exists() && folder.CreateRecursive() != VE_OK) return;
+    }
+    // The maintenance subsystem's backup journal writes to this file.
+    VString name = gs(3100, 95);
+    if (name.IsEmpty()) name = VString("Backup Journal.txt");
+    fBackupJournalPath = inFolder;
+    fBackupJournalPath.ToSubFile(name);
 }

@@ -242,6 +242,13 @@ bool VZqDatabase_application_impl::_Init_Localization_Manager() {
     return true;
 }
 
+bool VZqDatabase_application_impl::_Init_PictureManager() {
+    if (fSharesDialogsResources) return true;
+    VRefPtr<VFolder> pictures =
+        VRefPtr<VFolder>::Adopt(RetainZqFolder(eFolder_DatabaseResourcesAlias, !GetOpenedForTools(), this));
+    return true;
+}
+
 bool VZqDatabase_application_impl::_Init_Constants(bool inUseResourceChain) {
     auto constants = std::make_unique<VZqConstantsManager>();
     if (gDatabase_dialzq != nullptr && gDatabase_dialzq->GetZqConstantsManager() != nullptr)

@@ -147,8 +147,9 @@ public:
     void QuitAsynchronously(const nuxo::VString* inReason = nullptr) override;
     // Holds the parameters (retained; null clears the held ones, which makes the request a plain
     // quit) as those of the next pass of the main loop, then quits. The cause of the restart is the
-    // reason, or the empty text when none is given.
-    void RestartAsynchronously(const nuxo::VString* inReason, VDatabaseStartupParameters* inParameters);
+    // reason, or the empty text when none is given. Virtual so that the layers below the shell
+    // (the database's opening) reach it through the application object.
+    virtual void RestartAsynchronously(const nuxo::VString* inReason, VDatabaseStartupParameters* inParameters);
     // The seconds are not used.
     void RestartAsynchronouslyWithTimeout(int32_t inSeconds, const nuxo::VString* inReason,
                                           VDatabaseStartupParameters* inParameters);

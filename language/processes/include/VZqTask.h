@@ -142,6 +142,13 @@ public:
     // The context, retained, for cooperative code: null when the process runs preemptively, when
     // the caller is a preemptive task other than the main task, or when there is none.
     VDBLanguageContext* RetainFiberLanguageContext() const;
+    // What the database layer keeps for the process (each retained; null until it makes them): the
+    // process's database context and its engine context. They go after the language context, when
+    // the process closes or ends.
+    nuxo::IRefCountable* GetDatabaseContext() const { return fDatabaseContext; }
+    void SetDatabaseContext(nuxo::IRefCountable* inContext);
+    nuxo::IRefCountable* GetEngineContext() const { return fEngineContext; }
+    void SetEngineContext(nuxo::IRefCountable* inContext);
     // The identifier of the engine context the language context was made with.
     const nuxo::VUUID& GetEngineContextID() const { return fEngineContextID; }
     void SetEngineContextID(const nuxo::VUUID& inID) { fEngineContextID = inID; }
@@ -187,6 +194,8 @@ protected:
     nuxo::IRefCountable* fParam;             // retained
     ZqTaskProc fProc;
     VDBLanguageContext* fLanguageContext = nullptr;  // retained
+    nuxo::IRefCountable* fDatabaseContext = nullptr;  // retained
+    nuxo::IRefCountable* fEngineContext = nullptr;    // retained
     nuxo::VUUID fEngineContextID;
     nuxo::IRefCountable* fLoginToken;        // retained, under fLock
     std::atomic<int32_t> fSleepRequest{0};

@@ -72,6 +72,8 @@ VZqTask::VZqTask(int32_t inNumber, nuxo::VTask* inTask, ZqTaskProc inProc, tasku
 
 VZqTask::~VZqTask() {
     SetLanguageContext(nullptr);
+    SetDatabaseContext(nullptr);
+    SetEngineContext(nullptr);
     if (fTask != nullptr && fTask->GetOwnerObject() == this)
         fTask->SetOwnerObject(nullptr);
     ReleaseIfAny(fParam);
@@ -102,6 +104,18 @@ void VZqTask::SetLanguageContext(VDBLanguageContext* inContext) {
         old->ReleaseComponentContexts();
         old->Release();
     }
+}
+
+void VZqTask::SetDatabaseContext(nuxo::IRefCountable* inContext) {
+    RetainIfAny(inContext);
+    nuxo::IRefCountable* old = std::exchange(fDatabaseContext, inContext);
+    ReleaseIfAny(old);
+}
+
+void VZqTask::SetEngineContext(nuxo::IRefCountable* inContext) {
+    RetainIfAny(inContext);
+    nuxo::IRefCountable* old = std::exchange(fEngineContext, inContext);
+    ReleaseIfAny(old);
 }
 
 VDBLanguageContext* VZqTask::RetainLanguageContext() const {
@@ -315,6 +329,8 @@ void VZqTaskConcrete::Close() {
         nuxo::VTask* task = nuxo::VTask::GetCurrent();
         const bool dying = task != nullptr && task->IsDying();
         SetLanguageContext(nullptr);
+        SetDatabaseContext(nullptr);
+        SetEngineContext(nullptr);
         if (database != nullptr && !dying) {
             ReleaseEngineContext(fNumber);
             if (!database->IsHostDatabaseRemote())
