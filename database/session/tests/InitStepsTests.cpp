@@ -57,28 +57,6 @@ std::string PosixOf(const VFilePath& inPath) {
     return U8(path);
 }
 
-// Answers every alert with the response given and keeps the texts.
-class AnsweringAlerts : public IUserAlertProvider {
-public:
-    explicit AnsweringAlerts(int32_t inResponse) : fResponse(inResponse) { fPrevious = XMacSystem::SetAlertProvider(this); }
-    ~AnsweringAlerts() override { XMacSystem::SetAlertProvider(fPrevious); }
-    bool RunAlert(VUserAlert* inAlert, int32_t& outResponse) override {
-        fTexts.push_back(U8(inAlert->GetHeader()) + " " + U8(inAlert->GetBody()));
-        outResponse = fResponse;
-        return true;
-    }
-    bool PostAlert(VUserAlert* inAlert) override {
-        fTexts.push_back(U8(inAlert->GetHeader()) + " " + U8(inAlert->GetBody()));
-        inAlert->Answered(eAlertOK);
-        return true;
-    }
-    void CancelAlert(VUserAlert*) override {}
-    std::vector<std::string> fTexts;
-
-private:
-    int32_t fResponse;
-    IUserAlertProvider* fPrevious;
-};
 
 class InitSteps : public SessionTest {
 protected:

@@ -15,6 +15,8 @@
 #include "dbzq/CDBZqManager.h"
 #include "nuxo/VFile.h"
 #include "nuxo/VXMLParser.h"
+#include "nuxo/XMacSystem.h"
+#include "FileTestSupport.h"
 
 namespace session_test {
 
@@ -94,6 +96,29 @@ public:
 
     std::vector<std::string> fCalls;
     std::vector<std::pair<uint32_t, EDBZqFileAccess>> fOpens;
+};
+
+// Answers every alert with the response given and keeps the texts.
+class AnsweringAlerts : public nuxo::IUserAlertProvider {
+public:
+    explicit AnsweringAlerts(int32_t inResponse) : fResponse(inResponse) { fPrevious = nuxo::XMacSystem::SetAlertProvider(this); }
+    ~AnsweringAlerts() override { nuxo::XMacSystem::SetAlertProvider(fPrevious); }
+    bool RunAlert(nuxo::VUserAlert* inAlert, int32_t& outResponse) override {
+        fTexts.push_back(nuxo::test::U8(inAlert->GetHeader()) + " " + nuxo::test::U8(inAlert->GetBody()));
+        outResponse = fResponse;
+        return true;
+    }
+    bool PostAlert(nuxo::VUserAlert* inAlert) override {
+        fTexts.push_back(nuxo::test::U8(inAlert->GetHeader()) + " " + nuxo::test::U8(inAlert->GetBody()));
+        inAlert->Answered(nuxo::eAlertOK);
+        return true;
+    }
+    void CancelAlert(nuxo::VUserAlert*) override {}
+    std::vector<std::string> fTexts;
+
+private:
+    int32_t fResponse;
+    nuxo::IUserAlertProvider* fPrevious;
 };
 
 }  // namespace session_test
