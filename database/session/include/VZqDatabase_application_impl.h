@@ -12,6 +12,7 @@
 #include "VZqDatabase_application.h"
 #include "dbzq/CDBZqManager.h"
 #include "nuxo/VFile.h"
+#include "nuxo/VSyncObject.h"
 #include "nuxo/VTime.h"
 #include "nuxo/VUUID.h"
 
@@ -23,6 +24,7 @@ enum eZqDatabaseOpenStatus : int32_t {
 };
 
 class CPseudoResDBZq;
+class VZqConnection;
 class VZqTaskConcrete;
 class VZqUserLock;
 namespace nuxo {
@@ -89,6 +91,34 @@ public:
     bool DoCreateLanguageContexts(VZqTaskConcrete* inProcess, const nuxo::VUUID& inEngineContextID, bool inFirst,
                                   bool inSecond);
     bool CreateLanguageContextsForCurrentTask(const nuxo::VUUID& inContextID, bool inFlag) override;
+    // ---- session services
+    void FlushData(bool inWait, bool inEmptyCache, int32_t inReason) override;
+    // The engine manager flushes everything (origin 206).
+    void FlushStructure(bool inWait) override;
+    // The time the database opened; the duration since then (null before it opened).
+    void GetOpeningTime(nuxo::VTime& outTime, nuxo::VDuration* outSinceThen) const;
+    // The program's own version (a server's information comes with the client/server layer).
+    int32_t GetServerVersion() const;
+    // The connection a client's processes share, under its recursive lock: every Retain is followed
+    // by one Release. No client connection exists in this program yet (none is answered).
+    VZqConnection* RetainSharedConnection();
+    void ReleaseSharedConnection();
+    void CloseAndDeleteSharedConnection();
+    const nuxo::VString& GetUserAlias() const { return fUserAlias; }
+    // A new alias is told to the engine for the calling process's context.
+    void SetUserAlias(const nuxo::VString& inAlias);
+    // A client gives the calling process a connection time-out of 7200 while the user interacts.
+    void SetInfiniteTimeOutForUserInteraction();
+    // Without a bag the base library's error 3; otherwise the request's answer (no connection yet:
+    // the engine's "not available").
+    nuxo::VError SendRestartServerRequest(nuxo::VValueBag* ioBag, bool inAddLastUser);
+    nuxo::VError SendCancelShutdownServerRequest(bool inCancel);
+    const nuxo::VUUID& GetServerUserUUID() const { return fServerUserUUID; }
+    void SetProcessOneIsBusy(bool inBusy);
+    bool IsProcessOneIsBusy() const { return fProcessOneBusy > 0; }
+    // Seconds, at least 60.
+    void SetRegisterPolling(int32_t inSeconds);
+
     // The network layer's allow/deny entries of the settings ("+" or "-" and the address, at most
     // 63 bytes of it); none for a table that only allows "*".
     static std::vector<std::string> BuildServerAllowDenyEntries(nuxo::VPreferences* inSettings);
@@ -237,5 +267,9 @@ private:
     nuxo::VRefPtr<nuxo::VPreferences> fUserSettings;
     nuxo::VRefPtr<nuxo::VPreferences> fUserDataSettings;
     bool fExecuteHostDatabaseEvent = false;
-    nuxo::VFilePath fBackupJournalFolder;
+    nuxo::VCriticalSection fSharedConnectionLock;
+    VZqConnection* fSharedConnection = nullptr;
+    nuxo::VString fUserAlias;
+    nuxo::VUUID fServerUserUUID;
+    int32_t fProcessOneBusy = 0;
 };

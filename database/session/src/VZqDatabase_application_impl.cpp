@@ -21,6 +21,8 @@ VZqDatabase_application_impl::VZqDatabase_application_impl(VDatabaseStartupParam
         fParameters->GetDatabaseName(fDatabaseName);
     }
     fClientUUID.Regenerate();
+    // No opening time until the opening succeeds.
+    fOpeningTime.SetNull(true);
 }
 
 VZqDatabase_application_impl::~VZqDatabase_application_impl() {

@@ -33,8 +33,9 @@ VString UserSettingsFileName() {
 
 // A level over that file (which need not exist: nothing is written until a setting changes).
 VRefPtr<VPreferences> NewLevel(const VFolder& inFolder, VPreferences* inParent) {
-    VFile file(inFolder, UserSettingsFileName());
-    return VRefPtr<VPreferences>::Adopt(VPreferences::Create(&file, inParent));
+    // The store keeps the file (a reference of its own).
+    VRefPtr<VFile> file = VRefPtr<VFile>::Adopt(new VFile(inFolder, UserSettingsFileName()));
+    return VRefPtr<VPreferences>::Adopt(VPreferences::Create(file.Get(), inParent));
 }
 
 // Renames a folder's child; false when the rename was tried and failed.
@@ -159,12 +160,13 @@ bool VZqDatabase_application_impl::_Init_UserPrefs() {
         VString name("preferences v15."), older("preferences.");
         name.AppendString(kZqPreferencesExtension);
         older.AppendString(kZqPreferencesExtension);
-        VFile file(*folder, name), previous(*folder, older);
-        if (!file.Exists() && previous.Exists()) {
+        VRefPtr<VFile> file = VRefPtr<VFile>::Adopt(new VFile(*folder, name));
+        VFile previous(*folder, older);
+        if (!file->Exists() && previous.Exists()) {
             StErrorContextInstaller quiet(false, true);
-            previous.CopyTo(file);
+            previous.CopyTo(*file);
         }
-        preferences = VRefPtr<VPreferences>::Adopt(VPreferences::Create(&file, nullptr));
+        preferences = VRefPtr<VPreferences>::Adopt(VPreferences::Create(file.Get(), nullptr));
     }
     if (preferences) {
         SetUserPreferences(preferences.Get());
