@@ -58,6 +58,7 @@ VZqDatabase_application_impl* VZqDatabase_application_impl::Open(VDatabaseStartu
             process->SetDatabaseContext(nullptr);
             process->SetEngineContext(nullptr);
         }
+        database->CloseAndDeleteSharedConnection();
         SetApplicationDatabase(nullptr);
         database->Release();
         database = nullptr;

@@ -24,5 +24,5 @@ nuxo::VFile* RetainDataFileForStructure(nuxo::VFile* inStructure, VDatabaseStart
 // project file unless it is a full path; else the project's default data file. The default's
 // folder is not made here: a file that is neither to be created nor on disk is no answer, and
 // leaves nothing behind.
-nuxo::VFile* RetainDataFileForProject(VZqProject* inProject, const nuxo::VUUID& inStructureUUID,
+nuxo::VFile* RetainDataFileForProject(const VZqProject* inProject, const nuxo::VUUID& inStructureUUID,
                                       VDatabaseStartupParameters* inParameters, bool inAsk, bool& outCreate);

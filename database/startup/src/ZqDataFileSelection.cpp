@@ -56,7 +56,7 @@ VFile* RetainDataFileForStructure(VFile* inStructure, VDatabaseStartupParameters
     return file.Forget();
 }
 
-VFile* RetainDataFileForProject(VZqProject* inProject, const VUUID&, VDatabaseStartupParameters* inParameters,
+VFile* RetainDataFileForProject(const VZqProject* inProject, const VUUID&, VDatabaseStartupParameters* inParameters,
                                 bool inAsk, bool& outCreate) {
     outCreate = false;
     // The missing-data-file dialog would ask here (with the project and its structure's UUID).
