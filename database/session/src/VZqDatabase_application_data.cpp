@@ -10,7 +10,7 @@
 #include "VZqDatabase_application_impl.h"
 #include "VZqProject.h"
 #include "ZqAlerts.h"
-#include "ZqDataFileSelection.h"
+#include "ZqStartupDatabase.h"
 #include "ZqFolders.h"
 #include "dbzq/DBZqBagKeys.h"
 #include "dbzq/DBZqTypes.h"
