@@ -21,28 +21,6 @@ namespace nuxo {
 class VProgressIndicator;
 }
 
-// Comparison codes of engine criteria.
-enum : int32_t {
-    kDBZqCompareEqualLiteral = 1,
-    kDBZqCompareNotEqualLiteral = 2,
-    kDBZqCompareEqual = 13,
-    kDBZqCompareNotEqual = 14,
-    kDBZqCompareGreater = 15,
-    kDBZqCompareGreaterOrEqual = 16,
-    kDBZqCompareLess = 17,
-    kDBZqCompareLessOrEqual = 18,
-    kDBZqCompareKeyword = 19,
-    kDBZqCompareIsNull = 23,
-    kDBZqCompareIsNotNull = 24,
-};
-
-// Conjunction codes of engine queries and of query lines (0: none).
-enum : int32_t {
-    kDBZqConjunctionAnd = 1,
-    kDBZqConjunctionOr = 2,
-    kDBZqConjunctionExcept = 3,
-};
-
 // A new engine query of the table from the lines (their formula when they hold one), or null. No
 // line finds every record.
 CDBZqQuery* ConvertQueryLinesToDBZqQuery(VDBLanguageContext* inContext, const VQueryLines& inLines,

@@ -136,6 +136,9 @@ public:
                    VQuerySettings& inSettings) override;
     int32_t InstallQueryResult(VDBLanguageContext* inContext, VQuerySettings& inSettings, CDBZqSelection* inSelection,
                                CDBZqSet* inLocked) override;
+    // The records whose field equals one of the array's values (an array value of the language).
+    bool _QueryWithArrayValue(VDBLanguageContext* inContext, int16_t inField, const champvar& inArray,
+                              VQuerySettings& inSettings);
     // Runs an engine query with the settings' options; whether the engine reported no error. The
     // result (when asked for) is the caller's.
     bool _Query(CDBZqQuery* inQuery, const VQuerySettings& inSettings, CDBZqQueryResult** outResult);

@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include "DBZqQueryFormula.h"
+#include "vzqtokens.h"
 #include "VDBLanguageContext.h"
 #include "VDBZqTableProxy.h"
 #include "VQuerySettings.h"
@@ -52,15 +54,15 @@ namespace {
 // The line's operator as an engine comparison code, 0 when it is not one a query line takes.
 int32_t LineComparison(uint8_t inOperator) {
     switch (inOperator) {
-        case 1: return kDBZqCompareEqual;
-        case 2: return kDBZqCompareNotEqual;
-        case 3: return kDBZqCompareGreater;
-        case 4: return kDBZqCompareGreaterOrEqual;
-        case 5: return kDBZqCompareLess;
-        case 6: return kDBZqCompareLessOrEqual;
-        case 7: return kDBZqCompareEqual;
-        case 8: return kDBZqCompareNotEqual;
-        case 10: return kDBZqCompareKeyword;
+        case 1: return DBZQ_EQUAL;
+        case 2: return DBZQ_NOT_EQUAL;
+        case 3: return DBZQ_GREATER;
+        case 4: return DBZQ_GREATER_OR_EQUAL;
+        case 5: return DBZQ_LOWER;
+        case 6: return DBZQ_LOWER_OR_EQUAL;
+        case 7: return DBZQ_EQUAL;
+        case 8: return DBZQ_NOT_EQUAL;
+        case 10: return DBZQ_KEYWORD;
         default: return 0;
     }
 }
@@ -108,26 +110,26 @@ VError AddAttributeDateCriterion(CDBZqQuery* inQuery, CDBZqField* inField, const
         if (err == VE_OK) err = inAction();
     };
     switch (inCode) {
-        case kDBZqCompareEqual:
+        case DBZQ_EQUAL:
             step([&] { return inQuery->OpenParenthesis(); });
-            step([&] { return inQuery->AddAttributeCriterion(inField, inPath, kDBZqCompareGreaterOrEqual, dayText); });
-            step([&] { return inQuery->AddConjunction(kDBZqConjunctionAnd); });
-            step([&] { return inQuery->AddAttributeCriterion(inField, inPath, kDBZqCompareLess, nextDayText); });
+            step([&] { return inQuery->AddAttributeCriterion(inField, inPath, DBZQ_GREATER_OR_EQUAL, dayText); });
+            step([&] { return inQuery->AddConjunction(DBZQ_AND); });
+            step([&] { return inQuery->AddAttributeCriterion(inField, inPath, DBZQ_LOWER, nextDayText); });
             step([&] { return inQuery->CloseParenthesis(); });
             return err;
-        case kDBZqCompareNotEqual:
+        case DBZQ_NOT_EQUAL:
             step([&] { return inQuery->OpenParenthesis(); });
-            step([&] { return inQuery->AddAttributeCriterion(inField, inPath, kDBZqCompareLess, dayText); });
-            step([&] { return inQuery->AddConjunction(kDBZqConjunctionOr); });
-            step([&] { return inQuery->AddAttributeCriterion(inField, inPath, kDBZqCompareGreaterOrEqual, nextDayText); });
-            step([&] { return inQuery->AddConjunction(kDBZqConjunctionOr); });
-            step([&] { return inQuery->AddAttributeCriterion(inField, inPath, kDBZqCompareIsNull, VLong()); });
+            step([&] { return inQuery->AddAttributeCriterion(inField, inPath, DBZQ_LOWER, dayText); });
+            step([&] { return inQuery->AddConjunction(DBZQ_OR); });
+            step([&] { return inQuery->AddAttributeCriterion(inField, inPath, DBZQ_GREATER_OR_EQUAL, nextDayText); });
+            step([&] { return inQuery->AddConjunction(DBZQ_OR); });
+            step([&] { return inQuery->AddAttributeCriterion(inField, inPath, DBZQ_IS_NULL, VLong()); });
             step([&] { return inQuery->CloseParenthesis(); });
             return err;
-        case kDBZqCompareGreater:
-            return inQuery->AddAttributeCriterion(inField, inPath, kDBZqCompareGreaterOrEqual, nextDayText);
-        case kDBZqCompareLessOrEqual:
-            return inQuery->AddAttributeCriterion(inField, inPath, kDBZqCompareLess, nextDayText);
+        case DBZQ_GREATER:
+            return inQuery->AddAttributeCriterion(inField, inPath, DBZQ_GREATER_OR_EQUAL, nextDayText);
+        case DBZQ_LOWER_OR_EQUAL:
+            return inQuery->AddAttributeCriterion(inField, inPath, DBZQ_LOWER, nextDayText);
         default:
             return inQuery->AddAttributeCriterion(inField, inPath, inCode, dayText);
     }
@@ -152,10 +154,10 @@ bool AddQueryLine(CDBZqQuery* inQuery, VDBLanguageContext* inContext, const VQue
     switch (conjunction) {
         case 0: break;
         case 1:
-            if (inLine > 1) err = inQuery->AddConjunction(kDBZqConjunctionAnd);
+            if (inLine > 1) err = inQuery->AddConjunction(DBZQ_AND);
             break;
-        case 2: err = inQuery->AddConjunction(kDBZqConjunctionOr); break;
-        case 3: err = inQuery->AddConjunction(kDBZqConjunctionExcept); break;
+        case 2: err = inQuery->AddConjunction(DBZQ_OR); break;
+        case 3: err = inQuery->AddConjunction(DBZQ_EXCEPT); break;
         default: return false;
     }
     if (err != VE_OK) return false;
@@ -164,7 +166,7 @@ bool AddQueryLine(CDBZqQuery* inQuery, VDBLanguageContext* inContext, const VQue
     if (code == 0) return false;
     if ((comparison == 1 || comparison == 2) && value->IsNull()) {
         value = std::make_unique<VLong>();
-        code = comparison == 1 ? kDBZqCompareIsNull : kDBZqCompareIsNotNull;
+        code = comparison == 1 ? DBZQ_IS_NULL : DBZQ_IS_NOT_NULL;
     } else if ((comparison == 7 || comparison == 8) && value->GetValueInfo()->GetKind() == VK_STRING) {
         const UniChar wild = WildCharOf(inTable);
         VString framed;
@@ -202,7 +204,8 @@ CDBZqQuery* ConvertQueryLinesToDBZqQuery(VDBLanguageContext* inContext, const VQ
     if (query == nullptr) return nullptr;
     bool ok = true;
     if (inLines.GetFormula() != nullptr) {
-        ok = false;  // a query formula needs the formula conversion, which follows
+        ok = ParseQueryFormula(query, inContext, inLines.GetFormula(), 0, nullptr, 0,
+                               (*inLines.GetFormula())->length, inTable);
     } else {
         for (int32_t line = 1; ok && line <= inLines.GetCount(); ++line)
             ok = AddQueryLine(query, inContext, inLines, line, inTable);

@@ -10,6 +10,7 @@
 #include "SetOperations.h"
 #include "VDBLanguageContext.h"
 #include "VDBTableContext_dbzq.h"
+#include "VDBZqDataSourceArray.h"
 #include "VDBZqTableProxy.h"
 #include "VDataSource_variable.h"
 #include "VNamedSelection.h"
@@ -301,7 +302,7 @@ bool VDBTableContext_dbzq_Table::QuerySingle(int16_t inField, const champvar& in
         if (!queried) {
             StErrorContextInstaller hidden(VE_DBZQ_INTERRUPTED, VE_OK);
             VRefPtr<CDBZqQuery> query = Adopt(fTable->NewQuery());
-            if (query && query->AddCriterion(field.Get(), kDBZqCompareEqual, *value) == VE_OK) {
+            if (query && query->AddCriterion(field.Get(), DBZQ_EQUAL, *value) == VE_OK) {
                 VRefPtr<CDBZqQueryOptions> options = Adopt(fTable->GetOwner()->NewQueryOptions());
                 if (options) {
                     if (inWithinSelection) options->SetFilter(fSelection);
@@ -349,4 +350,39 @@ bool VDBTableContext_dbzq_Table::ScanIndex(VDBLanguageContext* inContext, int16_
         Adopt(index->Scan(GetDBZqBaseContext(), inAscending, options.Get(), progress.Get(), &err));
     const int16_t code = _InstallQueryResult(inContext, inSettings, result.Get());
     return err == VE_OK && code == 0;
+}
+
+bool VDBTableContext_dbzq_Table::_QueryWithArrayValue(VDBLanguageContext* inContext, int16_t inField,
+                                                      const champvar& inArray, VQuerySettings& inSettings) {
+    if (inSettings.QueryProduceEmptySelection(fSelection)) return _InstallQueryResult(inContext, inSettings, nullptr) == 0;
+    VRefPtr<CDBZqField> field = Adopt(GetTable() != nullptr ? GetTable()->RetainDBZqField(inField) : nullptr);
+    if (!field || fTable == nullptr) {
+        _InstallQueryResult(inContext, inSettings, nullptr);
+        return false;
+    }
+    const uint8_t fieldType = uint8_t(field->GetType());
+    VIntlMgr* intl = fTable->GetOwner()->GetIntlMgr();
+    VCollator* collator = intl != nullptr ? intl->GetCollator() : nullptr;
+    VRefPtr<DBZqArrayOfValues> values;
+    const uint8_t kind = inArray.kind;
+    if (VDBZqDataSourceArray_cv::IsCompatibleKind(fieldType, kind)) {
+        if (kind == typkind_arrayLegacyText || kind == typkind_arrayString || kind == typkind_arrayText) {
+            const UniChar wild = collator != nullptr ? collator->GetWildChar() : VCollator::sDefaultWildChar;
+            VDBZqDataSourceArray_vvalue folded(inArray, fieldType, false, intl, wild);
+            values = Adopt<DBZqArrayOfValues>(new VDBZqDataSourceArray_cv(folded, fieldType, collator));
+        } else {
+            values = Adopt<DBZqArrayOfValues>(new VDBZqDataSourceArray_cv(inArray, fieldType, collator));
+        }
+    } else {
+        values = Adopt<DBZqArrayOfValues>(new VDBZqDataSourceArray_vvalue(inArray, fieldType));
+    }
+    if (values->Count() == 0) return _InstallQueryResult(inContext, inSettings, nullptr) == 0;
+    VRefPtr<CDBZqQuery> query = Adopt(fTable->NewQuery());
+    CDBZqQueryResult* found = nullptr;
+    const bool ran = query && query->AddArrayCriterion(field.Get(), DBZQ_EQUAL, values.Get()) == VE_OK &&
+                     _Query(query.Get(), inSettings, &found);
+    VRefPtr<CDBZqQueryResult> result = Adopt(found);
+    values = nullptr;
+    const int16_t code = _InstallQueryResult(inContext, inSettings, result.Get());
+    return ran && code == 0;
 }

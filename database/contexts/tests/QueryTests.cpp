@@ -2,7 +2,9 @@
 // line, a conjunction on the first line) and the installing of results by the process's settings
 // (a query within no selection, limits, removing from and adding to the selection).
 #include "CVConversions.h"
+#include "ArrayAppend.h"
 #include "ContextsTestSupport.h"
+#include "ZqArrays.h"
 #include "DBZqConversions.h"
 #include "VQuerySettings.h"
 #include "dbzq/CDBZqQuery.h"
@@ -185,6 +187,51 @@ TEST_F(Queries, OneValueIsFoundThroughTheIndexOrAQuery) {
     EXPECT_EQ(record, -1);
     EXPECT_TRUE(items->QuerySingle(kNumber, number, false, nullptr, &record));
     EXPECT_EQ(record, ids[0]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Queries, AnArrayFindsTheRecordsHoldingOneOfItsValues) {
+    const std::vector<int32_t> ids = AddRecords(kItems, 6);
+    VDBTableContext_dbzq_Table* items = Table(kItems);
+    VQuerySettings settings;
+    champvar array{};
+    ASSERT_EQ(NewArray(&array, typkind_arrayLongint, 0, 0), 0);
+    // No value: an empty selection, and success.
+    items->AllRecords(0);
+    EXPECT_TRUE(items->_QueryWithArrayValue(nullptr, kNumber, array, settings));
+    EXPECT_EQ(items->CountSelectedRecords(), 0);
+    AddLongToArray(&array, 5);
+    AddLongToArray(&array, 3);
+    AddLongToArray(&array, 42);
+    EXPECT_TRUE(items->_QueryWithArrayValue(nullptr, kNumber, array, settings));
+    ASSERT_EQ(items->CountSelectedRecords(), 2);
+    EXPECT_EQ(items->GetRecordNumber(0), ids[2]);
+    EXPECT_EQ(items->GetRecordNumber(1), ids[4]);
+    DisposeCV(&array);
+    // Texts, patterns among them, and reals against a text field: converted to the field's kind.
+    champvar texts{};
+    ASSERT_EQ(NewArray(&texts, typkind_arrayText, 0, 0), 0);
+    AddStringToArray(&texts, VString("item 1@"));
+    AddStringToArray(&texts, VString("item 4"));
+    EXPECT_TRUE(items->_QueryWithArrayValue(nullptr, kName, texts, settings));
+    EXPECT_EQ(items->CountSelectedRecords(), 2);
+    DisposeCV(&texts);
+    champvar reals{};
+    ASSERT_EQ(NewArray(&reals, typkind_arrayReal, 0, 0), 0);
+    AddRealToArray(&reals, 2.0);
+    AddRealToArray(&reals, 6.0);
+    EXPECT_TRUE(items->_QueryWithArrayValue(nullptr, kNumber, reals, settings));
+    EXPECT_EQ(items->CountSelectedRecords(), 2);
+    DisposeCV(&reals);
+    // No such field: false.
+    champvar one{};
+    ASSERT_EQ(NewArray(&one, typkind_arrayLongint, 0, 0), 0);
+    AddLongToArray(&one, 1);
+    EXPECT_FALSE(items->_QueryWithArrayValue(nullptr, 99, one, settings));
+    DisposeCV(&one);
 }
 
 }  // namespace

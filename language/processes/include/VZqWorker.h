@@ -23,6 +23,9 @@ class ILanguageMethod;
 class VDBLanguageContext;
 class VFormContext;
 class VZqTaskConcrete;
+namespace nuxo {
+class VStream;
+}
 
 // The values of a call: element 0 the result, then the parameters. The list owns them.
 class VLanguageParameterList : public nuxo::VObject, public nuxo::IRefCountable {
@@ -39,9 +42,21 @@ public:
     // Takes the other list's values; the other is left empty.
     void TakeOver(VLanguageParameterList& ioOther);
 
+    // The list form (see WriteParameterValuesToStream); pointers designate variables of the
+    // context.
+    nuxo::VError WriteToStream(nuxo::VStream& ioStream, VDBLanguageContext* inContext) const;
+    // Replaces the values by those of a list read in the list form.
+    nuxo::VError ReadFromStream(nuxo::VStream& ioStream);
+
 private:
     std::vector<champvar> fValues;
 };
+
+// The list form of call values: the value count, the byte length of the value block, then the
+// values in the buffer format, the first value (the result slot) first; counts in the stream's byte
+// order. An empty list is two zeros. The reader checks every count against the bytes left.
+nuxo::VError WriteParameterValuesToStream(nuxo::VStream& ioStream, const champvar* inValues, size_t inCount,
+                                          VDBLanguageContext* inContext);
 
 // What a process started for a method carries: its database, the method and an identifier.
 class VTaskStartupParameters_zqmethod : public nuxo::VObject, public nuxo::IRefCountable {

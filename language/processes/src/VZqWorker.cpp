@@ -1,15 +1,19 @@
 #include "VZqWorker.h"
 
 #include <utility>
+#include <vector>
 
 #include "LanguageDatabase.h"
+#include "LegacyHandles.h"
 #include "VDBLanguageContext.h"
 #include "VZqScheduler.h"
 #include "VZqTaskManager.h"
 #include "ZqLaunch.h"
 #include "ZqNeighbourServices.h"
 #include "ZqProcessEvents.h"
+#include "bufferzq.h"
 #include "nuxo/VRefPtr.h"
+#include "nuxo/VStream.h"
 #include "nuxo/VTask.h"
 
 namespace {
@@ -44,6 +48,69 @@ void VLanguageParameterList::TakeOver(VLanguageParameterList& ioOther) {
         effcv(&value);
     fValues.clear();
     fValues.swap(ioOther.fValues);
+}
+
+nuxo::VError VLanguageParameterList::WriteToStream(nuxo::VStream& ioStream, VDBLanguageContext* inContext) const {
+    return WriteParameterValuesToStream(ioStream, fValues.data(), fValues.size(), inContext);
+}
+
+nuxo::VError VLanguageParameterList::ReadFromStream(nuxo::VStream& ioStream) {
+    int32_t count = 0;
+    int32_t length = 0;
+    nuxo::VError err = ioStream.Get(&count);
+    if (err == nuxo::VE_OK) err = ioStream.Get(&length);
+    if (err != nuxo::VE_OK) return err;
+    // Every value takes at least its kind byte.
+    if (count < 0 || length < 0 || length > ioStream.GetBytesLeft() || count > length)
+        return ioStream.SetError(nuxo::VE_STREAM_EOF);
+    std::vector<champvar> values;
+    if (count > 0) {
+        Handle block = nouvhandle(length);
+        if (block == nullptr) return nuxo::VE_MEMORY_FULL;
+        err = ioStream.GetData(*block, nuxo::VSize(length));
+        if (err != nuxo::VE_OK) {
+            effhandle(block);
+            return err;
+        }
+        buffertemp buffer;
+        InitBufTempForRead(&buffer, ioStream.NeedSwap(), block);
+        for (int32_t i = 0; i < count; ++i) {
+            champvar value;
+            value.kind = typkind_undefined;
+            value.flags = 0;
+            if (GetChampVarFromBuff(&buffer, &value, nullptr) != 0) break;
+            values.push_back(value);
+        }
+        const bool complete = buffer.error == 0 && int32_t(values.size()) == count;
+        KillBuff(&buffer);
+        if (!complete) {
+            for (champvar& value : values) effcv(&value);
+            return ioStream.SetError(nuxo::VE_STREAM_EOF);
+        }
+    }
+    for (champvar& value : fValues) effcv(&value);
+    fValues.swap(values);
+    return nuxo::VE_OK;
+}
+
+nuxo::VError WriteParameterValuesToStream(nuxo::VStream& ioStream, const champvar* inValues, size_t inCount,
+                                    VDBLanguageContext* inContext) {
+    if (inCount == 0) {
+        ioStream.Put(int32_t(0));
+        return ioStream.Put(int32_t(0));
+    }
+    buffertemp buffer;
+    if (InitBufTempForWrite(&buffer, ioStream.NeedSwap(), 1) != 0) return nuxo::VE_MEMORY_FULL;
+    for (size_t i = 0; i < inCount; ++i) AddChampVarToBuff(&buffer, &inValues[i], inContext);
+    nuxo::VError err = buffer.error == 0 ? nuxo::VE_OK : buffer.error == -108 ? nuxo::VE_MEMORY_FULL : ioStream.SetError(nuxo::VE_STREAM_EOF);
+    if (err == nuxo::VE_OK) {
+        const int32_t length = GetBuffLen(&buffer);
+        ioStream.Put(int32_t(inCount));
+        ioStream.Put(length);
+        err = ioStream.PutData(GetBuffPtr(&buffer), nuxo::VSize(length));
+    }
+    KillBuff(&buffer);
+    return err;
 }
 
 // ---- start-up parameters
