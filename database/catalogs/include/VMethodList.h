@@ -5,6 +5,7 @@
 // REST changed and invalidates compiled code when the change can affect it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +29,9 @@ public:
     VMethodList& operator=(const VMethodList&) = delete;
 
     VZqDatabase* GetDatabase() const { return fDatabase; }
+    // Moves on with every change of the list, so that callers may keep what they looked up; drawn
+    // from one program-wide counter, so that a list made anew never repeats an earlier stamp.
+    uint32_t GetStamp() const { return fStamp.load(std::memory_order_acquire); }
     bool IsEditable() const { return fEditable && fDatabase != nullptr; }
 
     // Retained entries, or null.
@@ -69,9 +73,14 @@ protected:
     VZqUserLock* _AcquireLock(VZqUserLock* inLock) const;
     // What follows a change, once the lock is given back.
     void _Notify(bool inRESTChanged, bool inCodeChanged) const;
+    void _Touch() const { fStamp.store(_NextStamp(), std::memory_order_release); }
 
     VZqDatabase* fDatabase;  // not retained: it owns the list
     bool fEditable;
+
+private:
+    static uint32_t _NextStamp();
+    mutable std::atomic<uint32_t> fStamp{_NextStamp()};
 };
 
 // Walks the methods of a database (and, when asked, the shared methods of its components or of

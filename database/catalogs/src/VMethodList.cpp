@@ -13,7 +13,13 @@ VZqUserLock* VMethodList::_AcquireLock(VZqUserLock* inLock) const {
     return manager != nullptr ? manager->AcquireProjectMethodList(0, kZqLockRetry, nullptr, inLock) : nullptr;
 }
 
+uint32_t VMethodList::_NextStamp() {
+    static std::atomic<uint32_t> sStamps{0};
+    return sStamps.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void VMethodList::_Notify(bool inRESTChanged, bool inCodeChanged) const {
+    _Touch();
     if (fDatabase == nullptr) return;
     if (inRESTChanged && fDatabase->GetDBZqBase() != nullptr) fDatabase->GetDBZqBase()->NotifyRESTMethodsChanged();
     if (inCodeChanged) fDatabase->InvalidateCompiledCode();

@@ -180,6 +180,7 @@ void VMethodList_json::_LoadFromDisk(bool inCompiledMode) {
     fEntries = std::move(entries);
     _RebuildIndexes();
     _SaveLocked();
+    _Touch();
 }
 
 void VMethodList_json::_RebuildIndexes() {

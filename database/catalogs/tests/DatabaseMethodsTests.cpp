@@ -42,6 +42,9 @@ protected:
                 "//%attributes = {\"shared\":true}\n$0:=$1*2\n");
         PutText(Sources("Methods/Handler.zqm"), "vSeen:=Error\nvLine:=Error line\nvMethod:=Error method\n");
         PutText(Sources("Methods/Fails.zqm"), "vBefore:=1\n$r:=+5\nvAfter:=2\n");
+        PutText(Sources("Methods/Greet.zqm"),
+                "#DECLARE($name : Text)->$greeting : Text\n$greeting:=\"Hello \"+$name\n");
+        PutText(Sources("Methods/CallsGreet.zqm"), "vGreeting:=Greet(\"Ada\")+\"!\"\n");
         fDatabase = Open();
         ASSERT_TRUE(fDatabase->_Init_LanguageRuntime(false));
         Load();
@@ -89,6 +92,25 @@ TEST_F(DatabaseMethods, OnStartupRunsFromTheProjectsMethodFile) {
     EXPECT_EQ(fDatabase->ExecuteDatabaseMethod(fContext, 7, -1, 0, nullptr), 0);
     // On Exit exists too: a method that names a command the dictionary knows.
     EXPECT_TRUE(fDatabase->IsDatabaseMethodDefined(3));
+}
+
+TEST_F(DatabaseMethods, MethodTextCallsAMethodOfTheCatalogueWithDeclaredParameters) {
+    EXPECT_EQ(fContext->ExecuteRunnableProjectMethod(S("CallsGreet"), 0, nullptr), 0);
+    EXPECT_EQ(Text("vGreeting"), "Hello Ada!");
+    // Any change of the catalogue moves its stamp on, so that callers look names up again.
+    const uint32_t stamp = fDatabase->GetMethodCatalogStamp();
+    EXPECT_NE(stamp, 0u);
+    EXPECT_EQ(fDatabase->GetMethodCatalogStamp(), stamp);
+    VMethodList* list = fDatabase->GetProjectMethodList();
+    ASSERT_NE(list, nullptr);
+    const int32_t number = list->GetMethodIDFromName(S("Greet"));
+    ASSERT_TRUE(list->SetMethodName(number, S("Welcome"), nullptr));
+    EXPECT_NE(fDatabase->GetMethodCatalogStamp(), stamp);
+    // The renamed method is no longer found under its old name.
+    fContext->SetOnErrorCallback(S("Handler"));
+    fContext->SetOnErrorCallbackEnabled(true);
+    EXPECT_EQ(fContext->ExecuteRunnableProjectMethod(S("CallsGreet"), 0, nullptr), 0);
+    EXPECT_EQ(Real("vSeen"), -10508);
 }
 
 TEST_F(DatabaseMethods, TheErrorHandlerIsFoundInTheCatalogue) {

@@ -356,6 +356,7 @@ public:
     // ---- methods across the database and its components
     // The own method of that name, exported or not; else the first exported one of a component.
     ILanguageMethod* RetainRunnableMethodInfo(const nuxo::VString& inName) const override;
+    uint32_t GetMethodCatalogStamp() const override;
     // The own method of that name when it is exported, else null.
     VMethodInfo* RetainExportedMethodInfo(const nuxo::VString& inName) const;
     // The first component's exported method of that name.

@@ -62,6 +62,14 @@ ILanguageMethod* VZqDatabase::RetainRunnableMethodInfo(const VString& inName) co
     return own != nullptr ? own : RetainComponentExportedMethodInfo(inName);
 }
 
+// The components' lists count too: their shared methods are found by name as well. Each stamp
+// only grows, so the sum moves on whenever one of them does.
+uint32_t VZqDatabase::GetMethodCatalogStamp() const {
+    uint32_t stamp = fMethodList ? fMethodList->GetStamp() : 1;
+    for (const VRefPtr<VZqDatabase>& component : fComponents) stamp += component->GetMethodCatalogStamp();
+    return stamp == 0 ? 1 : stamp;
+}
+
 VMethodInfo* VZqDatabase::RetainExportedMethodInfo(const VString& inName) const {
     VMethodInfo* info = RetainMethodInfo(inName);
     if (info != nullptr && !info->IsExported()) {

@@ -9,6 +9,7 @@
 #include "calculLink.h"
 
 class VDataSource;
+class VLanguageParameterList;
 
 // The state of one expression evaluation, which the operand routines share.
 struct subexpressLink {
@@ -58,8 +59,12 @@ void calcul_subanalyse(int32_t commandNo, champvar* result, calcblock* block, ca
 // token, the position moved past it; false (position kept) when there is none, or when the
 // parameter was not passed to the block and the command does not declare it.
 bool ParseParameter(int32_t command, calculLink& link, struct champoper_runtime* outToken);
-// Calls the project method of the token into the result; answers the error code.
+// Calls the project method of the token into the result (which it first makes undefined), with
+// the arguments in parentheses that follow; answers the error code.
 int16_t CallProjectMethod(calculLink& link, const champoper* token, champvar* result);
+// Reads the arguments of a call when "(" follows: each expression up to ";" or ")" is evaluated
+// and appended to the list. False when an argument raised an error (the call must not run).
+bool ReadCallArguments(calculLink& link, VLanguageParameterList& ioList);
 // Runs the plug-in command of the token, into the result when given.
 void do_extfonc(calculLink& link, const champoper* token, champvar* result);
 // The value of the field of a field token in the current record.

@@ -1,6 +1,6 @@
 // The operand routines: variables and their elements, the dereference of variable pointers, the
 // character of a text and named constants. The routines whose layers are not here yet (fields of
-// the engine's records, members of objects, method and plug-in calls, object paths) refuse with "unimplemented command or function" (33), or, for a
+// the engine's records, members of objects, plug-in calls, object paths) refuse with "unimplemented command or function" (33), or, for a
 // field, with the failure of a field that has no table context (-1).
 #include <atomic>
 #include <cstring>
@@ -173,11 +173,6 @@ void subleftstring(subexpressLink& s, champvar* value) {
     if (link.GetError() != 0 || link.PeekToken()->type != leftstring) return;
     link.NextToken();
     TakeIndexedCharacter(link, value);
-}
-
-int16_t CallProjectMethod(calculLink& link, const champoper*, champvar* result) {
-    SetUndefined(result);
-    return RaiseSyntaxError(link, kUnimplemented);
 }
 
 void do_extfonc(calculLink& link, const champoper*, champvar* result) {

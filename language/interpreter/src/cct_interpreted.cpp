@@ -9,6 +9,7 @@
 #include "CVConversions.h"
 #include "ExtendedReals.h"
 #include "InterpreterOperands.h"
+#include "StatementLines.h"
 #include "VDBLanguageContext.h"
 #include "VZqFormulaBuilder.h"
 #include "VZqTokens.h"
@@ -42,7 +43,7 @@ constexpr int32_t kEndSQLCommand = 949;
 struct LoopState {
     std::vector<bouclerec> stack;
     int16_t depth = 0;
-    champvar** entryParams = nullptr;
+    DeclarationState declarations;
     // The call of the SQL block being gathered; a block left open by an error is never run.
     VZqFormulaBuilder sql;
     bool sqlFirstLine = false;
@@ -68,8 +69,8 @@ void RunStatement(cctLink& frame) {
     frame.value.kind = typkind_undefined;
 }
 
-// For each, Use and declaration lines have handlers of their own, which this loop does not hold
-// yet: such a line is refused as unimplemented.
+// For each and Use lines have handlers of their own, which this loop does not hold yet: such a
+// line is refused as unimplemented.
 void RunUnhandledLine(cctLink& frame) {
     calculLink link(&frame, frame.lineTokens);
     link.NextToken();
@@ -565,14 +566,15 @@ void UnwindStack(LoopState& state) {
 // A #DECLARE line replaced the parameter array by a copy: the caller's array comes back, and the
 // declared result reaches the caller's result slot.
 void RestoreParameters(cctLink& frame, LoopState& state) {
-    if (frame.params == state.entryParams) return;
+    champvar** entry = state.declarations.entryParams;
+    if (frame.params == entry) return;
     champvar** copy = frame.params;
-    frame.params = state.entryParams;
-    if (copy != nullptr && state.entryParams != nullptr && copy[0] != nullptr && state.entryParams[0] != nullptr &&
-        copy[0] != state.entryParams[0]) {
+    frame.params = entry;
+    if (frame.block != nullptr && frame.block->params == copy) frame.block->params = entry;
+    if (copy != nullptr && entry != nullptr && copy[0] != nullptr && entry[0] != nullptr && copy[0] != entry[0]) {
         // What the caller preset in its result slot gives way to the declared result.
-        DisposeCV(state.entryParams[0]);
-        copy2cv(copy[0], state.entryParams[0]);
+        DisposeCV(entry[0]);
+        copy2cv(copy[0], entry[0]);
         copy[0]->kind = typkind_undefined;
     }
 }
@@ -584,7 +586,7 @@ int16_t cct_interpreted(cctLink& frame) {
     context->SetError(0);
     if (frame.lineCount > 0 && frame.lines != nullptr) {
         LoopState state;
-        state.entryParams = frame.params;
+        state.declarations.entryParams = frame.params;
         frame.line = 1;
         do {
             context->CheckTaskThingsToDo();
@@ -615,9 +617,9 @@ int16_t cct_interpreted(cctLink& frame) {
                     case tokenForEach:
                     case tokenEndForEach:
                     case tokenUse:
-                    case tokenEndUse:
-                    case tokenDeclarationVar:
-                    case tokenDeclarationMethod: RunUnhandledLine(frame); break;
+                    case tokenEndUse: RunUnhandledLine(frame); break;
+                    case tokenDeclarationVar: RunVarLine(frame); break;
+                    case tokenDeclarationMethod: RunDeclareLine(frame, state.declarations); break;
                     default: RunStatement(frame); break;
                 }
             }

@@ -33,6 +33,8 @@ public:
     // Answers the new frame's stamp.
     uint32_t PushCctLink(cctLink* link, VZqVariables* locals, VCodeDescriptor* code, VParameters* parameters);
     void PopCctLink();
+    // The declared parameters that the frame of the link shows from now on (retained).
+    void UpdateParamsStack(const cctLink* link, VParameters* parameters);
 
     // The locals of the current frame (stamp 0) or of the frame with the stamp, searched from the
     // top; null when there is none.

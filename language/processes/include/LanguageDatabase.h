@@ -150,6 +150,9 @@ public:
     virtual ILanguageMethod* RetainRunnableMethodInfo(const nuxo::VString& name) const = 0;
     // The project methods' names, in the catalogue's order.
     virtual void GetMethodNames(std::vector<nuxo::VString>& outNames) const = 0;
+    // A number that moves on whenever the method catalogue (or a component's) changes, so that
+    // callers may keep what they looked up by name; 0 when the database keeps none.
+    virtual uint32_t GetMethodCatalogStamp() const { return 0; }
     // The resource file; null when the database has none.
     virtual ILanguageResourceFile* GetResourceFile() const { return nullptr; }
     // The tokens of the project method of that number from the method repository, retained; null

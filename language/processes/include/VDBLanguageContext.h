@@ -25,6 +25,7 @@ class ILanguageDatabase;
 class ILanguageMethod;
 class ILanguageTable;
 class VZqFormulaCache;
+class VZqMethodCallCache;
 class IZqVariableStore;
 class VCodeDescriptor;
 class VDataSource_variable;
@@ -98,6 +99,8 @@ public:
     // given), through a cache of the root's formula-cache size; null when the size is 0 or the
     // text does not parse. The formula stays the cache's.
     calcrec** GetCachedFormula(ILanguageTable* table, const nuxo::VString& text, bool flag);
+    // The project methods that method text run in this context called by name.
+    VZqMethodCallCache& GetMethodCallCache();
     // This context when the database is its root's, else the component's context of the process.
     VDBLanguageContext* GetLanguageContextForDatabase(ILanguageDatabase* database);
     // Makes the contexts of the root database's components (entry 0 is this context).
@@ -298,6 +301,7 @@ private:
     std::vector<VDBLanguageContext*> fComponents;  // retained
     calcblock fBaseBlock;
     VZqFormulaCache* fFormulaCache = nullptr;  // owned
+    VZqMethodCallCache* fMethodCallCache = nullptr;  // owned
     calcblock* fCurrentBlock = nullptr;
     int32_t fTemporaryCounter = 0;
     nuxo::VCollator* fCollator = nullptr;  // retained

@@ -48,6 +48,16 @@ void AStack::PopCctLink() {
     fFrames.pop_back();
 }
 
+void AStack::UpdateParamsStack(const cctLink* link, VParameters* parameters) {
+    for (auto frame = fFrames.rbegin(); frame != fFrames.rend(); ++frame) {
+        if (frame->link != link) continue;
+        if (parameters != nullptr) parameters->Retain();
+        if (frame->parameters != nullptr) frame->parameters->Release();
+        frame->parameters = parameters;
+        return;
+    }
+}
+
 VZqVariables* AStack::GetLocals(uint32_t stamp) const {
     if (fFrames.empty()) return nullptr;
     if (stamp == 0) return fFrames.back().locals;

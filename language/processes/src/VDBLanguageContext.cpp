@@ -16,6 +16,7 @@
 #include "VErrorZq.h"
 #include "VLegacyLanguage.h"
 #include "VZqFormulaCache.h"
+#include "VZqMethodCallCache.h"
 #include "VZqSemaphoreList.h"
 #include "VZqTask.h"
 #include "ZqNeighbourServices.h"
@@ -78,6 +79,7 @@ VDBLanguageContext::~VDBLanguageContext() {
         if (context != nullptr && context != this) context->Release();
     if (fLastErrors != nullptr) fLastErrors->Release();
     delete fFormulaCache;
+    delete fMethodCallCache;
     for (nuxo::IRefCountable* list : fDatabaseLists)
         if (list != nullptr) list->Release();
     SetCollator(nullptr);
@@ -294,6 +296,11 @@ calcrec** VDBLanguageContext::GetCachedFormula(ILanguageTable* table, const nuxo
     else
         top->fFormulaCache->Resize(uint32_t(capacity));
     return top->fFormulaCache->GetFormula(table, text, false);
+}
+
+VZqMethodCallCache& VDBLanguageContext::GetMethodCallCache() {
+    if (fMethodCallCache == nullptr) fMethodCallCache = new VZqMethodCallCache;
+    return *fMethodCallCache;
 }
 
 int16_t VDBLanguageContext::DoExecute(calcblock*, VCodeDescriptor*) { return -1; }

@@ -73,6 +73,7 @@ public:
         if (entry.id == 0) entry.id = int32_t(fEntries.size());
         entry.tokens = tokens;
         entry.declarations = nullptr;
+        ++fStamp;
         if (!declarations.empty()) {
             entry.declarations = new VParameters;
             for (const Parameter& declaration : declarations) entry.declarations->Add(declaration);
@@ -81,11 +82,15 @@ public:
     }
 
     ILanguageMethod* RetainRunnableMethodInfo(const nuxo::VString& name) const override {
+        ++fLookups;
         for (const auto& entry : fEntries)
             if (name.EqualToString(nuxo::VString(entry.first.c_str())))
                 return new CatalogueMethod(entry.first, entry.second.id, const_cast<CatalogueDatabase*>(this));
         return nullptr;
     }
+    uint32_t GetMethodCatalogStamp() const override { return fStamp; }
+    // How many times a method was looked up by name.
+    mutable int32_t fLookups = 0;
     void GetMethodNames(std::vector<nuxo::VString>& outNames) const override {
         for (const auto& entry : fEntries) outNames.push_back(nuxo::VString(entry.first.c_str()));
     }
@@ -152,6 +157,7 @@ private:
         VParameters* declarations = nullptr;
     };
     std::map<std::string, Entry> fEntries;
+    uint32_t fStamp = 1;
 };
 
 // A token string of a name.
