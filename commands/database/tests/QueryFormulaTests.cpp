@@ -152,7 +152,7 @@ TEST_F(QueryFormulas, ExpressionsTravelAndAnswerOnlyTheirProcess) {
     EXPECT_GT(before.GetLength(), 0);
     ASSERT_EQ(copy->CountParameters(), 1);
     EXPECT_EQ(copy->GetParameter(1)->kind, typkind_longint);
-    EXPECT_EQ(copy->GetParameter(1)->u.longint, 4);
+    EXPECT_EQ(int32_t(copy->GetParameter(1)->u.longint), 4);
 
     // Run by the engine for a query: the process's current record stays.
     ASSERT_TRUE(Items()->GotoRecord(2, 0));

@@ -2,6 +2,7 @@
 // query-by-example criterion.
 #include "VDataSource_field.h"
 
+#include <cstring>
 #include <memory>
 
 #include "CVConversions.h"
@@ -11,6 +12,7 @@
 #include "VDBZqTableProxy.h"
 #include "VZqFormulaBuilder.h"
 #include "VZqPointer.h"
+#include "ZqArrays.h"
 #include "dbzq/CDBZqContext.h"
 #include "dbzq/CDBZqRecord.h"
 #include "nuxo/VJSONValue.h"
@@ -44,6 +46,28 @@ bool FieldTakesKind(typkind inFieldKind, uint8_t inKind) {
     if (IsNumericalKind(inFieldKind)) return IsNumericalKind(inKind);
     if (inFieldKind == typkind_legacyPicture) return inKind == typkind_legacyPicture || inKind == typkind_picture;
     return inKind == inFieldKind;
+}
+
+// Whether a value holds the same owned payload as another: a view read from the source and
+// handed back, whose payload the cache holds too.
+bool SharesPayload(const champvar& inValue, const champvar& inOther) {
+    if (inValue.kind != inOther.kind) return false;
+    switch (inValue.kind) {
+        case typkind_text: return inValue.u.unitext.buffer != nullptr && inValue.u.unitext.buffer == inOther.u.unitext.buffer;
+        case typkind_legacyText: return inValue.u.text.handle != nullptr && inValue.u.text.handle == inOther.u.text.handle;
+        case typkind_blob: return inValue.u.blob.handle != nullptr && inValue.u.blob.handle == inOther.u.blob.handle;
+        case typkind_picture:
+        case typkind_legacyPointer:
+        case typkind_object:
+        case typkind_pointer:
+        case typkind_collection: {
+            static const uint8_t kNone[8] = {};
+            return std::memcmp(inValue.u.bytes, kNone, 8) != 0 && std::memcmp(inValue.u.bytes, inOther.u.bytes, 8) == 0;
+        }
+        default:
+            return IsArrayKind(inValue.kind) && AsArrayRecord(&inValue)->array.block != nullptr &&
+                   AsArrayRecord(&inValue)->array.block == AsArrayRecord(&inOther)->array.block;
+    }
 }
 
 }  // namespace
@@ -86,7 +110,7 @@ int32_t VDataSource_field::SetValue(const champvar& value, uint32_t flags) {
         return kDataSourceNoValue;
     }
     // The record takes the payload of the cached value it was given back.
-    const bool own = (flags & kDataSourceGive) != 0 && &value == &fCache;
+    const bool own = (flags & kDataSourceGive) != 0 && (&value == &fCache || SharesPayload(value, fCache));
     int32_t result = record->SetFieldValue(fField, value, flags);
     if (own) Undefined(&fCache);
     return result;

@@ -119,7 +119,8 @@ TEST_F(DataSourceModelTest, TypedAccessorsConvertAsTheOptionsSay) {
     ASSERT_EQ(blob->SetBlobData("x", 0), 0);
     champvar value = Get("b");
     EXPECT_EQ(value.kind, typkind_blob);
-    EXPECT_EQ(value.u.blob.handle, nullptr);
+    const Handle handle = value.u.blob.handle;  // a packed field, read by value
+    EXPECT_EQ(handle, nullptr);
     DisposeCV(&value);
     size_t size = 9;
     EXPECT_EQ(blob->GetBlobSize(&size), 0);

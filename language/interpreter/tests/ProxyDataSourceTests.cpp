@@ -178,7 +178,7 @@ TEST_F(ProxyDataSourceTest, SourcesFromRunTimeTokens) {
     champvar view;
     ASSERT_EQ(fromToken.GetValue(&view), 0);
     EXPECT_EQ(view.kind, typkind_real);
-    EXPECT_EQ(view.u.real, 4.0);
+    EXPECT_EQ(double(view.u.real), 4.0);
 
     // Anything else gives no source.
     champoper_runtime other = {};
